@@ -1,0 +1,111 @@
+// The formulas of the TESS0707 library, one function per formula number. The other
+// editions' libraries share many of them.
+#pragma once
+
+#include "formulas/pattern.h"
+
+namespace tess::tess0707 {
+
+bool F0(FormulaState& s, double& z);
+bool F1(FormulaState& s, double& z);
+bool F2(FormulaState& s, double& z);
+bool F3(FormulaState& s, double& z);
+bool F4(FormulaState& s, double& z);
+bool F5(FormulaState& s, double& z);
+bool F6(FormulaState& s, double& z);
+bool F7(FormulaState& s, double& z);
+bool F8(FormulaState& s, double& z);
+bool F9(FormulaState& s, double& z);
+bool F10(FormulaState& s, double& z);
+bool F11(FormulaState& s, double& z);
+bool F12(FormulaState& s, double& z);
+bool F13(FormulaState& s, double& z);
+bool F14(FormulaState& s, double& z);
+bool F15(FormulaState& s, double& z);
+bool F16(FormulaState& s, double& z);
+bool F17(FormulaState& s, double& z);
+bool F18(FormulaState& s, double& z);
+bool F19(FormulaState& s, double& z);
+bool F20(FormulaState& s, double& z);
+bool F21(FormulaState& s, double& z);
+bool F22(FormulaState& s, double& z);
+bool F23(FormulaState& s, double& z);
+bool F24(FormulaState& s, double& z);
+bool F25(FormulaState& s, double& z);
+bool F26(FormulaState& s, double& z);
+bool F27(FormulaState& s, double& z);
+bool F28(FormulaState& s, double& z);
+bool F29(FormulaState& s, double& z);
+bool F30(FormulaState& s, double& z);
+bool F31(FormulaState& s, double& z);
+bool F32(FormulaState& s, double& z);
+bool F33(FormulaState& s, double& z);
+bool F34(FormulaState& s, double& z);
+bool F35(FormulaState& s, double& z);
+bool F36(FormulaState& s, double& z);
+bool F37(FormulaState& s, double& z);
+bool F38(FormulaState& s, double& z);
+bool F39(FormulaState& s, double& z);
+bool F40(FormulaState& s, double& z);
+bool F41(FormulaState& s, double& z);
+bool F42(FormulaState& s, double& z);
+bool F43(FormulaState& s, double& z);
+bool F44(FormulaState& s, double& z);
+bool F45(FormulaState& s, double& z);
+bool F46(FormulaState& s, double& z);
+bool F47(FormulaState& s, double& z);
+bool F48(FormulaState& s, double& z);
+bool F49(FormulaState& s, double& z);
+bool F50(FormulaState& s, double& z);
+bool F51(FormulaState& s, double& z);
+bool F52(FormulaState& s, double& z);
+bool F53(FormulaState& s, double& z);
+bool F54(FormulaState& s, double& z);
+bool F55(FormulaState& s, double& z);
+bool F56(FormulaState& s, double& z);
+bool F57(FormulaState& s, double& z);
+bool F58(FormulaState& s, double& z);
+bool F59(FormulaState& s, double& z);
+bool F60(FormulaState& s, double& z);
+bool F61(FormulaState& s, double& z);
+bool F62(FormulaState& s, double& z);
+bool F63(FormulaState& s, double& z);
+bool F64(FormulaState& s, double& z);
+bool F65(FormulaState& s, double& z);
+bool F66(FormulaState& s, double& z);
+bool F67(FormulaState& s, double& z);
+bool F68(FormulaState& s, double& z);
+bool F69(FormulaState& s, double& z);
+bool F70(FormulaState& s, double& z);
+bool F71(FormulaState& s, double& z);
+bool F72(FormulaState& s, double& z);
+bool F73(FormulaState& s, double& z);
+bool F74(FormulaState& s, double& z);
+bool F75(FormulaState& s, double& z);
+bool F76(FormulaState& s, double& z);
+bool F77(FormulaState& s, double& z);
+bool F78(FormulaState& s, double& z);
+bool F79(FormulaState& s, double& z);
+bool F80(FormulaState& s, double& z);
+bool F81(FormulaState& s, double& z);
+bool F82(FormulaState& s, double& z);
+bool F83(FormulaState& s, double& z);
+bool F84(FormulaState& s, double& z);
+bool F85(FormulaState& s, double& z);
+bool F86(FormulaState& s, double& z);
+bool F87(FormulaState& s, double& z);
+bool F88(FormulaState& s, double& z);
+bool F89(FormulaState& s, double& z);
+bool F90(FormulaState& s, double& z);
+bool F91(FormulaState& s, double& z);
+bool F92(FormulaState& s, double& z);
+bool F93(FormulaState& s, double& z);
+bool F94(FormulaState& s, double& z);
+bool F95(FormulaState& s, double& z);
+bool F96(FormulaState& s, double& z);
+bool F97(FormulaState& s, double& z);
+bool F98(FormulaState& s, double& z);
+bool F99(FormulaState& s, double& z);
+bool F100(FormulaState& s, double& z);
+
+}  // namespace tess::tess0707

@@ -1,0 +1,196 @@
+// tessora-render: paints one pattern of a settings file into a PNG or PPM picture, exactly
+// as the program's one-cell frame of that size paints it.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/frame.h"
+#include "store/ini.h"
+#include "tools/image_file.h"
+#include "ui/edition.h"
+
+namespace {
+
+const char kUsage[] = R"(Usage: tessora-render [options] --pattern N --size WxH --output FILE
+
+Paints pattern N of a settings file into a picture, exactly as the program's window
+paints a one-cell frame of that size (15 twips to the pixel).
+
+Options:
+  --edition NAME     TESS0707 (default), TESS0705 or Tessora: the formula library
+  --ini FILE         settings file to read; default: the edition's database beside
+                     this program (NAME.ini in its folder)
+  --pattern N        pattern number, 0 to the last pattern of the file (required)
+  --palette P        palette number; default: the pattern's own palette
+  --M V              X/Y scale; default: the pattern's stored value
+  --Mz V             colour scale; default: the pattern's stored value
+  --Up N             colour shift (-32768 to 32767); default: the pattern's stored value
+  --range 0|1|2      colour-range mode: 0 even (default), 1 logarithmic, 2 inverse
+  --size WxH         picture size in pixels, each 1 to 4360 (required)
+  --threads N        threads to paint with; default: all cores
+  --output FILE      FILE.png or FILE.ppm (binary PPM); required
+  --help             show this text
+
+The working variables of the formulas start at 0, as in a program just started, so a
+pattern that reads values left by earlier patterns (43) shows its first picture.
+The picture is the same byte for byte whatever the number of threads.
+Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a bad command line.
+)";
+
+struct Options {
+  std::string edition = "TESS0707";
+  std::string ini;
+  int pattern = -1;
+  int palette = -1;
+  bool hasM = false, hasMz = false, hasUp = false;
+  float M = 0, Mz = 0;
+  int Up = 0;
+  int range = 0;
+  int width = 0, height = 0;
+  int threads = 0;
+  std::string output;
+};
+
+[[noreturn]] void Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "tessora-render: %s\n", message.c_str());
+  if (status == 2) std::fprintf(stderr, "Try 'tessora-render --help'.\n");
+  std::exit(status);
+}
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+int ParseInt(const std::string& option, const std::string& text, int lo, int hi) {
+  int v;
+  if (!ParseNumber(text, v) || v < lo || v > hi) {
+    Fail(2, option + " wants a whole number from " + std::to_string(lo) + " to " +
+                std::to_string(hi) + ", not '" + text + "'");
+  }
+  return v;
+}
+
+float ParseFloat(const std::string& option, const std::string& text) {
+  float v;
+  if (!ParseNumber(text, v) || !(v - v == 0)) Fail(2, option + " wants a number, not '" + text + "'");
+  return v;
+}
+
+Options ParseCommandLine(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (arg.rfind("--", 0) != 0) Fail(2, "unexpected argument '" + arg + "'");
+    if (i + 1 >= argc) Fail(2, arg + " wants a value");
+    const std::string value = argv[++i];
+    if (arg == "--edition") {
+      o.edition = value;
+    } else if (arg == "--ini") {
+      o.ini = value;
+    } else if (arg == "--pattern") {
+      o.pattern = ParseInt(arg, value, 0, 150);
+    } else if (arg == "--palette") {
+      o.palette = ParseInt(arg, value, 0, 150);
+    } else if (arg == "--M") {
+      o.M = ParseFloat(arg, value);
+      o.hasM = true;
+    } else if (arg == "--Mz") {
+      o.Mz = ParseFloat(arg, value);
+      o.hasMz = true;
+    } else if (arg == "--Up") {
+      o.Up = ParseInt(arg, value, -32768, 32767);
+      o.hasUp = true;
+    } else if (arg == "--range") {
+      o.range = ParseInt(arg, value, 0, 2);
+    } else if (arg == "--size") {
+      const size_t x = value.find_first_of("xX");
+      if (x == std::string::npos) Fail(2, "--size wants WxH, not '" + value + "'");
+      o.width = ParseInt("--size width", value.substr(0, x), 1, tess::kMaxFramePixels);
+      o.height = ParseInt("--size height", value.substr(x + 1), 1, tess::kMaxFramePixels);
+    } else if (arg == "--threads") {
+      o.threads = ParseInt(arg, value, 1, 1024);
+    } else if (arg == "--output") {
+      o.output = value;
+    } else {
+      Fail(2, "unknown option '" + arg + "'");
+    }
+  }
+  if (o.pattern < 0) Fail(2, "--pattern is required");
+  if (o.width == 0) Fail(2, "--size is required");
+  if (o.output.empty()) Fail(2, "--output is required");
+  return o;
+}
+
+void ShowProgress(int done, int total) {
+  constexpr int kWidth = 40;
+  const int filled = total ? done * kWidth / total : kWidth;
+  std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
+               kWidth - filled, "", total ? done * 100 / total : 100);
+  if (done >= total) std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = ParseCommandLine(argc, argv);
+  const tess::Edition* edition = tess::FindEdition(o.edition);
+  if (!edition) Fail(2, "unknown edition '" + o.edition + "' (TESS0707, TESS0705 or Tessora)");
+
+  std::string ini = o.ini;
+  if (ini.empty()) {
+    tess::ProgramLocation here = tess::LocateProgram();
+    here.baseName = edition->name;
+    ini = tess::SettingsPath(here);
+  }
+  tess::Database db;
+  const tess::FileResult read = tess::ReadINIFile(ini, db);
+  if (!read.ok) Fail(1, read.error);
+
+  const int16_t n = static_cast<int16_t>(o.pattern);
+  if (n > db.patterns.InxFns) {
+    Fail(2, "pattern " + std::to_string(n) + " is not in the table of " + ini + " (patterns 0 to " +
+                std::to_string(db.patterns.InxFns) + ")");
+  }
+  if (o.hasM) db.patterns.M[n] = o.M;
+  if (o.hasMz) db.patterns.Mz[n] = o.Mz;
+  if (o.hasUp) db.patterns.Up[n] = static_cast<int16_t>(o.Up);
+  const int palette = o.palette >= 0 ? o.palette : db.patterns.Spectr[n];
+  if (palette < 0 || palette > db.palettes.InxSpectrs) {
+    Fail(o.palette >= 0 ? 2 : 1, "palette " + std::to_string(palette) +
+                                     " is not in the table of " + ini + " (palettes 0 to " +
+                                     std::to_string(db.palettes.InxSpectrs) + ")");
+  }
+
+  tess::FrameRequest request;
+  request.library = edition->library;
+  request.patterns = &db.patterns;
+  request.palettes = &db.palettes;
+  request.InxFn = n;
+  request.InxSpectr = static_cast<int16_t>(palette);
+  request.InxRange = static_cast<int16_t>(o.range);
+  request.width = o.width;
+  request.height = o.height;
+  request.threads =
+      o.threads > 0 ? o.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (isatty(STDERR_FILENO) && static_cast<long>(o.width) * o.height >= 250000) {
+    request.progress = ShowProgress;
+  }
+  std::vector<uint8_t> rgb;
+  tess::RenderFrame(request, rgb);
+  const std::string error = tess::WriteImage(o.output, o.width, o.height, rgb);
+  if (!error.empty()) Fail(1, "cannot write " + error);
+  return 0;
+}

@@ -1,0 +1,306 @@
+// tessora-tune: makes an edition's default database. For every pattern it measures the
+// formula's values over a 1280 x 800 picture at a range of X/Y scales and proposes the
+// scales M, Mz and the shift Up under which the picture shows the pattern well: as many
+// colours as the values allow, none covering more than half the picture, and detail that
+// is neither a blur nor a noise. Names and palettes come from two text files.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/colour.h"
+#include "render/frame.h"
+#include "store/ini.h"
+#include "ui/edition.h"
+
+namespace {
+
+using tess::Colour;
+
+constexpr int kWidth = 1280, kHeight = 800;
+constexpr int kStep = 4;          // sample every 4th point each way
+constexpr int16_t kOffset = 30000;  // measure with this shift so that the raw sign survives
+
+// Scales offered; one decimal, as the window's labels show them.
+const float kScalesM[] = {0.7f, 1, 1.2f, 1.5f, 1.8f, 2, 2.2f, 2.5f, 2.8f, 3, 3.5f,
+                          4,    4.5f, 5, 5.5f, 6, 7, 8, 9, 10, 12};
+const float kScalesMz[] = {0.3f, 0.5f, 0.7f, 1, 1.2f, 1.5f, 2, 2.5f, 3, 3.5f, 4, 4.5f, 5,
+                           6, 7, 8, 9, 10, 12, 14, 16, 20, 24, 32, 40, 48, 64};
+
+struct Choice {
+  float M = 1, Mz = 1;
+  int16_t Up = 0;
+  int colours = 0;      // slots covering at least 0.5 % of the picture
+  double maxShare = 1;  // share of the most common slot
+  double entropy = 0;   // bits
+  double edges = 0;     // share of neighbouring samples with different slots
+  double score = -1e9;
+  int distinct = 0;     // distinct slots the best mapping reached at this M
+};
+
+struct Histogram {
+  int slots[17] = {};
+  int total = 0;
+};
+
+// The slot a value gets in the picture, mode 0: values of 16 or more paint slot 0.
+inline int SlotOf(double ZZ) { return ZZ < 16 ? tess::InxColor(ZZ, 0) : 0; }
+
+Choice Evaluate(const std::vector<double>& raw, int columns, int rows, float M, float Mz,
+                int16_t Up) {
+  Choice c;
+  c.M = M;
+  c.Mz = Mz;
+  c.Up = Up;
+  Histogram h;
+  std::vector<uint8_t> slot(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const double ZZ = std::fabs(static_cast<double>(Mz) * raw[i] + Up);
+    slot[i] = static_cast<uint8_t>(SlotOf(ZZ));
+    ++h.slots[slot[i]];
+  }
+  h.total = static_cast<int>(raw.size());
+  int changes = 0, pairs = 0;
+  for (int x = 0; x < columns; ++x) {
+    for (int y = 0; y + 1 < rows; ++y) {
+      changes += slot[x * rows + y] != slot[x * rows + y + 1];
+      ++pairs;
+      if (x + 1 < columns) {
+        changes += slot[x * rows + y] != slot[(x + 1) * rows + y];
+        ++pairs;
+      }
+    }
+  }
+  c.edges = pairs ? static_cast<double>(changes) / pairs : 0;
+  int maxCount = 0;
+  for (int k = 0; k < 17; ++k) {
+    maxCount = std::max(maxCount, h.slots[k]);
+    const double p = static_cast<double>(h.slots[k]) / h.total;
+    if (p >= 0.005) ++c.colours;
+    if (p > 0) c.entropy -= p * std::log2(p);
+    if (h.slots[k] > 0) ++c.distinct;
+  }
+  c.maxShare = static_cast<double>(maxCount) / h.total;
+  return c;
+}
+
+// Higher is better. Colours and an even spread count most; a picture whose neighbouring
+// samples (4 pixels apart) change colour too often is noise, too rarely a few big blots.
+double Score(const Choice& c) {
+  double s = c.entropy + 0.25 * std::min(c.colours, 12);
+  if (c.maxShare > 0.5) s -= 10 + 20 * (c.maxShare - 0.5);
+  if (c.edges > 0.30) s -= 12 * (c.edges - 0.30);
+  if (c.edges < 0.04) s -= 20 * (0.04 - c.edges);
+  s -= 0.02 * std::fabs(c.M - 3);  // between equals, a middle scale
+  return s;
+}
+
+Choice Tune(const tess::Edition& edition, tess::PatternTable patterns, int16_t n,
+           const std::vector<float>& scales) {
+  Choice best;
+  for (float M : scales) {
+    patterns.M[n] = M;
+    patterns.Mz[n] = 1;
+    patterns.Up[n] = kOffset;
+    tess::FrameRequest r;
+    r.library = edition.library;
+    r.patterns = &patterns;
+    r.InxFn = n;
+    r.width = kWidth;
+    r.height = kHeight;
+    r.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<double> raw = tess::SampleValues(r, kStep);
+    for (double& v : raw) v -= kOffset;
+    const int rows = (tess::SweepCount(static_cast<int16_t>(kHeight * 15 / 2)) + kStep - 1) / kStep;
+    const int columns = static_cast<int>(raw.size()) / rows;
+    // The shifts worth trying: those that bring the bulk of the values into the slots.
+    std::vector<double> sorted = raw;
+    std::sort(sorted.begin(), sorted.end());
+    const double lo = sorted[sorted.size() / 50], hi = sorted[sorted.size() * 49 / 50];
+    for (float Mz : kScalesMz) {
+      const double span = Mz * (hi - lo);
+      if (span > 40 || (span < 1 && Mz < 64 && hi > lo)) continue;
+      const int center = static_cast<int>(std::lround(-Mz * lo));
+      for (int Up = center - 16; Up <= center + 16; ++Up) {
+        if (Up < -32768 || Up > 32767) continue;
+        Choice c = Evaluate(raw, columns, rows, M, Mz, static_cast<int16_t>(Up));
+        c.score = Score(c);
+        if (c.score > best.score) best = c;
+      }
+    }
+  }
+  return best;
+}
+
+struct PaletteSpec {
+  std::string name;
+  std::vector<Colour> anchors;
+};
+
+// Colour blending in the OKLab space, so that the steps between anchors look even.
+struct Lab {
+  double L, a, b;
+};
+double ToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double ToGamma(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+Lab ToLab(Colour c) {
+  const double r = ToLinear(tess::Red(c) / 255.0), g = ToLinear(tess::Green(c) / 255.0),
+               b = ToLinear(tess::Blue(c) / 255.0);
+  const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+  const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+  const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+          1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+Colour FromLab(const Lab& c) {
+  const double l = std::pow(c.L + 0.3963377774 * c.a + 0.2158037573 * c.b, 3);
+  const double m = std::pow(c.L - 0.1055613458 * c.a - 0.0638541728 * c.b, 3);
+  const double s = std::pow(c.L - 0.0894841775 * c.a - 1.2914855480 * c.b, 3);
+  auto channel = [](double v) {
+    return static_cast<unsigned>(std::lround(std::clamp(ToGamma(v), 0.0, 1.0) * 255));
+  };
+  return tess::RGB(channel(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s),
+                   channel(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s),
+                   channel(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s));
+}
+
+std::array<Colour, 16> Blend(const std::vector<Colour>& anchors) {
+  std::array<Colour, 16> out{};
+  for (int k = 0; k < 16; ++k) {
+    const double t = k * (anchors.size() - 1) / 15.0;
+    const size_t i = std::min(static_cast<size_t>(t), anchors.size() - 2);
+    const double f = t - i;
+    const Lab a = ToLab(anchors[i]), b = ToLab(anchors[i + 1]);
+    out[k] = FromLab({a.L + (b.L - a.L) * f, a.a + (b.a - a.a) * f, a.b + (b.b - a.b) * f});
+  }
+  return out;
+}
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "tessora-tune: %s\n", message.c_str());
+  std::exit(1);
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) Fail("cannot read " + path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::stringstream in(s);
+  for (std::string part; std::getline(in, part, sep);) parts.push_back(part);
+  return parts;
+}
+
+std::vector<PaletteSpec> ReadPalettes(const std::string& path) {
+  std::vector<PaletteSpec> out;
+  for (const std::string& line : ReadLines(path)) {
+    const auto parts = Split(line, '|');
+    if (parts.size() != 2) Fail(path + ": want 'name|#rrggbb #rrggbb ...': " + line);
+    PaletteSpec p{parts[0], {}};
+    std::stringstream colours(parts[1]);
+    for (std::string hex; colours >> hex;) {
+      if (hex.size() != 7 || hex[0] != '#') Fail(path + ": bad colour " + hex);
+      const unsigned v = static_cast<unsigned>(std::stoul(hex.substr(1), nullptr, 16));
+      p.anchors.push_back(tess::RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF));
+    }
+    if (p.anchors.size() < 2) Fail(path + ": a palette needs two colours or more: " + line);
+    out.push_back(p);
+  }
+  return out;
+}
+
+struct PatternSpec {
+  std::string name;
+  int palette = -1;
+  float M = 0;  // 0: let the tuner choose
+};
+
+// Lines "n|name|palette number|M", the last two optional.
+std::map<int, PatternSpec> ReadNames(const std::string& path) {
+  std::map<int, PatternSpec> out;
+  for (const std::string& line : ReadLines(path)) {
+    const auto parts = Split(line, '|');
+    if (parts.size() < 2) Fail(path + ": want 'n|name[|palette[|M]]': " + line);
+    PatternSpec p{parts[1]};
+    if (parts.size() > 2 && !parts[2].empty()) p.palette = std::stoi(parts[2]);
+    if (parts.size() > 3 && !parts[3].empty()) p.M = std::stof(parts[3]);
+    out[std::stoi(parts[0])] = p;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::map<std::string, std::string> opt;
+  for (int i = 1; i + 1 < argc; i += 2) opt[argv[i]] = argv[i + 1];
+  if (!opt.count("--edition") || !opt.count("--palettes") || !opt.count("--names") ||
+      !opt.count("--output")) {
+    std::fputs(
+        "Usage: tessora-tune --edition NAME --palettes FILE --names FILE --output FILE.ini\n"
+        "       [--start N] [--only N]\n"
+        "Measures every pattern's values and writes the edition's default database with\n"
+        "the proposed scales M, Mz and shift Up; prints one line per pattern.\n",
+        stderr);
+    return 2;
+  }
+  const tess::Edition* edition = tess::FindEdition(opt["--edition"]);
+  if (!edition) Fail("unknown edition " + opt["--edition"]);
+  const std::vector<PaletteSpec> palettes = ReadPalettes(opt["--palettes"]);
+  const std::map<int, PatternSpec> names = ReadNames(opt["--names"]);
+
+  tess::Database db;
+  db.palettes.InxSpectrs = static_cast<int16_t>(std::min<size_t>(palettes.size(), 151) - 1);
+  for (int p = 0; p <= db.palettes.InxSpectrs; ++p) {
+    db.palettes.StrNameSps[p] = palettes[p].name;
+    const auto colours = Blend(palettes[p].anchors);
+    std::copy(colours.begin(), colours.end(), db.palettes.Pal[p].begin());
+  }
+  db.patterns.InxFns = 100;
+  for (int16_t n = 0; n <= 100; ++n) {
+    const auto it = names.find(n);
+    const PatternSpec spec = it != names.end() ? it->second : PatternSpec{"Узор " + std::to_string(n)};
+    db.patterns.StrNameFn[n] = spec.name;
+    // Neighbouring patterns get palettes far apart, so that a slide show changes colour.
+    db.patterns.Spectr[n] = static_cast<int16_t>(
+        spec.palette >= 0 ? spec.palette : (n * 7) % (db.palettes.InxSpectrs + 1));
+    if (opt.count("--only") && std::stoi(opt["--only"]) != n) continue;
+    // A scale given in the names file is kept; only the colours are tuned then.
+    const std::vector<float> scales =
+        spec.M > 0 ? std::vector<float>{spec.M} : std::vector<float>(std::begin(kScalesM), std::end(kScalesM));
+    const Choice c = Tune(*edition, db.patterns, n, scales);
+    db.patterns.M[n] = c.M;
+    db.patterns.Mz[n] = c.Mz;
+    db.patterns.Up[n] = c.Up;
+    std::printf("%3d  M=%-5g Mz=%-5g Up=%-4d colours=%2d max=%4.1f%% edges=%.2f  %s\n", n, c.M,
+                c.Mz, c.Up, c.colours, 100 * c.maxShare, c.edges, spec.name.c_str());
+    std::fflush(stdout);
+  }
+  db.settings.InxFn = static_cast<int16_t>(opt.count("--start") ? std::stoi(opt["--start"]) : 1);
+  db.settings.InxSpectr = db.patterns.Spectr[db.settings.InxFn];
+  db.settings.InxNonStop = tess::kTrue;  // a first slide runs on as a show
+  db.settings.InxMsg = tess::kTrue;      // hints help a first-time user
+  db.settings.InxAnalys = tess::kFalse;  // start in demo viewing
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  const tess::DateTime today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0};
+  const tess::FileResult w = tess::WriteINIFile(opt["--output"], db, today);
+  if (!w.ok) Fail(w.error);
+  return 0;
+}

@@ -38,10 +38,15 @@ struct DateTime {
 };
 
 // Reads the settings file into db, which holds the start-up defaults. On failure db may
-// be partly filled; the caller reports the error and does not start.
+// be partly filled; the caller reports the error and does not start. The stored current
+// pattern and palette are kept as they are; start-up calls ClampCurrentSelection.
 FileResult ReadINIFile(const std::string& path, Database& db);
 // The same from the file's bytes; fileName is used only in error texts.
 FileResult ReadINIText(std::string_view bytes, Database& db, const std::string& fileName);
+
+// A stored current pattern (palette) outside 0..InxFns (0..InxSpectrs) becomes 0, so that
+// start-up always selects an entry the lists hold (or the first place of an empty list).
+void ClampCurrentSelection(Database& db);
 
 // The whole file as bytes, with `today` on line 1 as dd.mm.yy.
 std::string FormatINIFile(const Database& db, const DateTime& today);
@@ -53,6 +58,9 @@ FileResult WriteINIFile(const std::string& path, const Database& db, const DateT
 // as "dd.mm.yyyy  (hh:mm)" where that file exists, otherwise of the program file itself as
 // "dd.mm.yyyy  hh:mm"; empty when neither date can be read.
 std::string VersionDate(const ProgramLocation& where);
+
+// The local date and time now, for line 1 of a save.
+DateTime Today();
 
 // Code page 1251 <-> UTF-8. Bytes the code page leaves undefined (0x98) map to the C1
 // control of the same number, so every byte of a name survives a read and a write.

@@ -47,6 +47,11 @@ struct Settings {
   int16_t InxAnalys = 0;   // true: database work, false: demo viewing
 };
 
+// A calendar date and time of day, local time.
+struct DateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+};
+
 struct Database {
   Settings settings;
   PatternTable patterns;

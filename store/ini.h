@@ -32,10 +32,6 @@ struct FileResult {
   std::string error;
 };
 
-// A calendar date and time of day, local time.
-struct DateTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-};
 
 // Reads the settings file into db, which holds the start-up defaults. On failure db may
 // be partly filled; the caller reports the error and does not start. The stored current

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char kUsage[] = R"(Usage: tessora-render [options] --pattern N --size WxH --output FILE
+const char kUsage[] = R"(Usage: tessora-render [options] --size WxH --output FILE
 
 Paints pattern N of a settings file into a picture, exactly as the program's window
 paints a one-cell frame of that size (15 twips to the pixel).
@@ -25,7 +25,8 @@ Options:
   --edition NAME     TESS0707 (default), TESS0705 or Tessora: the formula library
   --ini FILE         settings file to read; default: the edition's database beside
                      this program (NAME.ini in its folder)
-  --pattern N        pattern number, 0 to the last pattern of the file (required)
+  --pattern N        pattern number, 0 to the last pattern of the file; default: the
+                     file's current pattern
   --palette P        palette number; default: the pattern's own palette
   --M V              X/Y scale; default: the pattern's stored value
   --Mz V             colour scale; default: the pattern's stored value
@@ -127,7 +128,6 @@ Options ParseCommandLine(int argc, char** argv) {
       Fail(2, "unknown option '" + arg + "'");
     }
   }
-  if (o.pattern < 0) Fail(2, "--pattern is required");
   if (o.width == 0) Fail(2, "--size is required");
   if (o.output.empty()) Fail(2, "--output is required");
   return o;
@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
   const tess::FileResult read = tess::ReadINIFile(ini, db);
   if (!read.ok) Fail(1, read.error);
 
-  const int16_t n = static_cast<int16_t>(o.pattern);
-  if (n > db.patterns.InxFns) {
+  const int16_t n = static_cast<int16_t>(o.pattern >= 0 ? o.pattern : db.settings.InxFn);
+  if (n < 0 || n > db.patterns.InxFns) {
     Fail(2, "pattern " + std::to_string(n) + " is not in the table of " + ini + " (patterns 0 to " +
                 std::to_string(db.patterns.InxFns) + ")");
   }

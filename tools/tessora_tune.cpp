@@ -4,6 +4,7 @@
 // colours as the values allow, none covering more than half the picture, and detail that
 // is neither a blur nor a noise. Names and palettes come from two text files.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "render/colour.h"
 #include "render/frame.h"
+#include "render/geometry.h"
 #include "store/ini.h"
 #include "ui/edition.h"
 
@@ -26,9 +28,13 @@ constexpr int kWidth = 1280, kHeight = 800;
 constexpr int kStep = 4;          // sample every 4th point each way
 constexpr int16_t kOffset = 30000;  // measure with this shift so that the raw sign survives
 
-// Scales offered; one decimal, as the window's labels show them.
-const float kScalesM[] = {0.7f, 1, 1.2f, 1.5f, 1.8f, 2, 2.2f, 2.5f, 2.8f, 3, 3.5f,
-                          4,    4.5f, 5, 5.5f, 6, 7, 8, 9, 10, 12};
+// Scales offered; one decimal, as the window's labels show them. The formula sees the
+// plane from -M^2/2 to M^2/2 across the picture: from 2 to 6 that is between one and a
+// few periods of its sines each way, where the motifs show and repeat.
+const float kScalesM[] = {2, 2.2f, 2.5f, 2.8f, 3, 3.3f, 3.6f, 4, 4.5f, 5, 5.5f, 6};
+// Where none of those scales keeps every colour under half the picture, or shows six
+// colours, a wider range is tried.
+const float kWiderScalesM[] = {1, 1.2f, 1.5f, 1.8f, 6.5f, 7, 8, 9, 10, 12};
 const float kScalesMz[] = {0.3f, 0.5f, 0.7f, 1, 1.2f, 1.5f, 2, 2.5f, 3, 3.5f, 4, 4.5f, 5,
                            6, 7, 8, 9, 10, 12, 14, 16, 20, 24, 32, 40, 48, 64};
 
@@ -113,7 +119,7 @@ Choice Tune(const tess::Edition& edition, tess::PatternTable patterns, int16_t n
     r.InxFn = n;
     r.width = kWidth;
     r.height = kHeight;
-    r.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    r.threads = 1;  // the patterns themselves are tuned side by side
     std::vector<double> raw = tess::SampleValues(r, kStep);
     for (double& v : raw) v -= kOffset;
     const int rows = (tess::SweepCount(static_cast<int16_t>(kHeight * 15 / 2)) + kStep - 1) / kStep;
@@ -272,24 +278,52 @@ int main(int argc, char** argv) {
     std::copy(colours.begin(), colours.end(), db.palettes.Pal[p].begin());
   }
   db.patterns.InxFns = 100;
+  std::vector<PatternSpec> specs(101);
   for (int16_t n = 0; n <= 100; ++n) {
     const auto it = names.find(n);
-    const PatternSpec spec = it != names.end() ? it->second : PatternSpec{"Узор " + std::to_string(n)};
-    db.patterns.StrNameFn[n] = spec.name;
+    specs[n] = it != names.end() ? it->second : PatternSpec{"Узор " + std::to_string(n)};
+    db.patterns.StrNameFn[n] = specs[n].name;
     // Neighbouring patterns get palettes far apart, so that a slide show changes colour.
     db.patterns.Spectr[n] = static_cast<int16_t>(
-        spec.palette >= 0 ? spec.palette : (n * 7) % (db.palettes.InxSpectrs + 1));
-    if (opt.count("--only") && std::stoi(opt["--only"]) != n) continue;
-    // A scale given in the names file is kept; only the colours are tuned then.
-    const std::vector<float> scales =
-        spec.M > 0 ? std::vector<float>{spec.M} : std::vector<float>(std::begin(kScalesM), std::end(kScalesM));
-    const Choice c = Tune(*edition, db.patterns, n, scales);
+        specs[n].palette >= 0 ? specs[n].palette : (n * 7) % (db.palettes.InxSpectrs + 1));
+  }
+  const int only = opt.count("--only") ? std::stoi(opt["--only"]) : -1;
+  std::vector<Choice> choices(101);
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int n; (n = next.fetch_add(1)) <= 100;) {
+      if (only >= 0 && n != only) continue;
+      // A scale given in the names file is kept; only the colours are tuned then.
+      const std::vector<float> scales =
+          specs[n].M > 0 ? std::vector<float>{specs[n].M}
+                         : std::vector<float>(std::begin(kScalesM), std::end(kScalesM));
+      Choice c = Tune(*edition, db.patterns, static_cast<int16_t>(n), scales);
+      if (specs[n].M <= 0 && (c.maxShare > 0.5 || c.colours < 6)) {
+        const Choice wider = Tune(*edition, db.patterns, static_cast<int16_t>(n),
+                                  std::vector<float>(std::begin(kWiderScalesM), std::end(kWiderScalesM)));
+        if (wider.score > c.score + 0.5) c = wider;
+      }
+      if (specs[n].M <= 0 && c.maxShare > 0.5) {
+        // Few distinct values: look for the scale, in tenths, at which they share best.
+        std::vector<float> tenths;
+        for (int t = 10; t <= 120; ++t) tenths.push_back(t / 10.0f);
+        const Choice fine = Tune(*edition, db.patterns, static_cast<int16_t>(n), tenths);
+        if (fine.score > c.score) c = fine;
+      }
+      choices[n] = c;
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) pool.emplace_back(work);
+  for (auto& t : pool) t.join();
+  for (int n = 0; n <= 100; ++n) {
+    if (only >= 0 && n != only) continue;
+    const Choice& c = choices[n];
     db.patterns.M[n] = c.M;
     db.patterns.Mz[n] = c.Mz;
     db.patterns.Up[n] = c.Up;
     std::printf("%3d  M=%-5g Mz=%-5g Up=%-4d colours=%2d max=%4.1f%% edges=%.2f  %s\n", n, c.M,
-                c.Mz, c.Up, c.colours, 100 * c.maxShare, c.edges, spec.name.c_str());
-    std::fflush(stdout);
+                c.Mz, c.Up, c.colours, 100 * c.maxShare, c.edges, specs[n].name.c_str());
   }
   db.settings.InxFn = static_cast<int16_t>(opt.count("--start") ? std::stoi(opt["--start"]) : 1);
   db.settings.InxSpectr = db.patterns.Spectr[db.settings.InxFn];

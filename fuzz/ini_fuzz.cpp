@@ -1,0 +1,49 @@
+// Any bytes as a settings file: reading must end cleanly, and whatever it accepted must write
+// out as a file that reads back to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "store/ini.h"
+
+namespace {
+
+// The one thing a read can hold that no write can carry: a double quote inside a name,
+// from a field that did not begin with one.
+bool HasQuotedName(const tess::Database& db) {
+  for (int i = 0; i <= db.patterns.InxFns; ++i) {
+    if (db.patterns.StrNameFn[i].find('"') != std::string::npos) return true;
+  }
+  for (int i = 0; i <= db.palettes.InxSpectrs; ++i) {
+    if (db.palettes.StrNameSps[i].find('"') != std::string::npos) return true;
+  }
+  return false;
+}
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tess::Database db;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const tess::FileResult read = tess::ReadINIText(bytes, db, "fuzz.ini");
+  if (read.ok != read.error.empty())
+    Fail("a result with an error text that does not fit", read.error);
+  if (!read.ok || HasQuotedName(db)) return 0;
+
+  const tess::DateTime date{2024, 3, 5, 12, 0};
+  const std::string written = tess::FormatINIFile(db, date);
+  tess::Database again;
+  const tess::FileResult reread = tess::ReadINIText(written, again, "fuzz.ini");
+  if (!reread.ok) Fail("a written file does not read back", reread.error);
+  if (tess::FormatINIFile(again, date) != written)
+    Fail("a written file reads back changed", written);
+  return 0;
+}

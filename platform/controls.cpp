@@ -1,0 +1,191 @@
+#include "platform/controls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace tess::platform {
+
+void Control::Remove(Control& child) {
+  children_.erase(std::remove(children_.begin(), children_.end(), &child), children_.end());
+  owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
+                              [&](const std::unique_ptr<Control>& c) { return c.get() == &child; }),
+               owned_.end());
+  Notify();
+}
+
+void Control::Move(double left, double top, double width, double height) {
+  if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  const bool resized = width != width_ || height != height_;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  if (resized) Resized();
+  Notify();
+}
+
+void Control::SetVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  Notify();
+}
+
+bool Control::Showing() const {
+  for (const Control* c = this; c; c = c->parent_) {
+    if (!c->visible_) return false;
+  }
+  return true;
+}
+
+#define TESS_SETTER(Name, field, Type) \
+  void Control::Set##Name(Type v) {    \
+    if (field == v) return;            \
+    field = v;                         \
+    Notify();                          \
+  }
+TESS_SETTER(Background, background_, Colour)
+TESS_SETTER(Foreground, foreground_, Colour)
+TESS_SETTER(Caption, caption_, const std::string&)
+TESS_SETTER(Border, border_, Border)
+TESS_SETTER(Align, align_, Align)
+TESS_SETTER(Pointer, pointer_, Pointer)
+TESS_SETTER(Picture, picture_, const std::string&)
+#undef TESS_SETTER
+
+void Control::SetFont(const Font& f) {
+  font_ = f;
+  Notify();
+}
+
+void Control::SetBold(bool bold) {
+  if (font_.bold == bold) return;
+  font_.bold = bold;
+  Notify();
+}
+
+void Toggle::SetDown(bool v) {
+  if (v == down_) return;
+  if (v && group_) {
+    if (Toggle* other = group_->Down(); other && other != this) other->SetDown(false);
+  }
+  down_ = v;
+  Notify();
+  if (onChange) onChange(v);
+}
+
+Toggle* ToggleGroup::Down() const {
+  for (Toggle* t : members_) {
+    if (t->down()) return t;
+  }
+  return nullptr;
+}
+
+void List::AddItem(const std::string& text) {
+  items_.push_back(text);
+  Notify();
+}
+
+void List::Clear() {
+  items_.clear();
+  selected_ = -1;
+  text_.clear();
+  Notify();
+}
+
+bool List::Select(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) return false;
+  if (index == selected_) return true;
+  selected_ = index;
+  text_ = items_[index];
+  Notify();
+  if (onSelect) onSelect(index);
+  return true;
+}
+
+void List::SetText(const std::string& t) {
+  if (t == text_) return;
+  text_ = t;
+  Notify();
+}
+
+void Line::SetEnds(double x1, double y1, double x2, double y2) {
+  if (x1 == x1_ && y1 == y1_ && x2 == x2_ && y2 == y2_) return;
+  x1_ = x1;
+  y1_ = y1;
+  x2_ = x2;
+  y2_ = y2;
+  Notify();
+}
+
+void Picture::Resized() {
+  const int w = std::max(0, static_cast<int>(std::lround(width() / kTwips)));
+  const int h = std::max(0, static_cast<int>(std::lround(height() / kTwips)));
+  if (w == pixelWidth_ && h == pixelHeight_) return;
+  // What was painted stays where it was; new parts show the background.
+  std::vector<uint32_t> next(static_cast<size_t>(w) * h, ToDisplay(background()));
+  for (int y = 0; y < std::min(h, pixelHeight_); ++y) {
+    std::copy_n(&pixels_[static_cast<size_t>(y) * pixelWidth_], std::min(w, pixelWidth_),
+                &next[static_cast<size_t>(y) * w]);
+  }
+  pixels_ = std::move(next);
+  pixelWidth_ = w;
+  pixelHeight_ = h;
+  Touch(0, 0, w - 1, h - 1);
+}
+
+void Picture::Clear() {
+  std::fill(pixels_.begin(), pixels_.end(), ToDisplay(background()));
+  if (pixelWidth_ > 0 && pixelHeight_ > 0) Touch(0, 0, pixelWidth_ - 1, pixelHeight_ - 1);
+  currentX_ = currentY_ = 0;
+}
+
+int64_t Picture::ReadPixel(double x, double y) const {
+  const int px = static_cast<int>(x) / kTwips, py = static_cast<int>(y) / kTwips;
+  if (x < 0 || y < 0 || px >= pixelWidth_ || py >= pixelHeight_) return -1;
+  return FromDisplay(pixels_[static_cast<size_t>(py) * pixelWidth_ + px]);
+}
+
+void Picture::LineTo(double x, double y, Colour c) {
+  // Bresenham between the pixels of the two points; the end point itself is left out,
+  // so that joined segments do not paint their joints twice.
+  int x0 = static_cast<int>(std::floor(currentX_ / kTwips));
+  int y0 = static_cast<int>(std::floor(currentY_ / kTwips));
+  const int x1 = static_cast<int>(std::floor(x / kTwips));
+  const int y1 = static_cast<int>(std::floor(y / kTwips));
+  currentX_ = x;
+  currentY_ = y;
+  const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  const uint32_t p = ToDisplay(c);
+  int err = dx + dy;
+  while (x0 != x1 || y0 != y1) {
+    if (x0 >= 0 && y0 >= 0 && x0 < pixelWidth_ && y0 < pixelHeight_) {
+      pixels_[static_cast<size_t>(y0) * pixelWidth_ + x0] = p;
+      Touch(x0, y0, x0, y0);
+    }
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+void MenuItem::SetCaption(const std::string& c) {
+  if (c == caption_) return;
+  caption_ = c;
+  if (view_) view_->Changed();
+}
+
+void MenuItem::SetChecked(bool v) {
+  if (v == checked_) return;
+  checked_ = v;
+  if (view_) view_->Changed();
+}
+
+}  // namespace tess::platform

@@ -1,0 +1,221 @@
+// Writing the settings file: its exact bytes, the round trip, and a save that never destroys
+// the old file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "store/ini.h"
+#include "tests/store/helpers.h"
+
+namespace tess {
+namespace {
+
+using storetest::ExpectSameDatabase;
+using storetest::Fixture;
+using storetest::kSampleDate;
+using storetest::ReadBytes;
+using storetest::SampleDatabase;
+using storetest::TempDir;
+using storetest::WriteBytes;
+
+TEST(FormatINI, WritesTheFileByteForByte) {
+  EXPECT_EQ(FormatINIFile(SampleDatabase(), kSampleDate), Fixture("written.ini"));
+}
+
+TEST(FormatINI, DateIsDayMonthAndTwoDigitYear) {
+  const std::string text = FormatINIFile(Database(), DateTime{2007, 12, 1, 23, 59});
+  EXPECT_EQ(text.substr(0, 10), "01.12.07\r\n");
+}
+
+TEST(FormatINI, RoundTripKeepsEveryValueAndEveryByte) {
+  Database db;
+  db.settings = {150, 150, kFalse, kTrue, kFalse};
+  const float floats[] = {0.1f,
+                          1e-7f,
+                          3.4e38f,
+                          -0.0f,
+                          FLT_MAX,
+                          -FLT_MIN,
+                          std::numeric_limits<float>::denorm_min(),
+                          16777216.0f,
+                          2.7f};
+  const std::string names[] = {"Круги, волны, спирали", "\u0098 байт без буквы \u0098",
+                               "ЁёЂђЃѓЉљЊњЌќЋћЏџЎўЈҐґЄєЇїІіЅѕ", "№ € ‚„…†‡‰‹›‘’“”•–—™ ©®°±µ¶·«»",
+                               "[не заголовок]"};
+  db.patterns.InxFns = db.palettes.InxSpectrs = kTableSlots - 1;
+  for (int i = 0; i < kTableSlots; ++i) {
+    db.patterns.StrNameFn[i] = names[i % 5] + std::to_string(i);
+    db.patterns.Spectr[i] = static_cast<int16_t>(i % 2 ? -32768 : i);
+    db.patterns.M[i] = floats[i % 9];
+    db.patterns.Mz[i] = floats[(i + 4) % 9];
+    db.patterns.Up[i] = static_cast<int16_t>(i % 2 ? 32767 : -i);
+    db.palettes.StrNameSps[i] = names[(i + 2) % 5] + std::to_string(i);
+    for (int k = 0; k < kStoredColours; ++k)
+      db.palettes.Pal[i][k] = (static_cast<Colour>(i) * 111111u + k * 7919u) % 0x1000000u;
+  }
+  db.palettes.Pal[0][0] = 0xFFFFFF;
+  const std::string text = FormatINIFile(db, kSampleDate);
+  Database back;
+  const FileResult r = ReadINIText(text, back, "t.ini");
+  ASSERT_TRUE(r.ok) << r.error;
+  ExpectSameDatabase(back, db);
+  EXPECT_EQ(FormatINIFile(back, kSampleDate), text);
+}
+
+TEST(FormatINI, UnencodableNameIsWrittenWithQuestionMarks) {
+  Database db;
+  db.patterns.InxFns = 0;
+  db.patterns.StrNameFn[0] = "日本";
+  EXPECT_NE(FormatINIFile(db, kSampleDate).find("\r\n\"??\",0,1,16,0\r\n"), std::string::npos);
+}
+
+std::size_t FilesIn(const std::string& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST(WriteINI, ReplacesTheOldFileAndKeepsItsPermissions) {
+  TempDir dir;
+  const std::string path = dir / "TESS0707.ini";
+  WriteBytes(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(ReadBytes(path), Fixture("written.ini"));
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(WriteINI, CreatesAMissingFile) {
+  TempDir dir;
+  const std::string path = dir / "new.ini";
+  ASSERT_TRUE(WriteINIFile(path, SampleDatabase(), kSampleDate).ok);
+  EXPECT_EQ(ReadBytes(path), Fixture("written.ini"));
+  Database db;
+  ASSERT_TRUE(ReadINIFile(path, db).ok);
+  ExpectSameDatabase(db, SampleDatabase());
+}
+
+// Runs a check in a process whose user the folder's permissions bind: this one, or, when it
+// is the superuser, a child that has become the unprivileged user "nobody". True when the
+// check passed.
+template <typename Check>
+bool AsBoundUser(Check check) {
+  if (::geteuid() != 0) return check();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ::_exit(dropped && check() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// Every failure names the file and the reason, leaves the old file as it was and no
+// half-written file beside it.
+TEST(WriteINI, ReadOnlyFolderLeavesTheOldFileUntouched) {
+  TempDir dir;
+  const std::string path = dir / "TESS0707.ini";
+  WriteBytes(path, "old content");
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  const std::string expected =
+      "Файл " + path + " не записан: нет доступа. Прежний файл не изменён.";
+  EXPECT_TRUE(AsBoundUser([&] {
+    const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+    if (r.ok || r.error != expected) {
+      std::fprintf(stderr, "got: %s\n", r.error.c_str());
+      return false;
+    }
+    return true;
+  }));
+  EXPECT_EQ(ReadBytes(path), "old content");
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
+}
+
+TEST(WriteINI, WriteProtectedFileIsNotReplaced) {
+  TempDir dir;
+  const std::string path = dir / "TESS0707.ini";
+  WriteBytes(path, "old content");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string expected =
+      "Файл " + path + " не записан: нет доступа. Прежний файл не изменён.";
+  EXPECT_TRUE(AsBoundUser([&] {
+    const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+    return !r.ok && r.error == expected;
+  }));
+  EXPECT_EQ(ReadBytes(path), "old content");
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
+}
+
+TEST(WriteINI, FailureToReplaceRemovesTheNewFile) {
+  TempDir dir;
+  const std::string path = dir / "TESS0707.ini";
+  std::filesystem::create_directory(path);
+  WriteBytes(dir / "TESS0707.ini/keep", "x");
+  const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "Файл " + path +
+                         " не записан: на этом месте находится папка. Прежний файл не изменён.");
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
+  EXPECT_EQ(ReadBytes(dir / "TESS0707.ini/keep"), "x");
+}
+
+TEST(WriteINI, FailureInTheMiddleOfWritingKeepsTheOldFile) {
+  TempDir dir;
+  const std::string path = dir / "TESS0707.ini";
+  const std::string old(1000, 'o');
+  WriteBytes(path, old);
+  // A file size limit makes the write stop part way, as a full disk would.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "Файл " + path + " не записан: файл слишком велик. Прежний файл не изменён.");
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
+}
+
+TEST(WriteINI, MissingFolderIsReported) {
+  TempDir dir;
+  const std::string path = dir / "gone/TESS0707.ini";
+  const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error,
+            "Файл " + path + " не записан: файл или папка не найдены. Прежний файл не изменён.");
+}
+
+TEST(ReadINIFile, MissingOrUnreadableFileIsReported) {
+  TempDir dir;
+  Database db;
+  FileResult r = ReadINIFile(dir / "TESS0707.ini", db);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error,
+            "Файл " + (dir / "TESS0707.ini") + " не открывается: файл или папка не найдены.");
+  r = ReadINIFile(dir.path(), db);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "Файл " + dir.path() + " не читается: на этом месте находится папка.");
+}
+
+}  // namespace
+}  // namespace tess

@@ -81,7 +81,9 @@ struct WindowControls {
   Li* CboSpectr = nullptr;
   Pic* PicGraph = nullptr;
   L* LblFnGraph = nullptr;
-  std::array<Ln*, 17> LnHorizonal{};  // 0 is the hidden template; 1 to 16 made by SetRange
+  // 0 is the hidden template; the level lines 1 to 16 are made by SetRange and kept in
+  // the painting stage.
+  std::array<Ln*, 17> LnHorizonal{};
   Ln* LnVert = nullptr;
   P* Pic0F = nullptr;
   std::array<Pic*, 16> PicSpectr{};

@@ -6,13 +6,20 @@
 #include <string_view>
 
 #include "formulas/pattern.h"
+#include "render/stage.h"
+#include "ui/window_switches.h"
 
 namespace tess {
+
+struct EditionLayout;  // ui/layout.h
 
 struct Edition {
   const char* name;  // also the program file's base name: TESS0707, TESS0705, Tessora
   const FormulaLibrary* library;
   std::array<int, 4> slideCounts;  // cells per frame of the four count buttons
+  const EditionLayout* layout;     // the window's controls where they differ
+  RenderSwitches render;           // painting, slides and graph
+  WindowSwitches window;           // commands and layout passes
 };
 
 extern const Edition kEditionTess0707;

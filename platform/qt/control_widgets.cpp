@@ -1,0 +1,614 @@
+#include "platform/qt/control_widgets.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "platform/qt/button_pictures.h"
+#include "platform/qt/qt_support.h"
+
+namespace tess::platform::qt {
+
+namespace {
+
+bool SameFont(const Font& a, const Font& b) {
+  return a.family == b.family && a.points == b.points && a.bold == b.bold;
+}
+
+ControlWidget* CreateWidget(Control& c, ControlWidget& container, FrameClock& clock) {
+  QWidget* parent = &container.widget();
+  switch (c.kind()) {
+    case Control::Kind::Label:
+      return new LabelWidget(static_cast<Label&>(c), &container, clock, parent);
+    case Control::Kind::Button:
+    case Control::Kind::Toggle:
+      return new ButtonWidget(c, &container, clock, parent);
+    case Control::Kind::List:
+      return new ListWidget(static_cast<List&>(c), &container, clock, parent);
+    case Control::Kind::Picture:
+      return new PictureWidget(static_cast<Picture&>(c), &container, clock, parent);
+    case Control::Kind::Panel:
+    case Control::Kind::Line:  // lines are drawn by their container, never get here
+      break;
+  }
+  return new PanelWidget(c, &container, clock, parent);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// FrameClock
+
+FrameClock::FrameClock() {
+  timer_.setInterval(16);
+  timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+  timer_.start();
+}
+
+void FrameClock::Remove(ControlWidget* w) {
+  widgets_.erase(std::remove(widgets_.begin(), widgets_.end(), w), widgets_.end());
+}
+
+void FrameClock::Tick() {
+  for (ControlWidget* w : widgets_) w->Tick();
+}
+
+// ---------------------------------------------------------------------------------------
+// LineView
+
+LineView::LineView(Line& line, ControlWidget& container) : line_(&line), container_(container) {}
+
+QRect LineView::Extent() const {
+  const int inset = container_.Inset();
+  const QPoint a(inset + ToPixels(line_->x1()), inset + ToPixels(line_->y1()));
+  const QPoint b(inset + ToPixels(line_->x2()), inset + ToPixels(line_->y2()));
+  const int pad = std::max(1, line_->penWidth) / 2 + 2;
+  return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+               QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+      .adjusted(-pad, -pad, pad, pad);
+}
+
+void LineView::Changed() {
+  if (!line_) return;
+  const QRect now = line_->visible() ? Extent() : QRect();
+  if (now == shown_) return;
+  container_.MarkDirty(shown_);
+  container_.MarkDirty(now);
+  shown_ = now;
+}
+
+void LineView::Draw(QPainter& p) const {
+  if (!line_ || !line_->visible()) return;
+  const int inset = container_.Inset();
+  QPen pen(ToQColor(line_->foreground()));
+  pen.setWidth(std::max(1, line_->penWidth));
+  pen.setCapStyle(Qt::FlatCap);
+  p.setPen(pen);
+  p.drawLine(QPoint(inset + ToPixels(line_->x1()), inset + ToPixels(line_->y1())),
+             QPoint(inset + ToPixels(line_->x2()), inset + ToPixels(line_->y2())));
+}
+
+void LineView::Discard() {
+  line_ = nullptr;
+  container_.MarkDirty(shown_);
+  shown_ = QRect();
+}
+
+void LineView::Detach() {
+  if (line_ && line_->view() == this) line_->SetView(nullptr);
+  line_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// ControlWidget
+
+ControlWidget::ControlWidget(Control& control, QWidget& widget, ControlWidget* container,
+                             FrameClock& clock)
+    : control_(&control), widget_(widget), container_(container), clock_(clock) {
+  widget_.setObjectName(ToQString(control.name()));
+  widget_.setMouseTracking(true);
+  clock_.Add(this);
+}
+
+ControlWidget::~ControlWidget() { clock_.Remove(this); }
+
+int ControlWidget::Inset() const {
+  return control_ && control_->border() == Border::Single ? 1 : 0;
+}
+
+void ControlWidget::Changed() {
+  if (!control_) return;
+  SyncCommon();
+  SyncKind();
+  SyncGeometry();
+  if (!IsRoot() && (!synced_ || widget_.isHidden() == control_->visible())) {
+    widget_.setVisible(control_->visible());
+  }
+  synced_ = true;
+  SyncChildren();
+}
+
+void ControlWidget::SyncCommon() {
+  const Control& c = *control_;
+  if (!synced_ || c.background() != background_ || c.foreground() != foreground_) {
+    background_ = c.background();
+    foreground_ = c.foreground();
+    QPalette pal = widget_.palette();
+    const QColor bg = ToQColor(background_), fg = ToQColor(foreground_);
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+      pal.setColor(role, bg);
+    }
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      pal.setColor(role, fg);
+    }
+    widget_.setPalette(pal);
+    widget_.update();
+  }
+  if (!synced_ || !SameFont(c.font(), font_)) {
+    font_ = c.font();
+    widget_.setFont(ToQFont(font_));
+  }
+  if (!IsRoot() && (!synced_ || c.pointer() != pointer_)) {
+    pointer_ = c.pointer();
+    if (pointer_ == Pointer::Hourglass) {
+      widget_.setCursor(Qt::WaitCursor);
+    } else {
+      widget_.unsetCursor();
+    }
+  }
+  if (Inset() != inset_) {
+    inset_ = Inset();
+    widget_.update();
+    // The children stand inside the border.
+    for (Child& child : children_) {
+      if (child.widget) child.widget->SyncGeometry();
+      if (child.line) child.line->Changed();
+    }
+  }
+}
+
+QRect ControlWidget::Geometry() const {
+  const int inset = container_ ? container_->Inset() : 0;
+  return QRect(inset + ToPixels(control_->left()), inset + ToPixels(control_->top()),
+               std::max(0, ToPixels(control_->width())), std::max(0, ToPixels(control_->height())));
+}
+
+void ControlWidget::SyncGeometry() {
+  if (!control_ || IsRoot()) return;
+  const QRect r = Geometry();
+  if (r != widget_.geometry()) widget_.setGeometry(r);
+}
+
+void ControlWidget::AddChild(Control& c, std::vector<Child>& into) {
+  Child child;
+  child.control = &c;
+  if (c.kind() == Control::Kind::Line) {
+    child.line = std::make_unique<LineView>(static_cast<Line&>(c), *this);
+    c.SetView(child.line.get());
+    child.line->Changed();
+  } else {
+    child.widget = CreateWidget(c, *this, clock_);
+    c.SetView(child.widget);
+    child.widget->Changed();
+  }
+  into.push_back(std::move(child));
+}
+
+void ControlWidget::SyncChildren() {
+  const std::vector<Control*>& now = control_->children();
+  if (now.size() == children_.size() &&
+      std::equal(now.begin(), now.end(), children_.begin(),
+                 [](const Control* c, const Child& child) { return c == child.control; })) {
+    return;
+  }
+  // Children no longer listed are already destroyed: their views must not touch them.
+  std::vector<Child> next;
+  next.reserve(now.size());
+  for (Child& child : children_) {
+    if (std::find(now.begin(), now.end(), child.control) != now.end()) continue;
+    if (child.widget) child.widget->Discard();
+    if (child.line) child.line->Discard();
+  }
+  for (Control* c : now) {
+    auto old = std::find_if(children_.begin(), children_.end(),
+                            [c](const Child& child) { return child.control == c; });
+    if (old != children_.end()) {
+      next.push_back(std::move(*old));
+    } else {
+      AddChild(*c, next);
+    }
+  }
+  children_ = std::move(next);
+}
+
+void ControlWidget::Discard() {
+  control_ = nullptr;
+  for (Child& child : children_) {
+    if (child.widget) child.widget->Discard();
+    if (child.line) child.line->Discard();
+  }
+  children_.clear();
+  clock_.Remove(this);
+  widget_.hide();
+  widget_.deleteLater();
+}
+
+void ControlWidget::Detach() {
+  for (Child& child : children_) {
+    if (child.widget) child.widget->Detach();
+    if (child.line) child.line->Detach();
+  }
+  if (control_ && control_->view() == this) control_->SetView(nullptr);
+  control_ = nullptr;
+  clock_.Remove(this);
+}
+
+void ControlWidget::Tick() {
+  if (!dirty_.isEmpty()) {
+    widget_.update(dirty_);
+    dirty_ = QRect();
+  }
+  if (control_) TickKind();
+}
+
+void ControlWidget::DrawLines(QPainter& p) const {
+  for (const Child& child : children_) {
+    if (child.line) child.line->Draw(p);
+  }
+}
+
+void ControlWidget::DrawBorder(QPainter& p) const {
+  if (Inset() == 0) return;
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRect(QPoint(0, 0), widget_.size()).adjusted(0, 0, -1, -1));
+}
+
+void ControlWidget::MouseDown(const QMouseEvent& e, QPointF pos) {
+  if (!control_ || !control_->onMouseDown) return;
+  const int button = ToButton(e.button());
+  if (button == 0) return;
+  const double inset = Inset();
+  // A copy: the handler may replace itself.
+  const auto handler = control_->onMouseDown;
+  handler(static_cast<MouseButton>(button), ToModifiers(e.modifiers()),
+          ToTwips(pos.x() - inset), ToTwips(pos.y() - inset));
+}
+
+void ControlWidget::MouseMove(const QMouseEvent& e, QPointF pos) {
+  if (!control_ || !control_->onMouseMove) return;
+  const double inset = Inset();
+  const auto handler = control_->onMouseMove;
+  handler(static_cast<MouseButton>(ToButtons(e.buttons())), ToModifiers(e.modifiers()),
+          ToTwips(pos.x() - inset), ToTwips(pos.y() - inset));
+}
+
+// ---------------------------------------------------------------------------------------
+// Panels and the client area
+
+PanelWidget::PanelWidget(Control& c, ControlWidget* container, FrameClock& clock, QWidget* parent)
+    : QWidget(parent), ControlWidget(c, *this, container, clock) {
+  setAutoFillBackground(true);
+}
+
+void PanelWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  DrawLines(p);
+  DrawBorder(p);
+}
+
+void PanelWidget::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  MouseDown(*e, e->position());
+}
+
+void PanelWidget::mouseMoveEvent(QMouseEvent* e) {
+  e->accept();
+  MouseMove(*e, e->position());
+}
+
+RootWidget::RootWidget(FrameWindow& frame, FrameClock& clock)
+    : PanelWidget(frame, nullptr, clock, nullptr), frame_(frame) {}
+
+void RootWidget::SyncKind() {
+  QWidget* w = window();
+  if (w == this) return;  // not in its window yet
+  const QString title = ToQString(frame_.caption());
+  if (w->windowTitle() != title) w->setWindowTitle(title);
+  if (frame_.pointer() == Pointer::Hourglass) {
+    w->setCursor(Qt::WaitCursor);
+  } else {
+    w->unsetCursor();
+  }
+}
+
+void RootWidget::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (size() == reported_ || !control_) return;
+  reported_ = size();
+  frame_.clientWidth = ToTwips(width());
+  frame_.clientHeight = ToTwips(height());
+  if (frame_.onResize) {
+    const auto handler = frame_.onResize;
+    handler();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Labels
+
+LabelWidget::LabelWidget(Label& c, ControlWidget* container, FrameClock& clock, QWidget* parent)
+    : QLabel(parent), ControlWidget(c, *this, container, clock) {
+  setAutoFillBackground(true);
+  setTextFormat(Qt::PlainText);
+  setIndent(0);
+}
+
+void LabelWidget::SyncKind() {
+  const auto& label = static_cast<const Label&>(*control_);
+  const QString text = ToQString(label.caption());
+  if (this->text() != text) setText(text);
+  const Qt::Alignment align =
+      (label.align() == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
+  if (alignment() != align) setAlignment(align);
+  const bool wrap = label.wordWrap && !label.autoSize;
+  if (wordWrap() != wrap) setWordWrap(wrap);
+  const int inset = Inset();
+  if (contentsMargins().left() != inset) setContentsMargins(inset, inset, inset, inset);
+}
+
+QRect LabelWidget::Geometry() const {
+  QRect r = ControlWidget::Geometry();
+  const auto& label = static_cast<const Label&>(*control_);
+  if (label.autoSize) {
+    const QFontMetrics fm(ToQFont(label.font()));
+    r.setWidth(fm.horizontalAdvance(ToQString(label.caption())) + 2 * Inset());
+  }
+  return r;
+}
+
+void LabelWidget::paintEvent(QPaintEvent* e) {
+  QLabel::paintEvent(e);
+  QPainter p(this);
+  DrawBorder(p);
+}
+
+void LabelWidget::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  MouseDown(*e, e->position());
+}
+
+void LabelWidget::mouseMoveEvent(QMouseEvent* e) {
+  e->accept();
+  MouseMove(*e, e->position());
+}
+
+// ---------------------------------------------------------------------------------------
+// Buttons and toggles
+
+ButtonWidget::ButtonWidget(Control& c, ControlWidget* container, FrameClock& clock,
+                           QWidget* parent)
+    : QWidget(parent), ControlWidget(c, *this, container, clock) {
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void ButtonWidget::SyncKind() { update(); }
+
+bool ButtonWidget::Sunken() const {
+  if (pressed_ && inside_) return true;
+  return control_ && control_->kind() == Control::Kind::Toggle &&
+         static_cast<const Toggle*>(control_)->down();
+}
+
+void ButtonWidget::paintEvent(QPaintEvent*) {
+  if (!control_) return;
+  QPainter p(this);
+  const bool down = control_->kind() == Control::Kind::Toggle &&
+                    static_cast<const Toggle*>(control_)->down();
+  std::string picture = control_->picture();
+  if (control_->kind() == Control::Kind::Toggle) {
+    const auto& t = static_cast<const Toggle&>(*control_);
+    const std::string& face = down ? t.pictureDown : t.pictureUp;
+    if (!face.empty()) picture = face;
+  }
+  ButtonFace face;
+  face.face = ToQColor(control_->background());
+  face.text = ToQColor(control_->foreground());
+  face.caption = ToQString(control_->caption());
+  face.picture = picture;
+  face.font = font();
+  face.sunken = Sunken();
+  DrawButton(p, rect(), face);
+}
+
+void ButtonWidget::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  if (e->button() == Qt::LeftButton) {
+    pressed_ = inside_ = true;
+    update();
+  }
+  MouseDown(*e, e->position());
+}
+
+void ButtonWidget::mouseMoveEvent(QMouseEvent* e) {
+  e->accept();
+  if (pressed_) {
+    const bool inside = rect().contains(e->position().toPoint());
+    if (inside != inside_) {
+      inside_ = inside;
+      update();
+    }
+  }
+  MouseMove(*e, e->position());
+}
+
+void ButtonWidget::mouseReleaseEvent(QMouseEvent* e) {
+  e->accept();
+  if (e->button() != Qt::LeftButton || !pressed_) return;
+  pressed_ = false;
+  update();
+  if (!rect().contains(e->position().toPoint()) || !control_) return;
+  // A click may run a whole painting; the flags above are settled before it starts, so
+  // that the clicks made during it are seen as clicks of their own.
+  if (control_->kind() == Control::Kind::Toggle) {
+    static_cast<Toggle*>(control_)->Click();
+  } else if (control_->onClick) {
+    const auto handler = control_->onClick;
+    handler();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Lists
+
+ListWidget::ListWidget(List& c, ControlWidget* container, FrameClock& clock, QWidget* parent)
+    : QComboBox(parent), ControlWidget(c, *this, container, clock) {
+  setFocusPolicy(Qt::StrongFocus);
+  // A drop-down list under the field, as the old lists did, not a menu over it.
+  setStyleSheet("QComboBox { combobox-popup: 0; }");
+  setMaxVisibleItems(8);
+  if (c.hasTextField()) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    lineEdit()->setMouseTracking(true);
+    lineEdit()->installEventFilter(this);
+    QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+      if (list()) list()->SetText(t.toStdString());
+    });
+  }
+  // Only a choice by the user: the program's own selections arrive through the core.
+  QObject::connect(this, &QComboBox::activated, this, [this](int index) {
+    if (!list()) return;
+    QPointer<QWidget> alive(this);
+    list()->Select(index);
+    // The program may have refused or changed the choice; show what it holds.
+    if (alive && list()) Changed();
+  });
+}
+
+void ListWidget::SyncKind() {
+  const List& l = *list();
+  const QSignalBlocker block(this);
+  const QSignalBlocker blockEdit(lineEdit());
+  const std::vector<std::string>& items = l.items();
+  if (items != items_) {
+    const bool appended = items.size() > items_.size() &&
+                          std::equal(items_.begin(), items_.end(), items.begin());
+    if (!appended) {
+      clear();
+      items_.clear();
+    }
+    for (size_t i = items_.size(); i < items.size(); ++i) addItem(ToQString(items[i]));
+    items_ = items;
+  }
+  if (currentIndex() != l.selected()) setCurrentIndex(l.selected());
+  if (l.hasTextField()) {
+    const QString text = ToQString(l.text());
+    if (lineEdit()->text() != text) setEditText(text);
+  }
+}
+
+void ListWidget::keyPressEvent(QKeyEvent* e) {
+  const int code = WindowsKeyCode(e->key());
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (code != 0 && list() && list()->onKeyDown) {
+    QPointer<QWidget> alive(this);
+    const auto handler = list()->onKeyDown;
+    handler(code);
+    if (!alive) return;
+  }
+  // Enter in the field belongs to the program alone: Qt would look the text up in the
+  // list and select what it finds.
+  if (enter && isEditable()) {
+    e->accept();
+    return;
+  }
+  QComboBox::keyPressEvent(e);
+}
+
+void ListWidget::mousePressEvent(QMouseEvent* e) {
+  QPointer<QWidget> alive(this);
+  MouseDown(*e, e->position());
+  if (alive) QComboBox::mousePressEvent(e);
+}
+
+void ListWidget::mouseMoveEvent(QMouseEvent* e) {
+  MouseMove(*e, e->position());
+  QComboBox::mouseMoveEvent(e);
+}
+
+bool ListWidget::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == lineEdit() &&
+      (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove)) {
+    const auto* me = static_cast<QMouseEvent*>(e);
+    const QPointF pos = lineEdit()->mapTo(this, me->position());
+    if (e->type() == QEvent::MouseButtonPress) {
+      MouseDown(*me, pos);
+    } else {
+      MouseMove(*me, pos);
+    }
+  }
+  return QComboBox::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------------------
+// Picture areas
+
+PictureWidget::PictureWidget(Picture& c, ControlWidget* container, FrameClock& clock,
+                             QWidget* parent)
+    : QWidget(parent), ControlWidget(c, *this, container, clock) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureWidget::TickKind() {
+  const Picture::Dirty d = picture()->TakeDirty();
+  if (d.x2 < d.x1 || d.y2 < d.y1) return;
+  const int inset = Inset();
+  update(QRect(inset + d.x1, inset + d.y1, d.x2 - d.x1 + 1, d.y2 - d.y1 + 1));
+}
+
+void PictureWidget::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  if (!control_) return;
+  const Picture& pic = *picture();
+  const int inset = Inset();
+  const QRect inner = rect().adjusted(inset, inset, -inset, -inset);
+  const QRect imageRect(inset, inset, pic.pixelWidth(), pic.pixelHeight());
+  p.setClipRect(inner);
+  // Wrapped afresh for every paint: the buffer moves when the picture changes size.
+  const QImage image(reinterpret_cast<const uchar*>(pic.pixels().data()), pic.pixelWidth(),
+                     pic.pixelHeight(), pic.pixelWidth() * 4, QImage::Format_RGB32);
+  const QColor background = ToQColor(pic.background());
+  for (const QRect& r : e->region()) {
+    const QRect shown = r & imageRect;
+    if (!shown.isEmpty()) p.drawImage(shown.topLeft(), image, shown.translated(-inset, -inset));
+    if (shown != r) {
+      // Beyond the image (a size not yet taken over): the background colour.
+      for (const QRect& rest : QRegion(r).subtracted(QRegion(imageRect))) {
+        p.fillRect(rest, background);
+      }
+    }
+  }
+  DrawLines(p);
+  p.setClipping(false);
+  DrawBorder(p);
+}
+
+void PictureWidget::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  MouseDown(*e, e->position());
+}
+
+void PictureWidget::mouseMoveEvent(QMouseEvent* e) {
+  e->accept();
+  MouseMove(*e, e->position());
+}
+
+}  // namespace tess::platform::qt

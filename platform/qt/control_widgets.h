@@ -1,0 +1,204 @@
+// The Qt widgets that show the program's controls. Every control gets one widget (a line
+// is drawn by its container instead); the widget is the control's view, follows every
+// change of its properties and hands the user's actions to the control's handlers.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPointF>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/controls.h"
+
+class QMouseEvent;
+class QPainter;
+
+namespace tess::platform::qt {
+
+class ControlWidget;
+
+// The display clock of one window: at display rate every control shows what changed in
+// it without a notification (the pixels of a picture) or what was only marked (lines).
+// Painting never waits for it: a set pixel is a store into memory, and the screen
+// catches up at most sixty times a second.
+class FrameClock {
+ public:
+  FrameClock();
+  void Add(ControlWidget* w) { widgets_.push_back(w); }
+  void Remove(ControlWidget* w);
+  void Tick();
+
+ private:
+  QTimer timer_;
+  std::vector<ControlWidget*> widgets_;
+};
+
+// A line has no widget: its container draws it over its own face.
+class LineView final : public ControlView {
+ public:
+  LineView(Line& line, ControlWidget& container);
+  void Changed() override;
+  void Draw(QPainter& p) const;
+  // The line was discarded by the program: clears where it stood.
+  void Discard();
+  void Detach();
+
+ private:
+  QRect Extent() const;
+  Line* line_;
+  ControlWidget& container_;
+  QRect shown_;  // where it was last drawn; empty while hidden
+};
+
+class ControlWidget : public ControlView {
+ public:
+  ControlWidget(Control& control, QWidget& widget, ControlWidget* container, FrameClock& clock);
+  ~ControlWidget() override;
+  ControlWidget(const ControlWidget&) = delete;
+  ControlWidget& operator=(const ControlWidget&) = delete;
+
+  void Changed() override;
+
+  Control* control() const { return control_; }
+  QWidget& widget() const { return widget_; }
+  // Pixels of border on each side; the children and the drawing start inside it.
+  int Inset() const;
+  // The program discarded the control and everything in it: forget them, hide the
+  // widget and delete it once no event of it is being handled.
+  void Discard();
+  // The window goes away while the controls stay: they must not call us any more.
+  void Detach();
+  // Repaints `r` (widget pixels) at the next frame.
+  void MarkDirty(const QRect& r) { dirty_ |= r; }
+  void Tick();
+
+ protected:
+  virtual void SyncKind() {}
+  virtual void TickKind() {}
+  // The widget's place in its container, pixels.
+  virtual QRect Geometry() const;
+  bool IsRoot() const { return container_ == nullptr; }
+  void DrawLines(QPainter& p) const;
+  void DrawBorder(QPainter& p) const;
+  // Hand a mouse event to the control; `pos` in this widget's pixels.
+  void MouseDown(const QMouseEvent& e, QPointF pos);
+  void MouseMove(const QMouseEvent& e, QPointF pos);
+
+  Control* control_;
+
+ private:
+  struct Child {
+    Control* control = nullptr;
+    ControlWidget* widget = nullptr;  // owned by its Qt parent
+    std::unique_ptr<LineView> line;
+  };
+  void SyncCommon();
+  void SyncChildren();
+  void SyncGeometry();
+  void AddChild(Control& c, std::vector<Child>& into);
+
+  QWidget& widget_;
+  ControlWidget* container_;
+  FrameClock& clock_;
+  std::vector<Child> children_;
+  QRect dirty_;
+  // What was last applied to the widget, so that a notification changes only what changed.
+  bool synced_ = false;
+  Colour background_ = 0, foreground_ = 0;
+  Font font_;
+  Pointer pointer_ = Pointer::Default;
+  int inset_ = 0;
+};
+
+class PanelWidget : public QWidget, public ControlWidget {
+ public:
+  PanelWidget(Control& c, ControlWidget* container, FrameClock& clock, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+};
+
+// The client area of the window: the frame window's own control.
+class RootWidget final : public PanelWidget {
+ public:
+  RootWidget(FrameWindow& frame, FrameClock& clock);
+
+ protected:
+  void SyncKind() override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  FrameWindow& frame_;
+  QSize reported_{-1, -1};
+};
+
+class LabelWidget final : public QLabel, public ControlWidget {
+ public:
+  LabelWidget(Label& c, ControlWidget* container, FrameClock& clock, QWidget* parent);
+
+ protected:
+  void SyncKind() override;
+  QRect Geometry() const override;
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+};
+
+// A three-dimensional button: a push button, or a toggle that shows the state the program
+// gives it and leaves every decision about that state to the program.
+class ButtonWidget final : public QWidget, public ControlWidget {
+ public:
+  ButtonWidget(Control& c, ControlWidget* container, FrameClock& clock, QWidget* parent);
+
+ protected:
+  void SyncKind() override;
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  bool Sunken() const;
+  bool pressed_ = false;  // the left button went down here and is still held
+  bool inside_ = false;   // ... and the pointer is over the button
+};
+
+class ListWidget final : public QComboBox, public ControlWidget {
+ public:
+  ListWidget(List& c, ControlWidget* container, FrameClock& clock, QWidget* parent);
+
+ protected:
+  void SyncKind() override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  List* list() const { return static_cast<List*>(control_); }
+  std::vector<std::string> items_;  // as last shown
+};
+
+// A picture area shows the control's own image, wrapped without a copy, and repaints
+// only the part the program changed.
+class PictureWidget final : public QWidget, public ControlWidget {
+ public:
+  PictureWidget(Picture& c, ControlWidget* container, FrameClock& clock, QWidget* parent);
+
+ protected:
+  void TickKind() override;
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+ private:
+  Picture* picture() const { return static_cast<Picture*>(control_); }
+};
+
+}  // namespace tess::platform::qt

@@ -1,0 +1,152 @@
+#include "platform/qt/qt_services.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDateTime>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QTranslator>
+#include <chrono>
+
+#include "platform/qt/qt_support.h"
+
+namespace tess::platform {
+
+namespace {
+
+QMessageBox::StandardButton ToStandard(Answer a) {
+  switch (a) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    case Answer::Cancel: return QMessageBox::Cancel;
+  }
+  return QMessageBox::NoButton;
+}
+
+}  // namespace
+
+QtServices::QtServices() {
+  sinceEvents_.start();
+  if (QCoreApplication::instance()) {
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QLocale(QLocale::Russian), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      QCoreApplication::installTranslator(translator_.get());
+    } else {
+      translator_.reset();
+    }
+  }
+}
+
+QtServices::~QtServices() {
+  if (translator_) QCoreApplication::removeTranslator(translator_.get());
+}
+
+Answer QtServices::MessageBox(const MessageBoxRequest& request) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setText(qt::ToQString(request.text));
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowTitle(request.title.empty() ? QGuiApplication::applicationDisplayName()
+                                           : qt::ToQString(request.title));
+  switch (request.icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+  }
+  struct Choice {
+    Answer answer;
+    const char* text;
+  };
+  std::vector<Choice> choices;
+  switch (request.buttons) {
+    case Buttons::Ok: choices = {{Answer::Ok, "OK"}}; break;
+    case Buttons::YesNo: choices = {{Answer::Yes, "Да"}, {Answer::No, "Нет"}}; break;
+    case Buttons::YesNoCancel:
+      choices = {{Answer::Yes, "Да"}, {Answer::No, "Нет"}, {Answer::Cancel, "Отмена"}};
+      break;
+  }
+  for (const Choice& c : choices) {
+    QPushButton* b = box.addButton(ToStandard(c.answer));
+    b->setText(QString::fromUtf8(c.text));
+    if (c.answer == request.defaultButton) box.setDefaultButton(b);
+  }
+  // Escape (and the close box) answer Cancel, or No where there is no Cancel.
+  const Answer escape = request.buttons == Buttons::YesNoCancel ? Answer::Cancel
+                        : request.buttons == Buttons::YesNo     ? Answer::No
+                                                                : Answer::Ok;
+  box.setEscapeButton(box.button(ToStandard(escape)));
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (const Choice& c : choices) {
+    if (clicked == box.button(ToStandard(c.answer))) return c.answer;
+  }
+  return escape;
+}
+
+void QtServices::Beep() { QApplication::beep(); }
+
+void QtServices::DoEvents() {
+  // The clock is read on every sixteenth call only: painting calls this after every point.
+  if ((++calls_ & 15) != 0) return;
+  if (sinceEvents_.nsecsElapsed() < 1'000'000) return;
+  sinceEvents_.start();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // The time spent in handlers does not count: painting gets its millisecond afterwards.
+  sinceEvents_.start();
+}
+
+double QtServices::Random() {
+  // The top 53 bits make a double in [0, 1) exactly.
+  return static_cast<double>(random_() >> 11) * 0x1.0p-53;
+}
+
+void QtServices::Randomize() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch().count() ^
+                   std::chrono::steady_clock::now().time_since_epoch().count();
+  random_.seed(static_cast<uint64_t>(now));
+}
+
+DateTime QtServices::Today() {
+  const QDateTime now = QDateTime::currentDateTime();
+  return DateTime{now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                  now.time().minute()};
+}
+
+double QtServices::ScreenHeight() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? qt::ToTwips(screen->geometry().height()) : 0;
+}
+
+std::optional<Colour> QtServices::ChooseColour(Colour initial) {
+  const QColor chosen = QColorDialog::getColor(qt::ToQColor(initial), QApplication::activeWindow(),
+                                               QString::fromUtf8("Цвет"));
+  if (!chosen.isValid()) return std::nullopt;
+  return qt::FromQColor(chosen);
+}
+
+namespace {
+void ExitWhenRunning() {
+  // Before the event loop runs (events processed during start-up) an exit would be
+  // forgotten when the loop starts: ask again on the next round.
+  if (QThread::currentThread()->loopLevel() == 0) {
+    QTimer::singleShot(0, qApp, ExitWhenRunning);
+    return;
+  }
+  QCoreApplication::exit(0);
+}
+}  // namespace
+
+void QtServices::Quit() {
+  // Telling the event loop to end returns at once; the loop itself ends only after the
+  // handler that asked has returned and every painting below it has unwound. exit() and
+  // not quit(): quit() would first ask the window to close, which asks the program again.
+  QTimer::singleShot(0, qApp, ExitWhenRunning);
+}
+
+}  // namespace tess::platform

@@ -1,0 +1,44 @@
+// The platform's services in Qt: message boxes, the beep, event processing, the random
+// generator, the clock, the screen, the colour chooser and the end of the program.
+#pragma once
+
+#include <QElapsedTimer>
+#include <cstdint>
+#include <memory>
+#include <random>
+
+#include "platform/services.h"
+
+class QTranslator;
+
+namespace tess::platform {
+
+// Needs the QApplication to exist. Loads Qt's Russian texts for its own dialogs.
+class QtServices : public Services {
+ public:
+  QtServices();
+  ~QtServices() override;
+  QtServices(const QtServices&) = delete;
+  QtServices& operator=(const QtServices&) = delete;
+
+  Answer MessageBox(const MessageBoxRequest& request) override;
+  void Beep() override;
+  // Called after every painted point: processes pending events only when about a
+  // millisecond has passed since it last did, and is otherwise a counter and a compare.
+  void DoEvents() override;
+  double Random() override;
+  void Randomize() override;
+  DateTime Today() override;
+  double ScreenHeight() override;
+  std::optional<Colour> ChooseColour(Colour initial) override;
+  // The event loop ends once every handler in progress has returned.
+  void Quit() override;
+
+ private:
+  std::mt19937_64 random_;
+  uint32_t calls_ = 0;
+  QElapsedTimer sinceEvents_;
+  std::unique_ptr<QTranslator> translator_;
+};
+
+}  // namespace tess::platform

@@ -1,0 +1,46 @@
+// Conversions between the program's units and Qt's: twips and pixels, colour values,
+// fonts, key codes and mouse buttons.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <Qt>
+#include <cmath>
+#include <string>
+
+#include "platform/controls.h"
+
+namespace tess::platform::qt {
+
+inline constexpr double kTwipsPerPixel = 15.0;
+
+inline int ToPixels(double twips) {
+  const double px = std::round(twips / kTwipsPerPixel);
+  // Far outside any screen either way; keeps the conversion defined.
+  if (!(px > -1e6)) return -1000000;
+  if (!(px < 1e6)) return 1000000;
+  return static_cast<int>(px);
+}
+inline double ToTwips(double pixels) { return pixels * kTwipsPerPixel; }
+
+inline QColor ToQColor(Colour c) { return QColor(Red(c), Green(c), Blue(c)); }
+inline Colour FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+inline QString ToQString(const std::string& s) { return QString::fromStdString(s); }
+
+// The fonts the window asks for are those of an old Windows; these stand in for them with
+// the same widths and Cyrillic letters.
+QFont ToQFont(const Font& font);
+
+// The Windows key code of a Qt key (Enter = 13, letters 65 to 90, ...); 0 for keys
+// without one.
+int WindowsKeyCode(int qtKey);
+
+int ToModifiers(Qt::KeyboardModifiers m);
+// The button of a press, or 0 for a button the program does not know.
+int ToButton(Qt::MouseButton b);
+// The buttons held during a move, as a bit set of MouseButton values (0: none).
+int ToButtons(Qt::MouseButtons b);
+
+}  // namespace tess::platform::qt

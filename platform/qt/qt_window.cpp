@@ -1,0 +1,129 @@
+#include "platform/qt/qt_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "platform/qt/button_pictures.h"
+#include "platform/qt/control_widgets.h"
+#include "platform/qt/qt_support.h"
+
+namespace tess::platform {
+
+namespace qt {
+
+namespace {
+// The menus have no access keys: an ampersand is shown as it is.
+QString MenuText(const std::string& caption) {
+  return ToQString(caption).replace('&', QStringLiteral("&&"));
+}
+}  // namespace
+
+// Keeps a menu action in step with its item. The check mark is the item's alone: an
+// action is checkable only while its item is checked, so Qt never toggles it by itself.
+class MenuItemView final : public ControlView {
+ public:
+  MenuItemView(MenuItem& item, QAction* action) : item_(item), action_(action) {
+    item_.SetView(this);
+    if (!item_.shortcut().empty()) {
+      action_->setShortcut(QKeySequence::fromString(ToQString(item_.shortcut())));
+      action_->setShortcutContext(Qt::WindowShortcut);
+    }
+    QObject::connect(action_, &QAction::triggered, action_, [this] {
+      if (item_.onClick) {
+        const auto handler = item_.onClick;
+        handler();
+      }
+      Changed();
+    });
+    Changed();
+  }
+  ~MenuItemView() override { item_.SetView(nullptr); }
+  MenuItemView(const MenuItemView&) = delete;
+  MenuItemView& operator=(const MenuItemView&) = delete;
+
+  void Changed() override {
+    const QString text = MenuText(item_.caption());
+    if (action_->text() != text) action_->setText(text);
+    action_->setCheckable(item_.checked());
+    action_->setChecked(item_.checked());
+  }
+  const MenuItem& item() const { return item_; }
+  QAction* action() const { return action_; }
+
+ private:
+  MenuItem& item_;
+  QAction* action_;
+};
+
+}  // namespace qt
+
+QtWindow::QtWindow(FrameWindow& frame, QWidget* parent)
+    : QMainWindow(parent), frame_(frame), clock_(std::make_unique<qt::FrameClock>()) {
+  setWindowIcon(qt::ProgramIcon());
+  for (const auto& menu : frame_.menus) {
+    QMenu* m = menuBar()->addMenu(qt::MenuText(menu->caption));
+    m->setObjectName(qt::ToQString(menu->name));
+    for (const auto& item : menu->items) {
+      if (item->separator()) {
+        m->addSeparator();
+        continue;
+      }
+      QAction* action = m->addAction(QString());
+      action->setObjectName(qt::ToQString(item->name()));
+      // Also on the window itself, so that its key works wherever the focus is.
+      addAction(action);
+      items_.push_back(std::make_unique<qt::MenuItemView>(*item, action));
+    }
+  }
+  root_ = new qt::RootWidget(frame_, *clock_);
+  setCentralWidget(root_);
+  frame_.SetView(root_);
+  root_->Changed();
+
+  // Where the window goes when it is restored from maximized.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    resize(available.size() * 3 / 4);
+    move(available.topLeft());
+  }
+  setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QtWindow::~QtWindow() {
+  root_->Detach();
+  items_.clear();
+  // The widgets go before the clock they are registered with.
+  delete takeCentralWidget();
+}
+
+QWidget* QtWindow::WidgetOf(const Control& control) const {
+  if (&control == &frame_) return root_;
+  auto* view = dynamic_cast<qt::ControlWidget*>(control.view());
+  return view ? &view->widget() : nullptr;
+}
+
+QAction* QtWindow::ActionOf(const MenuItem& item) const {
+  for (const auto& view : items_) {
+    if (&view->item() == &item) return view->action();
+  }
+  return nullptr;
+}
+
+void QtWindow::closeEvent(QCloseEvent* e) {
+  if (!frame_.onCloseRequest) {
+    QMainWindow::closeEvent(e);
+    return;
+  }
+  // Whatever the answer, the window stays: when the program agrees to end it asks for
+  // Quit, which ends the event loop once every handler in progress has returned.
+  e->ignore();
+  const auto handler = frame_.onCloseRequest;
+  handler();
+}
+
+}  // namespace tess::platform

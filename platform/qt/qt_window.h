@@ -1,0 +1,44 @@
+// The program's window in Qt: a main window with the frame window's menu bar and, in its
+// client area, every control of the frame window as a widget at its place.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <vector>
+
+#include "platform/controls.h"
+
+namespace tess::platform {
+
+namespace qt {
+class FrameClock;
+class RootWidget;
+class MenuItemView;
+}  // namespace qt
+
+// Shows `frame` for as long as it lives; the frame window (and all its controls) must
+// outlive it. The window opens maximized at the top-left corner of the screen; closing it
+// only asks the frame window (onCloseRequest): the program ends through Services::Quit.
+class QtWindow : public QMainWindow {
+ public:
+  explicit QtWindow(FrameWindow& frame, QWidget* parent = nullptr);
+  ~QtWindow() override;
+  QtWindow(const QtWindow&) = delete;
+  QtWindow& operator=(const QtWindow&) = delete;
+
+  // The widget that shows `control` (a line has none: its container draws it).
+  QWidget* WidgetOf(const Control& control) const;
+  // The menu action of `item`.
+  QAction* ActionOf(const MenuItem& item) const;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  FrameWindow& frame_;
+  std::unique_ptr<qt::FrameClock> clock_;
+  qt::RootWidget* root_;
+  std::vector<std::unique_ptr<qt::MenuItemView>> items_;
+};
+
+}  // namespace tess::platform

@@ -1,0 +1,59 @@
+#include "render/painter.h"
+
+#include "render/colour.h"
+
+namespace tess {
+
+void SetSizes(Stage& s) {
+  ComputeSizes(s.PicSurf->width(), s.PicSurf->height(), s.g);
+  s.pf.Aspect = s.g.Aspect;
+  s.ii = static_cast<int16_t>(-s.g.XmaxS);
+  const double w = 2.0 * s.g.XmaxS, h = 2.0 * s.g.YmaxS;
+  if (s.LblFns[1]) s.LblFns[1]->Move(15, 45, w, 270);
+  if (s.LblSps[1]) s.LblSps[1]->Move(15, 30, w, 270);
+  for (platform::Line* line : {s.LnVizirH, s.LineH}) {
+    if (line) line->SetEnds(0, s.g.YmaxS, w, s.g.YmaxS);
+  }
+  for (platform::Line* line : {s.LnVizirV, s.LineV}) {
+    if (line) line->SetEnds(s.g.XmaxS, 0, s.g.XmaxS, h);
+  }
+}
+
+void CheckProgressLine(Stage& s) {
+  if (s.LnProgress->x2() >= 2.0 * s.g.XmaxS) s.LnProgress->SetEnds(0, 15, 0, 15);
+}
+
+bool ColumnSweep(Stage& s, double E) {
+  platform::Picture& surf = *s.PicSurf;
+  while (s.ii <= E) {
+    ComputeArgument(s.ii, s.XScale, s.XX);
+    for (int jj = -s.g.YmaxS; jj <= s.g.YmaxS; jj += kTwipsPerPixel) {
+      s.jj = static_cast<int16_t>(jj);
+      ComputeArgument(jj, s.YScale, s.YY);
+      double z;
+      if (s.pf.Z(s.XX, s.YY, s.InxFn(), z)) s.ZZ = z;
+      const int16_t p = s.InxSpectr();
+      // A palette beyond the table cannot be read: the point keeps the last colour.
+      if (p >= 0 && p < kTableSlots) s.colour = PointColour(s.db.palettes, p, s.ZZ, s.InxRange);
+      surf.SetPixel(s.ii + s.g.XmaxS, jj + s.g.YmaxS, s.colour);
+      if (s.InxStop) {
+        surf.SetPointer(platform::Pointer::Default);
+        return false;
+      }
+      s.sys.DoEvents();
+      // A stop requested by an event just processed (a released button, the clear
+      // command) ends the sweep before it paints over what that event left.
+      if (s.InxStop) {
+        surf.SetPointer(platform::Pointer::Default);
+        return false;
+      }
+    }
+    // The column counter is 16-bit: at its top the cell simply ends.
+    s.ii = static_cast<int16_t>(s.ii <= 32767 - kTwipsPerPixel ? s.ii + kTwipsPerPixel : 32767);
+    s.LnProgress->SetEnds(0, 15, s.ii + s.g.XmaxS, 15);
+    if (s.ii == 32767) break;
+  }
+  return true;
+}
+
+}  // namespace tess

@@ -1,0 +1,141 @@
+#include "render/slides.h"
+
+#include <cmath>
+#include <string>
+
+#include "render/graph.h"
+#include "render/painter.h"
+
+namespace tess {
+
+namespace {
+
+int16_t Nearest(double v) { return static_cast<int16_t>(std::nearbyint(v)); }
+
+bool InTable(int16_t index) { return index >= 0 && index < kTableSlots; }
+
+// The pattern's own palette, or a random jump from it.
+void PaletteOfPattern(Stage& s) {
+  if (!InTable(s.InxFn())) return;
+  s.InxSpectr() = Nearest(s.db.patterns.Spectr[s.InxFn()] +
+                          s.InxSpsRnd * s.InxSpectrs() * s.sys.Random());
+  WrapPalette(s);
+}
+
+enum class Log { Long, Short };
+
+void PrepareCell(Stage& s, Log log) {
+  SetGraphik(s, 0);
+  if (InTable(s.InxFn())) ComputeScales(s.g, s.db.patterns.M[s.InxFn()], s.XScale, s.YScale);
+  s.CboFunction->Select(s.InxFn());
+  s.CboSpectr->Select(s.InxSpectr());
+  const std::string fn = InTable(s.InxFn()) ? s.db.patterns.StrNameFn[s.InxFn()] : "";
+  const std::string sp = InTable(s.InxSpectr()) ? s.db.palettes.StrNameSps[s.InxSpectr()] : "";
+  if (log == Log::Long) {
+    s.CboList->AddItem(LeftChars(fn + std::string(17, ' '), 20) + "... " +
+                       LeftChars(sp + std::string(20, ' '), 25));
+  } else {
+    s.CboList->AddItem("Uzor = " + LeftChars(fn, 15) + "...   Pal = " + LeftChars(sp, 15));
+  }
+  s.CboList->Select(s.CboList->selected() + 1);
+  if (s.LblFns[s.i]) s.LblFns[s.i]->SetCaption(fn);
+  if (s.LblSps[s.i]) s.LblSps[s.i]->SetCaption(sp);
+  CheckProgressLine(s);
+}
+
+double RightEdge(const Stage& s, int n) { return CellRightEdge(s.g, s.i, n); }
+
+void EndRun(Stage& s, bool recordLast) {
+  s.PicSurf->SetPointer(platform::Pointer::Default);
+  s.MDIForm1->SetPointer(platform::Pointer::Default);
+  if (recordLast) s.InxFnLast = s.InxFn();
+  s.sys.Beep();
+}
+
+}  // namespace
+
+std::string LeftChars(const std::string& text, size_t n) {
+  size_t pos = 0;
+  for (size_t count = 0; pos < text.size() && count < n; ++count) {
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    pos += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  }
+  return text.substr(0, pos);
+}
+
+void StepPattern(Stage& s) {
+  s.InxFn() = Nearest(s.InxFn() + 1 + s.InxFnsRnd * s.InxFns() * s.sys.Random());
+}
+
+// A random jump from the last pattern can land two places past it; wrapping once more
+// brings it to the start, as the step after the last pattern does in order. Only a table
+// of one pattern leaves the index beyond the end, which ends the run.
+void WrapPattern(Stage& s) {
+  if (s.InxFn() > s.InxFns()) s.InxFn() = static_cast<int16_t>(s.InxFn() - s.InxFns());
+  if (s.InxFn() > s.InxFns() && s.InxFns() > 0) {
+    s.InxFn() = static_cast<int16_t>(s.InxFn() - s.InxFns());
+  }
+}
+
+void StepPalette(Stage& s) {
+  s.InxSpectr() = Nearest(s.InxSpectr() + 1 + s.InxSpsRnd * s.InxSpectrs() * s.sys.Random());
+}
+
+// As for patterns; a palette index must stay in the table, since the rows beyond it hold
+// no colours, so a table of one palette keeps that palette.
+void WrapPalette(Stage& s) {
+  for (int k = 0; k < 2 && s.InxSpectr() > s.InxSpectrs() && s.InxSpectrs() > 0; ++k) {
+    s.InxSpectr() = static_cast<int16_t>(s.InxSpectr() - s.InxSpectrs());
+  }
+  if (s.InxSpectr() > s.InxSpectrs()) s.InxSpectr() = std::max<int16_t>(s.InxSpectrs(), 0);
+}
+
+void SetSlideFns(Stage& s, int16_t n) {
+  s.PicSurf->SetPointer(platform::Pointer::Hourglass);
+  s.sys.Randomize();
+  if (s.InxFn() != s.InxFnLast) s.InxChanged = kFalse;
+  PaletteOfPattern(s);
+  const Log log = s.sw.shortLogLines ? Log::Short : Log::Long;
+  while (s.InxFn() <= s.InxFns()) {
+    for (s.i = 1; s.i <= n; ++s.i) {
+      PrepareCell(s, log);
+      if (!ColumnSweep(s, RightEdge(s, n))) return;
+      if (!(s.NumFns == 1 && !s.db.settings.InxNonStop)) StepPattern(s);
+      WrapPattern(s);
+      PaletteOfPattern(s);
+    }
+    if (!s.db.settings.InxNonStop) {
+      EndRun(s, true);
+      return;
+    }
+    s.ii = static_cast<int16_t>(-s.g.XmaxS);
+  }
+  EndRun(s, true);
+}
+
+void SetSlideSps(Stage& s, int16_t n) {
+  s.PicSurf->SetPointer(platform::Pointer::Hourglass);
+  s.sys.Randomize();
+  if (s.sw.paletteStepBack && s.InxChanged) {
+    // Before the first palette comes the last one.
+    s.InxSpectr() = static_cast<int16_t>(s.InxSpectr() > 0 ? s.InxSpectr() - 1 : s.InxSpectrs());
+  }
+  while (s.InxFn() <= s.InxFns()) {
+    for (s.i = 1; s.i <= n; ++s.i) {
+      PrepareCell(s, Log::Short);
+      if (!ColumnSweep(s, RightEdge(s, n))) return;
+      StepPalette(s);
+      WrapPalette(s);
+    }
+    if (s.NumFns != 1) StepPattern(s);
+    WrapPattern(s);
+    if (!s.db.settings.InxNonStop) {
+      EndRun(s, false);
+      return;
+    }
+    s.ii = static_cast<int16_t>(-s.g.XmaxS);
+  }
+  EndRun(s, true);
+}
+
+}  // namespace tess

@@ -1,0 +1,95 @@
+// The state that painting, slide frames, the cross-section graph and the palette strip
+// share, and the controls they draw on. The window owns the controls and fills in the
+// pointers; everything here lives as long as the window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "formulas/pattern.h"
+#include "model/tables.h"
+#include "platform/controls.h"
+#include "platform/services.h"
+#include "render/geometry.h"
+
+namespace tess {
+
+// Where the editions differ in this part of the program.
+struct RenderSwitches {
+  bool shortLogLines = false;       // SetSlideFns logs "Uzor = ... Pal = ..." lines too
+  bool paletteStepBack = true;      // SetSlideSps starts one palette back after an edit
+  bool graphHalfOrdinate = true;    // the graph samples at y / 2 (else at y, drawn + 0.5)
+  bool centreLines = true;          // LnVert, LineV and LnVizirV exist
+  bool colourMessageOnClick = true; // a click outside database work reports the colour
+  bool clickLabelTimes180 = true;   // LblFnGraph shows y * 180 (else y)
+  bool clickShowsYmaxSMinusY = false;  // LblYY gets "YmaxS - Y = ..."
+};
+
+struct Stage {
+  Stage(Database& database, const FormulaLibrary& library, platform::Services& services,
+        const RenderSwitches& switches)
+      : db(database), pf(library, database.patterns), sys(services), sw(switches) {}
+
+  Database& db;
+  PatternFunction pf;
+  platform::Services& sys;
+  const RenderSwitches& sw;
+
+  int16_t& InxFn() { return db.settings.InxFn; }
+  int16_t& InxSpectr() { return db.settings.InxSpectr; }
+  int16_t InxFns() const { return db.patterns.InxFns; }
+  int16_t InxSpectrs() const { return db.palettes.InxSpectrs; }
+
+  // Controls drawn on or read.
+  platform::FrameWindow* MDIForm1 = nullptr;
+  platform::Picture* PicSurf = nullptr;
+  platform::Line* LnProgress = nullptr;
+  std::array<platform::Label*, 10> LblFns{};
+  std::array<platform::Label*, 10> LblSps{};
+  platform::List* CboList = nullptr;
+  platform::List* CboFunction = nullptr;
+  platform::List* CboSpectr = nullptr;
+  platform::Picture* PicGraph = nullptr;
+  platform::Panel* Pic0F = nullptr;
+  std::array<platform::Picture*, 16> PicSpectr{};
+  std::array<platform::Line*, 17> LnHorizonal{};
+  platform::Line* LnVert = nullptr;
+  platform::Line* LnVizirH = nullptr;
+  platform::Line* LnVizirV = nullptr;
+  platform::Line* LineH = nullptr;
+  platform::Line* LineV = nullptr;
+  platform::Label* LblZmin = nullptr;
+  platform::Label* LblZmax = nullptr;
+  platform::Label* LblFnGraph = nullptr;
+  platform::Label* LblYY = nullptr;
+  std::array<platform::Button*, 3> CmdRange{};
+
+  // Painting.
+  SurfaceGeometry g;
+  int16_t ii = 0;  // the current column, persisting between runs
+  int16_t jj = 0;
+  float XScale = 0, YScale = 0;
+  float XX = 0, YY = 0;
+  double ZZ = 0;
+  Colour colour = 0;  // of the last point painted
+  int16_t InxStop = kTrue;
+
+  // Slides.
+  int16_t NumFns = 1, NumSps = 1;
+  int16_t i = 0;  // the cell being painted
+  int16_t InxFnsRnd = 0, InxSpsRnd = 0;
+  int16_t InxFnLast = 0;
+  int16_t InxChanged = kFalse;
+
+  // Graph and strip.
+  int16_t InxRange = 0;
+  int16_t InxRedraw = kFalse;
+  int16_t InxS = 0;
+  float StepZ = 0;
+  int16_t XmaxG = 0, YmaxG = 0;
+  float XScaleG = 0, XXG = 0;
+  float y = 0;  // the ordinate of the last clicked cross-section
+  double Zmin = 0, Zmax = 0;
+};
+
+}  // namespace tess

@@ -1,0 +1,59 @@
+#include "render/strip.h"
+
+#include <memory>
+#include <string>
+
+#include "render/colour.h"
+
+namespace tess {
+
+void SetColor(Stage& s, int16_t p) {
+  for (int k = 0; k < kStoredColours; ++k) {
+    if (p >= 0 && p < kTableSlots) {
+      s.PicSpectr[k]->SetBackground(s.db.palettes.Pal[p][k]);
+      continue;
+    }
+    platform::MessageBoxRequest box;
+    box.title = "SetColor";
+    box.text = "InxSpectr = " + std::to_string(s.InxSpectr()) + "\nInxS = " +
+               std::to_string(s.InxS) +
+               "\nInxS = InxSpectr\nIf InxS > InxSpectrs Then\n"
+               "   InxS = InxSpectr - InxSpectrs\nEnd if";
+    s.sys.MessageBox(box);
+  }
+}
+
+void SetRange(Stage& s) {
+  s.XmaxG = static_cast<int16_t>(s.PicGraph->width() / 2);
+  s.YmaxG = 3375 / 2;
+  s.StepZ = static_cast<float>(s.YmaxG / 8);
+  const platform::Line& tmpl = *s.LnHorizonal[0];
+  for (int16_t k = 1; k <= 16; ++k) {
+    if (s.LnHorizonal[k]) s.PicGraph->Remove(*s.LnHorizonal[k]);
+    auto line = std::make_unique<platform::Line>("LnHorizonal(" + std::to_string(k) + ")");
+    line->SetForeground(tmpl.foreground());
+    line->penWidth = tmpl.penWidth;
+    line->SetVisible(false);
+    const double h = s.StepZ * LevelColor(k, s.InxRange);
+    line->SetEnds(tmpl.x1(), h, tmpl.x2(), h);
+    line->SetVisible(true);
+    s.LnHorizonal[k] = &s.PicGraph->Add(std::move(line));
+  }
+  if (s.sw.centreLines && s.LnVert) s.LnVert->SetEnds(s.XmaxG, 0, s.XmaxG, 2.0 * s.YmaxG);
+  for (int16_t k = 0; k < kStoredColours; ++k) {
+    s.PicSpectr[k]->SetTop(s.StepZ * LevelColor(k, s.InxRange));
+  }
+}
+
+void RangeCommand(Stage& s, int k) {
+  s.InxRange = static_cast<int16_t>(k);
+  for (int j = 0; j < 3; ++j) {
+    s.CmdRange[j]->SetCaption(std::to_string(j));
+    s.CmdRange[j]->SetBold(false);
+  }
+  s.CmdRange[k]->SetCaption("-" + std::to_string(k) + "-");
+  s.CmdRange[k]->SetBold(true);
+  SetRange(s);
+}
+
+}  // namespace tess

@@ -1,0 +1,87 @@
+// A scripted stand-in for the platform's services: records message boxes and beeps,
+// answers message boxes and the colour chooser from a script, and runs injected events
+// at the n-th call of DoEvents, the way a user's click arrives in the middle of painting.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace tess::testing {
+
+class FakeServices : public platform::Services {
+ public:
+  platform::Answer MessageBox(const platform::MessageBoxRequest& r) override {
+    boxes.push_back(r);
+    if (answers.empty()) return r.buttons == platform::Buttons::Ok ? platform::Answer::Ok : r.defaultButton;
+    const platform::Answer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void Beep() override { ++beeps; }
+  void DoEvents() override {
+    ++doEventsCalls;
+    for (auto it = whenever.begin(); it != whenever.end();) {
+      if (it->first()) {
+        auto event = std::move(it->second);
+        it = whenever.erase(it);
+        event();
+      } else {
+        ++it;
+      }
+    }
+    auto it = atCall.find(doEventsCalls);
+    if (it == atCall.end()) return;
+    auto events = std::move(it->second);
+    atCall.erase(it);
+    for (auto& e : events) e();
+  }
+  double Random() override {
+    if (randoms.empty()) return 0.5;
+    const double r = randoms.front();
+    randoms.pop_front();
+    return r;
+  }
+  void Randomize() override { ++reseeds; }
+  DateTime Today() override { return today; }
+  double ScreenHeight() override { return screenHeight; }
+  std::optional<Colour> ChooseColour(Colour initial) override {
+    chooserInitial.push_back(initial);
+    if (colours.empty()) return std::nullopt;
+    const auto c = colours.front();
+    colours.pop_front();
+    return c;
+  }
+  void Quit() override { quit = true; }
+
+  // Runs `event` inside the n-th call of DoEvents from now.
+  void After(int n, std::function<void()> event) {
+    atCall[doEventsCalls + n].push_back(std::move(event));
+  }
+
+  // Runs `event` inside the first call of DoEvents at which `condition` holds.
+  void When(std::function<bool()> condition, std::function<void()> event) {
+    whenever.emplace_back(std::move(condition), std::move(event));
+  }
+
+  std::vector<std::pair<std::function<bool()>, std::function<void()>>> whenever;
+  std::vector<platform::MessageBoxRequest> boxes;
+  std::deque<platform::Answer> answers;
+  std::deque<double> randoms;
+  std::deque<std::optional<Colour>> colours;
+  std::vector<Colour> chooserInitial;
+  std::map<long, std::vector<std::function<void()>>> atCall;
+  long doEventsCalls = 0;
+  int beeps = 0;
+  int reseeds = 0;
+  bool quit = false;
+  DateTime today{2026, 12, 21, 10, 30};
+  double screenHeight = 12000;  // 800 pixels
+};
+
+}  // namespace tess::testing

@@ -1,0 +1,475 @@
+// The main window's behaviour through the scripted services: slide runs started, stopped,
+// resumed and replaced from inside the painting, the labels and the log, the modes, the
+// selection and scale commands, the graph and the strip.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "render/colour.h"
+#include "render/graph.h"
+#include "render/strip.h"
+#include "store/ini.h"
+#include "tests/support/fake_services.h"
+#include "ui/main_window.h"
+
+namespace tess {
+namespace {
+
+using platform::Answer;
+using platform::MouseButton;
+using testing::FakeServices;
+
+// A database of four patterns and three palettes; pattern 0 is a constant 3 (formula 0
+// with Mz = 0 and Up = 3), the others are ordinary formulas.
+Database SmallDatabase(int patterns = 4) {
+  Database db;
+  db.patterns.InxFns = static_cast<int16_t>(patterns - 1);
+  for (int n = 0; n < patterns; ++n) {
+    db.patterns.StrNameFn[n] = "Узор номер " + std::to_string(n);
+    db.patterns.Spectr[n] = static_cast<int16_t>(n % 3);
+    db.patterns.M[n] = 3;
+    db.patterns.Mz[n] = 4;
+    db.patterns.Up[n] = 2;
+  }
+  db.patterns.Mz[0] = 0;
+  db.patterns.Up[0] = 3;
+  db.palettes.InxSpectrs = 2;
+  for (int p = 0; p < 3; ++p) {
+    db.palettes.StrNameSps[p] = "Палитра " + std::to_string(p);
+    for (int k = 0; k < 16; ++k) db.palettes.Pal[p][k] = RGB(10 * k, 50 * p, 7);
+  }
+  db.settings.InxFn = 1;
+  db.settings.InxSpectr = 1;
+  db.settings.InxNonStop = kFalse;
+  return db;
+}
+
+struct Window {
+  FakeServices sys;
+  std::string path;
+  std::unique_ptr<MainWindow> w;
+
+  explicit Window(const Database& db = SmallDatabase(), const Edition& e = kEditionTess0707) {
+    static int counter = 0;
+    path = (std::filesystem::temp_directory_path() /
+            ("tess-window-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".ini"))
+               .string();
+    EXPECT_TRUE(WriteINIFile(path, db, {2026, 12, 21, 0, 0}).ok);
+    // A small screen keeps the picture at 120 x 40 pixels in demo viewing.
+    sys.screenHeight = 1740 + 600;
+    w = std::make_unique<MainWindow>(e, sys, path);
+    EXPECT_TRUE(w->Start());
+    w->frame().clientWidth = 1800;
+    w->frame().clientHeight = 5000;
+    w->SetPanels();
+  }
+  ~Window() { std::remove(path.c_str()); }
+  MainWindow& operator*() { return *w; }
+  MainWindow* operator->() { return w.get(); }
+  Stage& s() { return w->stage; }
+  WindowControls& c() { return w->c; }
+  // The points of one full frame of the picture.
+  long Points() { return static_cast<long>(SweepCount(s().g.XmaxS)) * SweepCount(s().g.YmaxS); }
+};
+
+TEST(Window, StartUpShowsTheCurrentPatternAndPalette) {
+  Window win;
+  EXPECT_EQ(win.c().CboFunction->selected(), 1);
+  EXPECT_EQ(win.c().CboSpectr->selected(), 1);
+  EXPECT_EQ(win.c().LblM->caption(), "3.0");
+  EXPECT_EQ(win.c().LblMz->caption(), "4.0");
+  EXPECT_EQ(win.c().LblUp->caption(), "2");
+  EXPECT_EQ(win.c().LblFns[1]->caption(), "Узор номер 1");
+  EXPECT_EQ(win.c().LblSps[1]->caption(), "Палитра 1");
+  EXPECT_EQ(win.c().PicSpectr[5]->background(), RGB(50, 50, 7));
+  EXPECT_FALSE(win->InxLoading);
+  EXPECT_EQ(win.s().InxStop, kTrue);
+  EXPECT_TRUE(win.c().mnuRejSC->checked());
+  EXPECT_EQ(win.s().g.XmaxS, 900);
+  EXPECT_EQ(win.s().g.YmaxS, 300);
+}
+
+TEST(Window, AFileThatCannotBeReadStopsTheStart) {
+  FakeServices sys;
+  MainWindow w(kEditionTess0707, sys, "/nonexistent/TESS0707.ini");
+  EXPECT_FALSE(w.Start());
+  ASSERT_EQ(sys.boxes.size(), 1u);
+  EXPECT_NE(sys.boxes[0].text.find("TESS0707.ini"), std::string::npos);
+}
+
+TEST(Window, StopCardOneCellPaintsOneFrameAndRepeatsTheSamePattern) {
+  Window win;
+  const int beeps = win.sys.beeps;
+  win.c().GP3DFns[1]->Click();
+  EXPECT_GE(win.sys.doEventsCalls, win.Points());
+  EXPECT_EQ(win.sys.beeps, beeps + 2);  // the graph's beep and the end of the frame
+  EXPECT_TRUE(win.c().GP3DFns[1]->down());
+  EXPECT_EQ(win.s().InxStop, kTrue);
+  EXPECT_EQ(win.s().ii, -win.s().g.XmaxS);  // rewound
+  EXPECT_EQ(win->db.settings.InxFn, 1);     // a one-cell Stop-Card frame does not advance
+  const auto first = win.c().PicSurf->pixels();
+  const long calls = win.sys.doEventsCalls;
+  win.c().GP3DFns[1]->Click();  // releases the button, paints nothing
+  EXPECT_FALSE(win.c().GP3DFns[1]->down());
+  EXPECT_EQ(win.sys.doEventsCalls, calls);
+  win.c().PicSurf->Clear();
+  win.c().GP3DFns[1]->Click();  // the same pattern again
+  EXPECT_EQ(win.c().PicSurf->pixels(), first);
+  EXPECT_EQ(win.c().CboList->items().size(), 2u);
+}
+
+TEST(Window, StoppingInAColumnAndResumingRepaintsThatColumn) {
+  Window win;
+  MainWindow& w = *win;
+  // Stop in the middle of the third column: 2 columns of 41 points and 10 more.
+  win.sys.After(2 * 41 + 10, [&] { win.c().GP3DFns[1]->Click(); });
+  win.c().GP3DFns[1]->Click();
+  EXPECT_FALSE(win.c().GP3DFns[1]->down());
+  EXPECT_EQ(win.s().ii, -900 + 2 * 15);
+  EXPECT_EQ(win.c().LnProgress->x2(), 30);  // two columns done
+  // The next press goes on from that column, and the progress line is not reset.
+  const long before = win.sys.doEventsCalls;
+  win.c().GP3DFns[1]->Click();
+  // One more for the graph of the cell preparation.
+  EXPECT_EQ(win.sys.doEventsCalls - before, win.Points() - 2 * 41 + 1);
+  EXPECT_EQ(w.stage.ii, -900);
+  EXPECT_EQ(win.c().CboList->items().size(), 2u);  // the cell was prepared again
+}
+
+TEST(Window, ACountButtonPressedDuringARunReplacesIt) {
+  Window win;
+  win.s().InxFnLast = 1;
+  win.sys.After(50, [&] {
+    win.c().GP3DSps[2]->Click();  // the pattern slide stops, a palette slide of two starts
+  });
+  win.c().GP3DFns[3]->Click();
+  EXPECT_FALSE(win.c().GP3DFns[3]->down());
+  EXPECT_TRUE(win.c().GP3DSps[2]->down());
+  // Four cells of the pattern run were prepared up to the first; then two palette cells.
+  EXPECT_EQ(win.c().CboList->items().size(), 3u);
+  EXPECT_EQ(win.c().CboList->items()[1].rfind("Uzor = ", 0), 0u);
+  // One pattern name and two palette names.
+  EXPECT_TRUE(win.c().LblFns[1]->visible());
+  EXPECT_FALSE(win.c().LblFns[2]->visible());
+  EXPECT_TRUE(win.c().LblSps[2]->visible());
+  EXPECT_FALSE(win.c().LblSps[3]->visible());
+  EXPECT_EQ(win.s().NumFns, 1);
+  EXPECT_EQ(win.s().NumSps, 2);
+  EXPECT_TRUE(win.c().mnuSlideSps[5]->checked());
+  // The old run found its stop request after the new one returned and painted no more.
+  EXPECT_EQ(win.s().InxStop, kTrue);
+}
+
+TEST(Window, StopInTheThirdOfFourCellsRedoesTheCellsToItsLeft) {
+  Window win;
+  Stage& s = win.s();
+  s.InxFnLast = 1;
+  int16_t stoppedAt = 0;
+  win.sys.When([&] { return s.i == 3 && s.ii > 100; }, [&] {
+    stoppedAt = s.ii;
+    win.c().GP3DFns[3]->Click();
+  });
+  win.c().GP3DFns[3]->Click();  // four cells: patterns 1, 2, 3 (stopped), 1
+  EXPECT_EQ(win.c().CboList->items().size(), 3u);
+  EXPECT_EQ(win->db.settings.InxFn, 3);
+  EXPECT_EQ(s.ii, stoppedAt);
+  int16_t resumedAt = 0;
+  win.sys.When([&] { return s.i == 3; }, [&] { resumedAt = s.ii; });
+  win.c().GP3DFns[3]->Click();
+  // Cells 1 and 2 get log lines again and advance the pattern twice before the sweep
+  // resumes where it stopped.
+  EXPECT_EQ(resumedAt, stoppedAt);
+  ASSERT_EQ(win.c().CboList->items().size(), 3u + 4u);
+  EXPECT_EQ(win.c().CboList->items()[3].rfind("Узор номер 3", 0), 0u);
+  EXPECT_EQ(win.c().CboList->items()[5].rfind("Узор номер 2", 0), 0u);
+}
+
+TEST(Window, LogLinesOfBothSlides) {
+  Database db = SmallDatabase();
+  db.patterns.StrNameFn[1] = "Ab";
+  db.patterns.StrNameFn[2] = "Двадцатипятибуквенное имя";  // 25 characters
+  db.palettes.StrNameSps[1] = "Сирень";
+  Window win(db);
+  win->db.settings.InxNonStop = kFalse;
+  win.c().GP3DFns[2]->Click();  // two cells: patterns 1 and 2
+  const auto& log = win.c().CboList->items();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "Ab" + std::string(17, ' ') + "... " + "Сирень" + std::string(19, ' '));
+  EXPECT_EQ(log[1].substr(0, log[1].find("...")), "Двадцатипятибуквенно");
+  EXPECT_EQ(win.c().CboList->selected(), 1);
+  win.c().CboFunction->Select(0);  // the list still shows pattern 2
+  win.c().CboFunction->Select(2);
+  win.c().GP3DSps[1]->Click();
+  EXPECT_EQ(log.back(), "Uzor = Двадцатипятибук...   Pal = Палитра 2");
+}
+
+TEST(Window, LabelsForEightThenOneCell) {
+  Window win;
+  win->SetLblFns(8);
+  win->SetLblSps(8);
+  for (int j = 1; j <= 8; ++j) {
+    EXPECT_TRUE(win.c().LblFns[j]->visible()) << j;
+    EXPECT_DOUBLE_EQ(win.c().LblFns[j]->left(), 2 * (900.0 / 8) * (j - 1) + 15);
+    EXPECT_DOUBLE_EQ(win.c().LblFns[j]->width(), 2 * (900.0 / 8) - 15);
+  }
+  win->SetLblFns(1);
+  win->SetLblSps(1);
+  for (int j = 2; j <= 9; ++j) {
+    EXPECT_FALSE(win.c().LblFns[j]->visible()) << j;
+    EXPECT_FALSE(win.c().LblSps[j]->visible()) << j;
+  }
+  EXPECT_TRUE(win.c().LblFns[1]->visible());
+  EXPECT_TRUE(win.c().LblSps[1]->visible());
+}
+
+TEST(Window, OrderTogglesAtTheEndOfTheTable) {
+  Window win;
+  win->db.settings.InxFn = 3;  // the last pattern
+  win.c().CboFunction->Select(3);
+  win.sys.randoms = {0.999};  // the longest jump: 3 + 1 + 3 * 0.999 -> 7, wrapped twice -> 1
+  win.c().GP3DFnsRnd->Click();
+  EXPECT_EQ(win->db.settings.InxFn, 1);
+  win->db.settings.InxFn = 3;
+  win.c().CboFunction->Select(3);
+  win.c().GP3DFnsRnd->Click();  // up again: in order, 3 is followed by 1
+  EXPECT_EQ(win->db.settings.InxFn, 1);
+  EXPECT_EQ(win.c().LblFns[win.s().NumFns]->caption(), "Узор номер 1");
+  EXPECT_EQ(win.c().CboFunction->selected(), 1);
+  // The palette order in the same way, also with the menu.
+  win->db.settings.InxSpectr = 2;
+  win.c().mnuSlideSps[2]->onClick();
+  EXPECT_TRUE(win.c().GP3DSpsRnd->down());
+  EXPECT_TRUE(win.c().mnuSlideSps[2]->checked());
+  EXPECT_FALSE(win.c().mnuSlideSps[1]->checked());
+  EXPECT_LE(win->db.settings.InxSpectr, 2);
+}
+
+TEST(Window, StripPositionsInEachRangeMode) {
+  Window win;
+  EXPECT_EQ(win.c().PicSpectr[3]->top(), 630);
+  EXPECT_EQ(win.s().LnHorizonal[16]->y1(), 3360);
+  win.c().CmdRange[2]->onClick();
+  EXPECT_EQ(win.c().CmdRange[2]->caption(), "-2-");
+  EXPECT_TRUE(win.c().CmdRange[2]->font().bold);
+  EXPECT_EQ(win.c().CmdRange[0]->caption(), "0");
+  for (int k = 0; k <= 9; ++k) EXPECT_LT(win.c().PicSpectr[k]->top(), 1000) << k;
+  EXPECT_NEAR(win.c().PicSpectr[15]->top(), 2709, 1);
+  EXPECT_NEAR(win.c().PicSpectr[0]->top(), -4.8, 0.1);
+  win.c().CmdRange[1]->onClick();
+  EXPECT_NEAR(win.c().PicSpectr[1]->top(), 210 * 4.1, 0.01);
+  EXPECT_EQ(win.c().CmdRange[2]->caption(), "2");
+  EXPECT_FALSE(win.c().CmdRange[2]->font().bold);
+  // The template, LnVert, LblFnGraph and the 16 level lines made anew.
+  EXPECT_EQ(win.c().PicGraph->children().size(), 19u);
+}
+
+TEST(Window, ScaleButtonLimits) {
+  Window win;
+  MainWindow& w = *win;
+  struct Case {
+    float before;
+    bool up;
+    int modifiers;
+    float after;
+    bool changed;
+  };
+  using platform::kShift;
+  for (const Case& k : {Case{1, false, 0, 1, false}, Case{1.5f, false, 0, 0.5f, true},
+                        Case{0.15f, false, kShift, 0.05f, true}, Case{0.05f, false, kShift, 0.1f, true},
+                        Case{0.1f, false, kShift, 0.1f, false}, Case{2, true, 0, 3, true},
+                        Case{2, true, platform::kCtrl, 2.1f, true}}) {
+    w.db.patterns.M[1] = k.before;
+    w.stage.InxChanged = kFalse;
+    w.stage.InxRedraw = kFalse;
+    win.c().CmdMMax->onMouseDown;  // the command acts on the press
+    (k.up ? win.c().CmdMMax : win.c().CmdMMin)->onMouseDown(MouseButton::Left, k.modifiers, 0, 0);
+    EXPECT_FLOAT_EQ(w.db.patterns.M[1], k.after) << k.before;
+    EXPECT_EQ(w.stage.InxChanged != 0, k.changed) << k.before;
+    EXPECT_EQ(w.stage.InxRedraw, kTrue);
+  }
+  EXPECT_EQ(win.c().LblM->caption(), "2.1");
+  win.c().CmdMzMax->onMouseDown(MouseButton::Right, 0, 0, 0);
+  EXPECT_FLOAT_EQ(w.db.patterns.Mz[1], 5);
+  // The shift at the ends of its range stays put and never marks the tables changed.
+  w.stage.InxChanged = kFalse;
+  w.db.patterns.Up[1] = 32767;
+  win.c().CmdUp->onClick();
+  EXPECT_EQ(w.db.patterns.Up[1], 32767);
+  w.db.patterns.Up[1] = -32768;
+  win.c().CmdDn->onClick();
+  EXPECT_EQ(w.db.patterns.Up[1], -32768);
+  win.c().CmdUp->onClick();
+  EXPECT_EQ(win.c().LblUp->caption(), "-32767");
+  EXPECT_EQ(w.stage.InxChanged, kFalse);
+}
+
+TEST(Window, PendingGraphRedrawHappensAtTheNextMouseMove) {
+  Window win;
+  const int beeps = win.sys.beeps;
+  win.c().CmdMMax->onMouseDown(MouseButton::Left, 0, 0, 0);
+  EXPECT_EQ(win.sys.beeps, beeps);  // nothing redrawn yet
+  win.c().PicSurf->onMouseMove(MouseButton::Left, 0, 10, 10);
+  EXPECT_EQ(win.sys.beeps, beeps + 1);
+  EXPECT_EQ(win.s().InxRedraw, kFalse);
+  win.c().PicSurf->onMouseMove(MouseButton::Left, 0, 10, 10);
+  EXPECT_EQ(win.sys.beeps, beeps + 1);
+}
+
+TEST(Window, GraphOfAConstantPatternAndOfValuesAboveSixteen) {
+  Window win;
+  Stage& s = win.s();
+  win.c().CboFunction->Select(0);  // constant 3
+  SetGraphik(s, 0);
+  EXPECT_EQ(win.c().LblZmin->caption(), "3.0");
+  EXPECT_EQ(win.c().LblZmax->caption(), "3.0");
+  // A horizontal line at 630 twips (pixel row 42) in the colour of slot 3.
+  EXPECT_EQ(win.c().PicGraph->ReadPixel(1800, 630), win->db.palettes.Pal[0][3]);
+  win->db.patterns.Up[0] = 17;  // every value 17.3 or so: nothing drawn, labels still set
+  win->db.patterns.Mz[0] = 0.1f;
+  SetGraphik(s, 0);
+  EXPECT_EQ(win.c().LblZmin->caption(), "18.6");
+  for (uint32_t p : win.c().PicGraph->pixels()) ASSERT_EQ(p, platform::Picture::ToDisplay(RGB(224, 224, 224)));
+  // M below 0.5 gives a zero divisor: the graph stays empty and the labels keep their text.
+  win->db.patterns.M[0] = 0.4f;
+  win->db.patterns.Up[0] = 5;
+  SetGraphik(s, 0);
+  EXPECT_EQ(win.c().LblZmin->caption(), "18.6");
+  // M = 1.4 samples -0.5 to 0.5, M = 1.5 goes to 2.
+  win->db.patterns.M[0] = 1.4f;
+  SetGraphik(s, 0);
+  EXPECT_EQ(s.XScaleG, 3600);
+  win->db.patterns.M[0] = 1.5f;
+  SetGraphik(s, 0);
+  EXPECT_EQ(s.XScaleG, 1800);
+}
+
+TEST(Window, ClicksOnThePicture) {
+  Window win;
+  MainWindow& w = *win;
+  // Demo viewing: the colour value of the pixel.
+  win.c().PicSurf->onMouseDown(MouseButton::Left, 0, 30, 30);
+  ASSERT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_EQ(win.sys.boxes[0].text, "Номер цветности точки = " + std::to_string(RGB(0, 128, 0)));
+  // Database work with the visors hidden: nothing.
+  win.c().GP3DAnalys->Click();
+  EXPECT_TRUE(win.c().Cmd3DVizir->visible());
+  const int beeps = win.sys.beeps;
+  win.c().PicSurf->onMouseDown(MouseButton::Left, 0, 30, 30);
+  EXPECT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_EQ(win.sys.beeps, beeps);
+  // With the visors: the crosshair moves and the graph is drawn for the row.
+  win.c().Cmd3DVizir->onClick();
+  EXPECT_TRUE(w.c.mnuService[2]->checked());
+  EXPECT_TRUE(win.c().LineH->visible() && win.c().LnVert->visible());
+  win.c().PicSurf->onMouseDown(MouseButton::Left, 0, 100, w.stage.g.YmaxS);
+  EXPECT_EQ(w.stage.y, 0);
+  EXPECT_EQ(win.c().LineV->x1(), 100);
+  EXPECT_EQ(win.c().LineH->y1(), w.stage.g.YmaxS);
+  EXPECT_EQ(win.sys.beeps, beeps + 1);
+  win.c().PicSurf->onMouseDown(MouseButton::Left, 0, 100, 0);
+  EXPECT_FLOAT_EQ(w.stage.y, 3 * w.stage.g.Aspect);
+  EXPECT_EQ(win.c().LblFnGraph->caption(), "y = " + FormatFixed(w.stage.y * 180.0, 3));
+}
+
+TEST(Window, ChoosingPatternsAndPalettes) {
+  Window win;
+  MainWindow& w = *win;
+  const int beeps = win.sys.beeps;
+  win.c().CboFunction->Select(2);
+  EXPECT_EQ(w.db.settings.InxSpectr, 2);
+  EXPECT_EQ(win.c().CboSpectr->selected(), 2);
+  EXPECT_EQ(win.c().PicSpectr[1]->background(), w.db.palettes.Pal[2][1]);
+  EXPECT_EQ(win.sys.beeps, beeps);  // the graph is not redrawn
+  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  win.c().CboSpectr->Select(2);  // already the pattern's palette
+  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  win.c().CboSpectr->Select(0);
+  EXPECT_EQ(w.stage.InxChanged, kTrue);
+  EXPECT_EQ(w.db.patterns.Spectr[2], 0);
+}
+
+TEST(Window, EditingAPaletteColour) {
+  Window win;
+  MainWindow& w = *win;
+  const Colour old = w.db.palettes.Pal[1][4];
+  win.sys.colours = {std::nullopt, old, RGB(1, 2, 3)};
+  const int beeps = win.sys.beeps;
+  win.c().CmdSpectr[4]->onClick();  // cancelled
+  EXPECT_EQ(w.db.palettes.Pal[1][4], old);
+  EXPECT_EQ(win.sys.beeps, beeps);
+  win.c().PicSpectr[4]->onMouseDown(MouseButton::Left, 0, 0, 0);  // the same colour
+  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  EXPECT_EQ(win.sys.beeps, beeps + 1);  // the graph is redrawn all the same
+  win.c().CmdSpectr[4]->onClick();
+  EXPECT_EQ(w.db.palettes.Pal[1][4], RGB(1, 2, 3));
+  EXPECT_EQ(win.c().PicSpectr[4]->background(), RGB(1, 2, 3));
+  EXPECT_EQ(w.stage.InxChanged, kTrue);
+  EXPECT_EQ(w.stage.InxFnLast, 1);
+  // The chooser opens with the colour chosen last, black the first time.
+  EXPECT_EQ(win.sys.chooserInitial, (std::vector<Colour>{0, 0, old}));
+  EXPECT_EQ(w.db.palettes.Pal[1][16], 0u);
+}
+
+TEST(Window, ClearDuringARun) {
+  Window win;
+  win->db.settings.InxNonStop = kTrue;
+  win.sys.After(300, [&] { win.c().mnuService[1]->onClick(); });
+  const int beeps = win.sys.beeps;
+  win.c().GP3DFns[2]->Click();
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_FALSE(win.c().GP3DFns[k]->down());
+    EXPECT_FALSE(win.c().GP3DSps[k]->down());
+  }
+  EXPECT_EQ(win.s().InxStop, kTrue);
+  EXPECT_EQ(win.c().LnProgress->x2(), 15);
+  EXPECT_EQ(win.s().ii, -win.s().g.XmaxS);
+  for (uint32_t p : win.c().PicSurf->pixels()) ASSERT_EQ(p, platform::Picture::ToDisplay(RGB(0, 128, 0)));
+  EXPECT_EQ(win.sys.beeps, beeps + 2);  // the graph of the first cell, and the clear command
+}
+
+TEST(Window, NonStopRunsUntilStoppedAndStopCardEndsTheFrame) {
+  Window win;
+  win->db.settings.InxNonStop = kTrue;
+  // Switch to Stop-Card in the second frame: that frame finishes, the run ends with a beep.
+  win.sys.After(static_cast<int>(win.Points() + 100), [&] { win.c().mnuRejSC->onClick(); });
+  win.c().GP3DFns[1]->Click();
+  EXPECT_EQ(win->db.settings.InxNonStop, kFalse);
+  EXPECT_FALSE(win.c().GP3DNonStop->down());
+  EXPECT_EQ(win.c().CboList->items().size(), 2u);
+  EXPECT_EQ(win.s().ii, -win.s().g.XmaxS);
+}
+
+TEST(Window, FNinePressedTwiceRestoresTheLayout) {
+  Window win;
+  win.c().GP3DAnalys->Click();
+  const double surfWidth = win.c().PicSurf->width();
+  EXPECT_EQ(win.c().PicFunct->left(), surfWidth + 90);
+  win.c().mnuService[3]->onClick();
+  EXPECT_FALSE(win.c().PicTop->visible());
+  EXPECT_EQ(win.c().mnuService[3]->caption(), "Вызвать названия узоров и палитр");
+  EXPECT_EQ(win.c().PicMain->top(), 0);
+  win.c().Cmd3DFull->onClick();
+  EXPECT_EQ(win.c().mnuService[3]->caption(), "Убрать названия узоров и палитр");
+  EXPECT_EQ(win.c().PicMain->top(), 765);
+  EXPECT_EQ(win.c().PicSurf->width(), surfWidth);
+  EXPECT_EQ(win.c().PicFunct->left(), surfWidth + 90);
+}
+
+TEST(Window, ClosingDuringARunUnwindsEveryRun) {
+  Window win;
+  win->db.settings.InxNonStop = kTrue;
+  win.sys.After(100, [&] {
+    win.c().GP3DSps[1]->Click();  // a nested run
+  });
+  win.sys.After(250, [&] { EXPECT_TRUE(win->frame().onCloseRequest()); });
+  win.c().GP3DFns[1]->Click();  // returns: both runs ended
+  EXPECT_TRUE(win.sys.quit);
+  EXPECT_EQ(win.s().InxStop, kTrue);
+  const long calls = win.sys.doEventsCalls;
+  win.c().GP3DFns[2]->Click();  // nothing starts any more
+  EXPECT_EQ(win.sys.doEventsCalls, calls);
+}
+
+}  // namespace
+}  // namespace tess

@@ -39,6 +39,7 @@ void Args(benchmark::internal::Benchmark* b) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   for (int n : {0, 36, 58}) {
     b->Args({n, 1});
+    for (int t = 2; t < cores; t *= 2) b->Args({n, t});
     if (cores > 1) b->Args({n, cores});
   }
 }

@@ -85,11 +85,9 @@ QtWindow::QtWindow(FrameWindow& frame, QWidget* parent)
   frame_.SetView(root_);
   root_->Changed();
 
-  // Where the window goes when it is restored from maximized.
+  // Also the whole screen before it is maximized, for a desktop that does not maximize.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect available = screen->availableGeometry();
-    resize(available.size() * 3 / 4);
-    move(available.topLeft());
+    setGeometry(screen->availableGeometry());
   }
   setWindowState(windowState() | Qt::WindowMaximized);
 }

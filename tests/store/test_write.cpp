@@ -219,3 +219,25 @@ TEST(ReadINIFile, MissingOrUnreadableFileIsReported) {
 
 }  // namespace
 }  // namespace tess
+
+namespace tess {
+namespace {
+
+// The default databases read and written back are the same bytes, apart from the date.
+TEST(DefaultDatabases, ReadAndWrittenBackAreTheSameBytes) {
+  for (const char* edition : {"TESS0707", "TESS0705", "Tessora"}) {
+    const std::string bytes =
+        storetest::ReadBytes(std::string(TESS_DEFAULT_DATA) + "/" + edition + ".ini");
+    ASSERT_FALSE(bytes.empty()) << edition;
+    Database db;
+    ASSERT_TRUE(ReadINIText(bytes, db, edition).ok) << edition;
+    EXPECT_EQ(db.patterns.InxFns, 100) << edition;
+    EXPECT_GE(db.palettes.InxSpectrs, 39) << edition;
+    const DateTime date{2000 + std::stoi(bytes.substr(6, 2)), std::stoi(bytes.substr(3, 2)),
+                        std::stoi(bytes.substr(0, 2)), 0, 0};
+    EXPECT_EQ(FormatINIFile(db, date), bytes) << edition;
+  }
+}
+
+}  // namespace
+}  // namespace tess

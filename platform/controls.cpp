@@ -44,7 +44,12 @@ bool Control::Showing() const {
     field = v;                         \
     Notify();                          \
   }
-TESS_SETTER(Background, background_, Colour)
+void Control::SetBackground(Colour v) {
+  if (background_ == v) return;
+  background_ = v;
+  BackgroundChanged();
+  Notify();
+}
 TESS_SETTER(Foreground, foreground_, Colour)
 TESS_SETTER(Caption, caption_, const std::string&)
 TESS_SETTER(Border, border_, Border)
@@ -124,9 +129,10 @@ void Picture::Resized() {
   if (w == pixelWidth_ && h == pixelHeight_) return;
   // What was painted stays where it was; new parts show the background.
   std::vector<uint32_t> next(static_cast<size_t>(w) * h, ToDisplay(background()));
-  for (int y = 0; y < std::min(h, pixelHeight_); ++y) {
-    std::copy_n(&pixels_[static_cast<size_t>(y) * pixelWidth_], std::min(w, pixelWidth_),
-                &next[static_cast<size_t>(y) * w]);
+  const int keepWidth = std::min(w, pixelWidth_);
+  for (int y = 0; y < std::min(h, pixelHeight_) && keepWidth > 0; ++y) {
+    std::copy_n(pixels_.data() + static_cast<size_t>(y) * pixelWidth_, keepWidth,
+                next.data() + static_cast<size_t>(y) * w);
   }
   pixels_ = std::move(next);
   pixelWidth_ = w;

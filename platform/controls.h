@@ -110,6 +110,7 @@ class Control {
     if (view_) view_->Changed();
   }
   virtual void Resized() {}
+  virtual void BackgroundChanged() {}
 
  private:
   Kind kind_;
@@ -282,6 +283,8 @@ class Picture : public Control {
     if (y2 > dirty_.y2) dirty_.y2 = y2;
   }
   void Resized() override;
+  // A new background colour clears the picture to it.
+  void BackgroundChanged() override { Clear(); }
 
   int pixelWidth_ = 0, pixelHeight_ = 0;
   std::vector<uint32_t> pixels_;

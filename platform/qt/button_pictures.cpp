@@ -23,9 +23,9 @@ const QColor kGrey(192, 192, 192);
 
 QFont PictureFont(double pixels, bool narrow = true) {
   QFont f;
-  f.setFamilies(narrow ? QStringList{"Liberation Sans Narrow", "DejaVu Sans Condensed",
-                                     "Liberation Sans"}
-                       : QStringList{"Liberation Sans", "DejaVu Sans"});
+  f.setFamilies(
+      narrow ? QStringList{"Liberation Sans Narrow", "DejaVu Sans Condensed", "Liberation Sans"}
+             : QStringList{"Liberation Sans", "DejaVu Sans"});
   f.setStyleHint(QFont::SansSerif);
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
   f.setBold(true);
@@ -50,7 +50,9 @@ void CentredLines(QPainter& p, const QStringList& lines, QColor colour, double p
   }
 }
 
-void Fill(QPainter& p, QColor c) { p.fillRect(QRectF(0, 0, kGrid, kGrid), c); }
+void Fill(QPainter& p, QColor c) {
+  p.fillRect(QRectF(0, 0, kGrid, kGrid), c);
+}
 
 // A downward arrow to the right of the digits 1, 2, 3.
 QPolygonF DownArrow() {
@@ -88,8 +90,8 @@ void OrderPalettes(QPainter& p) {
   arrow.closeSubpath();
   p.save();
   p.setClipPath(arrow);
-  const QColor bands[] = {QColor(230, 0, 0),   QColor(255, 150, 0), QColor(255, 240, 0),
-                          QColor(0, 190, 0),   QColor(0, 170, 255), QColor(0, 0, 230),
+  const QColor bands[] = {QColor(230, 0, 0),  QColor(255, 150, 0), QColor(255, 240, 0),
+                          QColor(0, 190, 0),  QColor(0, 170, 255), QColor(0, 0, 230),
                           QColor(160, 0, 200)};
   for (int i = 0; i < 7; ++i) p.fillRect(QRectF(0, 2 + i * 2.5, kGrid, 2.6), bands[i]);
   p.restore();
@@ -259,8 +261,8 @@ void DrawButton(QPainter& p, const QRect& r, const ButtonFace& face) {
       p.drawLine(inner.right() - i, inner.top() + i, inner.right() - i, inner.bottom());
     }
   }
-  p.setClipRect(inner.adjusted(bevel, bevel, -bevel + (face.sunken ? 1 : 0),
-                               -bevel + (face.sunken ? 1 : 0)));
+  p.setClipRect(
+      inner.adjusted(bevel, bevel, -bevel + (face.sunken ? 1 : 0), -bevel + (face.sunken ? 1 : 0)));
   if (!picture || !DrawPicture(p, content, face.picture)) {
     p.setFont(face.font);
     p.setPen(face.text);
@@ -280,10 +282,10 @@ QIcon ProgramIcon() {
   // Sixteen colours of a warm palette over a few waves: the kind of ornament the program
   // paints.
   static const QRgb palette[16] = {
-      qRgb(0, 0, 128),     qRgb(0, 64, 192),  qRgb(0, 128, 255),  qRgb(0, 192, 192),
-      qRgb(0, 160, 64),    qRgb(96, 208, 0),  qRgb(224, 224, 0),  qRgb(255, 176, 0),
-      qRgb(255, 112, 0),   qRgb(224, 32, 0),  qRgb(160, 0, 64),   qRgb(128, 0, 160),
-      qRgb(176, 96, 255),  qRgb(255, 160, 224), qRgb(255, 255, 192), qRgb(255, 255, 255)};
+      qRgb(0, 0, 128),    qRgb(0, 64, 192),    qRgb(0, 128, 255),   qRgb(0, 192, 192),
+      qRgb(0, 160, 64),   qRgb(96, 208, 0),    qRgb(224, 224, 0),   qRgb(255, 176, 0),
+      qRgb(255, 112, 0),  qRgb(224, 32, 0),    qRgb(160, 0, 64),    qRgb(128, 0, 160),
+      qRgb(176, 96, 255), qRgb(255, 160, 224), qRgb(255, 255, 192), qRgb(255, 255, 255)};
   QIcon icon;
   for (int size : {16, 32, 48}) {
     QImage image(size, size, QImage::Format_RGB32);

@@ -116,7 +116,9 @@ ControlWidget::ControlWidget(Control& control, QWidget& widget, ControlWidget* c
   clock_.Add(this);
 }
 
-ControlWidget::~ControlWidget() { clock_.Remove(this); }
+ControlWidget::~ControlWidget() {
+  clock_.Remove(this);
+}
 
 int ControlWidget::Inset() const {
   return control_ && control_->border() == Border::Single ? 1 : 0;
@@ -277,8 +279,8 @@ void ControlWidget::MouseDown(const QMouseEvent& e, QPointF pos) {
   const double inset = Inset();
   // A copy: the handler may replace itself.
   const auto handler = control_->onMouseDown;
-  handler(static_cast<MouseButton>(button), ToModifiers(e.modifiers()),
-          ToTwips(pos.x() - inset), ToTwips(pos.y() - inset));
+  handler(static_cast<MouseButton>(button), ToModifiers(e.modifiers()), ToTwips(pos.x() - inset),
+          ToTwips(pos.y() - inset));
 }
 
 void ControlWidget::MouseMove(const QMouseEvent& e, QPointF pos) {
@@ -392,13 +394,14 @@ void LabelWidget::mouseMoveEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------------------------------
 // Buttons and toggles
 
-ButtonWidget::ButtonWidget(Control& c, ControlWidget* container, FrameClock& clock,
-                           QWidget* parent)
+ButtonWidget::ButtonWidget(Control& c, ControlWidget* container, FrameClock& clock, QWidget* parent)
     : QWidget(parent), ControlWidget(c, *this, container, clock) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void ButtonWidget::SyncKind() { update(); }
+void ButtonWidget::SyncKind() {
+  update();
+}
 
 bool ButtonWidget::Sunken() const {
   if (pressed_ && inside_) return true;
@@ -409,8 +412,8 @@ bool ButtonWidget::Sunken() const {
 void ButtonWidget::paintEvent(QPaintEvent*) {
   if (!control_) return;
   QPainter p(this);
-  const bool down = control_->kind() == Control::Kind::Toggle &&
-                    static_cast<const Toggle*>(control_)->down();
+  const bool down =
+      control_->kind() == Control::Kind::Toggle && static_cast<const Toggle*>(control_)->down();
   std::string picture = control_->picture();
   if (control_->kind() == Control::Kind::Toggle) {
     const auto& t = static_cast<const Toggle&>(*control_);
@@ -499,8 +502,8 @@ void ListWidget::SyncKind() {
   const QSignalBlocker blockEdit(lineEdit());
   const std::vector<std::string>& items = l.items();
   if (items != items_) {
-    const bool appended = items.size() > items_.size() &&
-                          std::equal(items_.begin(), items_.end(), items.begin());
+    const bool appended =
+        items.size() > items_.size() && std::equal(items_.begin(), items_.end(), items.begin());
     if (!appended) {
       clear();
       items_.clear();

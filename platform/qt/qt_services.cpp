@@ -20,10 +20,14 @@ namespace {
 
 QMessageBox::StandardButton ToStandard(Answer a) {
   switch (a) {
-    case Answer::Ok: return QMessageBox::Ok;
-    case Answer::Yes: return QMessageBox::Yes;
-    case Answer::No: return QMessageBox::No;
-    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Ok:
+      return QMessageBox::Ok;
+    case Answer::Yes:
+      return QMessageBox::Yes;
+    case Answer::No:
+      return QMessageBox::No;
+    case Answer::Cancel:
+      return QMessageBox::Cancel;
   }
   return QMessageBox::NoButton;
 }
@@ -49,15 +53,24 @@ QtServices::~QtServices() {
 
 Answer QtServices::MessageBox(const MessageBoxRequest& request) {
   QMessageBox box(QApplication::activeWindow());
-  box.setText(qt::ToQString(request.text));
+  // Some texts end their lines with CR LF; a line feed alone is a line break here.
+  box.setText(qt::ToQString(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   box.setTextFormat(Qt::PlainText);
   box.setWindowTitle(request.title.empty() ? QGuiApplication::applicationDisplayName()
                                            : qt::ToQString(request.title));
   switch (request.icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case Icon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case Icon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case Icon::Exclamation:
+      box.setIcon(QMessageBox::Warning);
+      break;
   }
   struct Choice {
     Answer answer;
@@ -65,8 +78,12 @@ Answer QtServices::MessageBox(const MessageBoxRequest& request) {
   };
   std::vector<Choice> choices;
   switch (request.buttons) {
-    case Buttons::Ok: choices = {{Answer::Ok, "OK"}}; break;
-    case Buttons::YesNo: choices = {{Answer::Yes, "Да"}, {Answer::No, "Нет"}}; break;
+    case Buttons::Ok:
+      choices = {{Answer::Ok, "OK"}};
+      break;
+    case Buttons::YesNo:
+      choices = {{Answer::Yes, "Да"}, {Answer::No, "Нет"}};
+      break;
     case Buttons::YesNoCancel:
       choices = {{Answer::Yes, "Да"}, {Answer::No, "Нет"}, {Answer::Cancel, "Отмена"}};
       break;
@@ -89,7 +106,9 @@ Answer QtServices::MessageBox(const MessageBoxRequest& request) {
   return escape;
 }
 
-void QtServices::Beep() { QApplication::beep(); }
+void QtServices::Beep() {
+  QApplication::beep();
+}
 
 void QtServices::DoEvents() {
   // The clock is read on every sixteenth call only: painting calls this after every point.

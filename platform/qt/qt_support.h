@@ -22,12 +22,20 @@ inline int ToPixels(double twips) {
   if (!(px < 1e6)) return 1000000;
   return static_cast<int>(px);
 }
-inline double ToTwips(double pixels) { return pixels * kTwipsPerPixel; }
+inline double ToTwips(double pixels) {
+  return pixels * kTwipsPerPixel;
+}
 
-inline QColor ToQColor(Colour c) { return QColor(Red(c), Green(c), Blue(c)); }
-inline Colour FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+inline QColor ToQColor(Colour c) {
+  return QColor(Red(c), Green(c), Blue(c));
+}
+inline Colour FromQColor(const QColor& c) {
+  return RGB(c.red(), c.green(), c.blue());
+}
 
-inline QString ToQString(const std::string& s) { return QString::fromStdString(s); }
+inline QString ToQString(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // The fonts the window asks for are those of an old Windows; these stand in for them with
 // the same widths and Cyrillic letters.

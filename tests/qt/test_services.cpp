@@ -42,8 +42,7 @@ TEST(QtServicesTest, MessageBoxAnswers) {
       {Buttons::YesNo, Answer::No, Qt::Key_Return, Answer::No, {"Да", "Нет"}},
       {Buttons::YesNo, Answer::Yes, Qt::Key_Escape, Answer::No, {"Да", "Нет"}},
       {Buttons::YesNoCancel, Answer::Yes, Qt::Key_Return, Answer::Yes, {"Да", "Нет", "Отмена"}},
-      {Buttons::YesNoCancel, Answer::Yes, Qt::Key_Escape, Answer::Cancel,
-       {"Да", "Нет", "Отмена"}},
+      {Buttons::YesNoCancel, Answer::Yes, Qt::Key_Escape, Answer::Cancel, {"Да", "Нет", "Отмена"}},
   };
   QtServices services;
   for (const Case& c : cases) {

@@ -67,12 +67,12 @@ struct WindowTest : ::testing::Test {
   QComboBox* Combo(const List& l) const { return static_cast<QComboBox*>(W(l)); }
   // The window as it stands on the screen, after the frames due by now were drawn.
   QImage Screen() const {
-    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    return window->screen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
   }
-  QPoint OnScreen(const Control& c, QPoint local) const {
-    return W(c)->mapTo(window.get(), local);
-  }
+  QPoint OnScreen(const Control& c, QPoint local) const { return W(c)->mapTo(window.get(), local); }
 
   FrameWindow frame{"MDIForm1"};
   MenuItem* nonStop;

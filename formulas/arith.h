@@ -37,10 +37,19 @@ inline float F32(double e) {
   return e > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
 }
 
+// The nearest whole number, halfway to even; NaN stays NaN. Adding and taking away 2^52
+// rounds in the processor's default mode, which is exactly that, and much faster than
+// a library call on every point.
+inline double RoundHalfEven(double v) {
+  const double a = std::fabs(v);
+  if (!(a < 0x1p52)) return v;  // already whole, or NaN
+  return std::copysign(a + 0x1p52 - 0x1p52, v);
+}
+
 // (a mod n): a goes to the nearest whole number (halfway to even), which must fit a
 // 32-bit signed integer; the remainder is that of truncating division.
 inline double Mod(double a, int32_t n) {
-  const double r = std::nearbyint(a);
+  const double r = RoundHalfEven(a);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) return kNaN;
   return static_cast<double>(static_cast<int32_t>(r) % n);
 }

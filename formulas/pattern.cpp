@@ -6,8 +6,6 @@ namespace tess {
 
 using namespace arith;
 
-bool PatternFunction::StoreScaled(float& v, double e) { return Store(v, e); }
-
 bool Rotate(WorkVars& w, float X0, float Y0, float Angle) {
   float T;
   if (!Store(T, static_cast<double>(Angle) / 180 * PI)) return false;

@@ -75,7 +75,11 @@ class PatternFunction {
   FormulaState state;
 
  private:
-  static bool StoreScaled(float& v, double e);
+  static bool StoreScaled(float& v, double e) {
+    if (!(e < 0x1.ffffffp+127 && e > -0x1.ffffffp+127)) return false;  // also NaN
+    v = static_cast<float>(e);
+    return true;
+  }
   const FormulaLibrary* library_;
   const PatternTable* patterns_;
 };

@@ -237,9 +237,10 @@ class Picture : public Control {
   // Clears the image to the background colour (also after a change of size).
   void Clear();
   // Sets the pixel under (x, y) twips; points outside the image are ignored.
-  void SetPixel(double x, double y, Colour c) {
-    const int px = static_cast<int>(x) / kTwips, py = static_cast<int>(y) / kTwips;
-    if (x < 0 || y < 0 || px >= pixelWidth_ || py >= pixelHeight_) return;
+  void SetPixel(int x, int y, Colour c) {
+    if (x < 0 || y < 0) return;
+    const int px = x / kTwips, py = y / kTwips;
+    if (px >= pixelWidth_ || py >= pixelHeight_) return;
     pixels_[static_cast<size_t>(py) * pixelWidth_ + px] = ToDisplay(c);
     Touch(px, py, px, py);
   }

@@ -29,9 +29,5 @@ void ComputeScales(const SurfaceGeometry& g, float M, float& XScale, float& YSca
   arith::Store(YScale, 2.0 * g.YmaxS / M);
 }
 
-void ComputeArgument(int offset, float scale, float& arg) {
-  if (scale == 0) return;
-  arith::Store(arg, offset / static_cast<double>(scale));
-}
 
 }  // namespace tess

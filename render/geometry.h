@@ -23,7 +23,11 @@ void ComputeSizes(double widthTwips, double heightTwips, SurfaceGeometry& g);
 void ComputeScales(const SurfaceGeometry& g, float M, float& XScale, float& YScale);
 
 // An argument XX = offset / scale; keeps its previous value when the division fails.
-void ComputeArgument(int offset, float scale, float& arg);
+inline void ComputeArgument(int offset, float scale, float& arg) {
+  if (scale == 0) return;
+  const double v = offset / static_cast<double>(scale);
+  if (v < 0x1.ffffffp+127 && v > -0x1.ffffffp+127) arg = static_cast<float>(v);
+}
 
 // Right edge of cell i of n, as an offset from the centre, in floating point.
 inline double CellRightEdge(const SurfaceGeometry& g, int i, int n) {

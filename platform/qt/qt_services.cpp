@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDateTime>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -91,6 +92,7 @@ Answer QtServices::MessageBox(const MessageBoxRequest& request) {
   for (const Choice& c : choices) {
     QPushButton* b = box.addButton(ToStandard(c.answer));
     b->setText(QString::fromUtf8(c.text));
+    b->setIcon(QIcon());  // words only, as on the old boxes
     if (c.answer == request.defaultButton) box.setDefaultButton(b);
   }
   // Escape (and the close box) answer Cancel, or No where there is no Cancel.

@@ -241,3 +241,18 @@ TEST(PatternFunction, ScalesAreReadOnEveryCall) {
 
 }  // namespace
 }  // namespace tess
+
+namespace tess {
+namespace {
+
+TEST(Arithmetic, RoundHalfEvenAgreesWithTheLibrary) {
+  for (double v : {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 0.49999999999999994, 4503599627370495.5,
+                   4503599627370497.0, -7.3, 1e300, -0.0, 2147483647.5, 1e-300}) {
+    EXPECT_EQ(arith::RoundHalfEven(v), std::nearbyint(v)) << v;
+    EXPECT_EQ(std::signbit(arith::RoundHalfEven(v)), std::signbit(std::nearbyint(v))) << v;
+  }
+  EXPECT_TRUE(std::isnan(arith::RoundHalfEven(std::numeric_limits<double>::quiet_NaN())));
+}
+
+}  // namespace
+}  // namespace tess

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QElapsedTimer>
-#include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -14,7 +13,6 @@
 #include <functional>
 
 #include "platform/qt/qt_services.h"
-#include "platform/qt/qt_support.h"
 
 namespace tess::platform {
 namespace {
@@ -141,21 +139,6 @@ TEST(QtServicesTest, RandomIsInTheUnitInterval) {
   }
   EXPECT_LT(low, 0.01);
   EXPECT_GT(high, 0.99);
-}
-
-TEST(QtServicesTest, OldWindowsFontsHaveInstalledStandIns) {
-  const struct {
-    const char* family;
-    const char* standIn;
-  } cases[] = {{"MS Sans Serif", "Liberation Sans"},
-               {"Arial", "Liberation Sans"},
-               {"Arial Cyr", "Liberation Sans"},
-               {"Courier New Cyr", "Liberation Mono"}};
-  for (const auto& c : cases) {
-    const QFont font = qt::ToQFont(Font{c.family, 7.5, false});
-    EXPECT_EQ(QFontInfo(font).family(), QString(c.standIn)) << c.family;
-    EXPECT_EQ(font.pointSizeF(), 7.5);
-  }
 }
 
 }  // namespace

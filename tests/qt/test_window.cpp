@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/qt/qt_support.h"
 #include "platform/qt/qt_window.h"
 
 namespace tess::platform {
@@ -328,6 +331,22 @@ TEST_F(WindowTest, ClosingOnlyAsksTheProgram) {
     EXPECT_EQ(asked, 1);
     // Agreeing ends the program through the services, not by closing the window here.
     EXPECT_TRUE(window->isVisible()) << agree;
+  }
+}
+
+TEST(QtFontsTest, OldWindowsFontsHaveInstalledStandInsWithCyrillic) {
+  const struct {
+    const char* family;
+    const char* standIn;
+  } cases[] = {{"MS Sans Serif", "Liberation Sans"},
+               {"Arial", "Liberation Sans"},
+               {"Arial Cyr", "Liberation Sans"},
+               {"Courier New Cyr", "Liberation Mono"}};
+  for (const auto& c : cases) {
+    const QFont font = qt::ToQFont(Font{c.family, 7.5, false});
+    EXPECT_EQ(QFontInfo(font).family(), QString(c.standIn)) << c.family;
+    EXPECT_EQ(font.pointSizeF(), 7.5);
+    EXPECT_TRUE(QFontMetrics(font).inFont(QChar(0x0416))) << c.family;  // Ж
   }
 }
 

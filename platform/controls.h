@@ -3,6 +3,7 @@
 // the tests read them directly. Positions and sizes are twips inside the container.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -190,8 +191,11 @@ class ToggleGroup {
 // the program, runs onSelect, unless the entry is the one already selected.
 class List : public Control {
  public:
+  // A list's field is white, as the toolkit draws it.
   List(std::string name, bool hasTextField)
-      : Control(Kind::List, std::move(name)), hasTextField_(hasTextField) {}
+      : Control(Kind::List, std::move(name)), hasTextField_(hasTextField) {
+    SetBackground(RGB(255, 255, 255));
+  }
   bool hasTextField() const { return hasTextField_; }
   const std::vector<std::string>& items() const { return items_; }
   int selected() const { return selected_; }
@@ -241,7 +245,11 @@ class Picture : public Control {
     if (x < 0 || y < 0) return;
     const int px = x / kTwips, py = y / kTwips;
     if (px >= pixelWidth_ || py >= pixelHeight_) return;
-    pixels_[static_cast<size_t>(py) * pixelWidth_ + px] = ToDisplay(c);
+    SetPixelAt(px, py, c);
+  }
+  // The same by pixel position, which must lie inside the image.
+  void SetPixelAt(int px, int py, Colour c) {
+    pixels_[static_cast<size_t>(px) * pixelHeight_ + py] = ToDisplay(c);
     Touch(px, py, px, py);
   }
   // The colour value of the pixel under (x, y); -1 outside the image.
@@ -254,15 +262,20 @@ class Picture : public Control {
     currentY_ = y;
   }
 
-  // The image in the toolkit's layout: 0xFFRRGGBB per pixel, rows top to bottom.
+  // The image: 0xFFRRGGBB per pixel, column after column, each from the top. Painting
+  // goes down the columns, so that each store lands next to the one before.
   const std::vector<uint32_t>& pixels() const { return pixels_; }
+  uint32_t PixelAt(int px, int py) const { return pixels_[static_cast<size_t>(px) * pixelHeight_ + py]; }
+  // Copies the pixels x1..x2, y1..y2 (inclusive) into an image stored row after row,
+  // `stride` pixels to a row, at the same positions.
+  void CopyRows(int x1, int y1, int x2, int y2, uint32_t* image, size_t stride) const;
   // The pixel rectangle changed since the last call (empty when x2 < x1); resets it.
   struct Dirty {
     int x1, y1, x2, y2;
   };
   Dirty TakeDirty() {
     const Dirty d = dirty_;
-    dirty_ = {1, 1, 0, 0};
+    dirty_ = kNothing;
     return d;
   }
 
@@ -273,23 +286,22 @@ class Picture : public Control {
 
  private:
   static constexpr int kTwips = 15;
+  // Grows the changed rectangle; an empty one (x2 < x1) starts as a huge inverted one,
+  // so that the first point sets it with the same four comparisons as every other.
   void Touch(int x1, int y1, int x2, int y2) {
-    if (dirty_.x2 < dirty_.x1) {
-      dirty_ = {x1, y1, x2, y2};
-      return;
-    }
-    if (x1 < dirty_.x1) dirty_.x1 = x1;
-    if (y1 < dirty_.y1) dirty_.y1 = y1;
-    if (x2 > dirty_.x2) dirty_.x2 = x2;
-    if (y2 > dirty_.y2) dirty_.y2 = y2;
+    dirty_.x1 = std::min(dirty_.x1, x1);
+    dirty_.y1 = std::min(dirty_.y1, y1);
+    dirty_.x2 = std::max(dirty_.x2, x2);
+    dirty_.y2 = std::max(dirty_.y2, y2);
   }
+  static constexpr Dirty kNothing{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
   void Resized() override;
   // A new background colour clears the picture to it.
   void BackgroundChanged() override { Clear(); }
 
   int pixelWidth_ = 0, pixelHeight_ = 0;
   std::vector<uint32_t> pixels_;
-  Dirty dirty_{1, 1, 0, 0};
+  Dirty dirty_ = kNothing;
   double currentX_ = 0, currentY_ = 0;
 };
 

@@ -27,6 +27,8 @@ bool ColumnSweep(Stage& s, double E) {
   platform::Picture& surf = *s.PicSurf;
   while (s.ii <= E) {
     ComputeArgument(s.ii, s.XScale, s.XX);
+    const int x = s.ii + s.g.XmaxS;
+    const bool columnInside = x >= 0 && x / kTwipsPerPixel < surf.pixelWidth();
     for (int jj = -s.g.YmaxS; jj <= s.g.YmaxS; jj += kTwipsPerPixel) {
       s.jj = static_cast<int16_t>(jj);
       ComputeArgument(jj, s.YScale, s.YY);
@@ -35,7 +37,11 @@ bool ColumnSweep(Stage& s, double E) {
       const int16_t p = s.InxSpectr();
       // A palette beyond the table cannot be read: the point keeps the last colour.
       if (p >= 0 && p < kTableSlots) s.colour = PointColour(s.db.palettes, p, s.ZZ, s.InxRange);
-      surf.SetPixel(s.ii + s.g.XmaxS, jj + s.g.YmaxS, s.colour);
+      // Rows go down the column pixel by pixel; the last row may lie below the image.
+      const int y = jj + s.g.YmaxS;
+      if (columnInside && y >= 0 && y / kTwipsPerPixel < surf.pixelHeight()) {
+        surf.SetPixelAt(x / kTwipsPerPixel, y / kTwipsPerPixel, s.colour);
+      }
       if (s.InxStop) {
         surf.SetPointer(platform::Pointer::Default);
         return false;

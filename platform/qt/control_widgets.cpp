@@ -570,11 +570,25 @@ PictureWidget::PictureWidget(Picture& c, ControlWidget* container, FrameClock& c
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PictureWidget::TickKind() {
-  const Picture::Dirty d = picture()->TakeDirty();
-  if (d.x2 < d.x1 || d.y2 < d.y1) return;
+QRect PictureWidget::SyncImage() {
+  const Picture& pic = *picture();
+  Picture::Dirty d = picture()->TakeDirty();
+  if (image_.width() != pic.pixelWidth() || image_.height() != pic.pixelHeight()) {
+    image_ = QImage(pic.pixelWidth(), pic.pixelHeight(), QImage::Format_RGB32);
+    d = {0, 0, pic.pixelWidth() - 1, pic.pixelHeight() - 1};
+  }
+  if (d.x2 < d.x1 || d.y2 < d.y1 || image_.isNull()) return {};
+  // The picture keeps its pixels column by column; the screen's copy is row by row and
+  // follows at display rate.
+  pic.CopyRows(d.x1, d.y1, d.x2, d.y2, reinterpret_cast<uint32_t*>(image_.bits()),
+               static_cast<size_t>(image_.bytesPerLine() / 4));
   const int inset = Inset();
-  update(QRect(inset + d.x1, inset + d.y1, d.x2 - d.x1 + 1, d.y2 - d.y1 + 1));
+  return QRect(inset + d.x1, inset + d.y1, d.x2 - d.x1 + 1, d.y2 - d.y1 + 1);
+}
+
+void PictureWidget::TickKind() {
+  const QRect changed = SyncImage();
+  if (!changed.isEmpty()) update(changed);
 }
 
 void PictureWidget::paintEvent(QPaintEvent* e) {
@@ -583,11 +597,12 @@ void PictureWidget::paintEvent(QPaintEvent* e) {
   const Picture& pic = *picture();
   const int inset = Inset();
   const QRect inner = rect().adjusted(inset, inset, -inset, -inset);
-  const QRect imageRect(inset, inset, pic.pixelWidth(), pic.pixelHeight());
   p.setClipRect(inner);
-  // Wrapped afresh for every paint: the buffer moves when the picture changes size.
-  const QImage image(reinterpret_cast<const uchar*>(pic.pixels().data()), pic.pixelWidth(),
-                     pic.pixelHeight(), pic.pixelWidth() * 4, QImage::Format_RGB32);
+  // Whatever changed since the last tick of the display clock is taken over first.
+  const QRect changed = SyncImage();
+  if (!changed.isEmpty() && !e->region().contains(changed)) update(changed);
+  const QImage& image = image_;
+  const QRect imageRect(inset, inset, image.width(), image.height());
   const QColor background = ToQColor(pic.background());
   for (const QRect& r : e->region()) {
     const QRect shown = r & imageRect;

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QTimer>
+#include <QImage>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -199,6 +200,9 @@ class PictureWidget final : public QWidget, public ControlWidget {
 
  private:
   Picture* picture() const { return static_cast<Picture*>(control_); }
+  // Copies what changed into image_; returns the widget rectangle that changed.
+  QRect SyncImage();
+  QImage image_;  // what the screen shows of the picture, row by row
 };
 
 }  // namespace tess::platform::qt

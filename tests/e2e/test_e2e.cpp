@@ -78,7 +78,7 @@ TEST(EndToEnd, OneCellFrameIsThePictureOfTheRenderer) {
   for (int y = 0; y < r.height; ++y) {
     for (int x = 0; x < r.width; ++x) {
       const uint8_t* px = &rgb[(static_cast<size_t>(y) * r.width + x) * 3];
-      const uint32_t shown = surf.pixels()[static_cast<size_t>(y) * r.width + x];
+      const uint32_t shown = surf.PixelAt(x, y);
       differing += platform::Picture::ToDisplay(RGB(px[0], px[1], px[2])) != shown;
     }
   }
@@ -86,7 +86,7 @@ TEST(EndToEnd, OneCellFrameIsThePictureOfTheRenderer) {
   // And what Qt shows is that picture.
   const QImage shown = p.window->WidgetOf(surf)->grab().toImage();
   EXPECT_EQ(shown.pixel(r.width / 2, r.height / 2) & 0xFFFFFF,
-            surf.pixels()[static_cast<size_t>(r.height / 2) * r.width + r.width / 2] & 0xFFFFFF);
+            surf.PixelAt(r.width / 2, r.height / 2) & 0xFFFFFF);
 }
 
 }  // namespace

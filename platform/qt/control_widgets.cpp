@@ -598,9 +598,10 @@ void PictureWidget::paintEvent(QPaintEvent* e) {
   const int inset = Inset();
   const QRect inner = rect().adjusted(inset, inset, -inset, -inset);
   p.setClipRect(inner);
-  // Whatever changed since the last tick of the display clock is taken over first.
-  const QRect changed = SyncImage();
-  if (!changed.isEmpty() && !e->region().contains(changed)) update(changed);
+  // A new size is taken over at once; other changes come with the display clock, whose
+  // tick asks for the repaint of what it copied (a repaint asked for from inside a paint
+  // could be lost).
+  if (image_.width() != pic.pixelWidth() || image_.height() != pic.pixelHeight()) SyncImage();
   const QImage& image = image_;
   const QRect imageRect(inset, inset, image.width(), image.height());
   const QColor background = ToQColor(pic.background());

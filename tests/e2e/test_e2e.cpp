@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/qt/qt_services.h"
@@ -83,10 +84,16 @@ TEST(EndToEnd, OneCellFrameIsThePictureOfTheRenderer) {
     }
   }
   EXPECT_EQ(differing, 0) << "of " << r.width << " x " << r.height;
-  // And what Qt shows is that picture.
-  const QImage shown = p.window->WidgetOf(surf)->grab().toImage();
-  EXPECT_EQ(shown.pixel(r.width / 2, r.height / 2) & 0xFFFFFF,
-            surf.PixelAt(r.width / 2, r.height / 2) & 0xFFFFFF);
+  // And the screen shows that picture, once the display clock has caught up.
+  QTest::qWait(100);
+  const QImage shown = p.window->WidgetOf(surf)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  long stale = 0;
+  for (int y = 0; y < std::min(shown.height(), r.height); ++y) {
+    for (int x = 0; x < std::min(shown.width(), r.width); ++x) {
+      stale += (shown.pixel(x, y) & 0xFFFFFF) != (surf.PixelAt(x, y) & 0xFFFFFF);
+    }
+  }
+  EXPECT_EQ(stale, 0);
 }
 
 }  // namespace

@@ -279,10 +279,7 @@ void MainWindow::PatternCount(int k, bool v) {
   SetCount(k, v);
   if (v && !closing) {
     SetSlideFns(s, s.NumFns);
-    if (s.ii + 15 >= s.g.XmaxS) {
-      s.InxStop = kTrue;
-      s.ii = static_cast<int16_t>(-s.g.XmaxS);
-    }
+    RewindAfterRun();
   }
   c.PicSurf->SetPointer(Pointer::Default);
 }
@@ -298,10 +295,17 @@ void MainWindow::PaletteCount(int k, bool v) {
   SetCount(k, v);
   if (v && !closing) {
     SetSlideSps(s, s.NumSps);
-    if (s.ii + 15 >= s.g.XmaxS) {
-      s.InxStop = kTrue;
-      s.ii = static_cast<int16_t>(-s.g.XmaxS);
-    }
+    RewindAfterRun();
+  }
+}
+
+// A pass that reached the right edge ends the run and starts the next one at the left; a
+// stopped pass stays where it was, to be resumed.
+void MainWindow::RewindAfterRun() {
+  Stage& s = stage;
+  if (s.ii + 15 >= s.g.XmaxS) {
+    s.InxStop = kTrue;
+    s.ii = static_cast<int16_t>(-s.g.XmaxS);
   }
 }
 

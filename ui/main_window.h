@@ -67,6 +67,7 @@ class MainWindow {
 
  private:
   void Wire();
+  void RewindAfterRun();
   void ShowScales();
   int16_t Count(int k) const { return static_cast<int16_t>(edition_.slideCounts[k - 1]); }
   int16_t& InxFn() { return db.settings.InxFn; }

@@ -123,9 +123,20 @@ void Line::SetEnds(double x1, double y1, double x2, double y2) {
   Notify();
 }
 
+namespace {
+
+// Pixels for a length in twips; anything odd (negative, not a number, beyond any screen)
+// gives an empty or bounded image rather than an undefined conversion.
+int PixelsOf(double twips) {
+  const double px = std::nearbyint(twips / 15);
+  return px > 0 && px < 100000 ? static_cast<int>(px) : (px >= 100000 ? 100000 : 0);
+}
+
+}  // namespace
+
 void Picture::Resized() {
-  const int w = std::max(0, static_cast<int>(std::lround(width() / kTwips)));
-  const int h = std::max(0, static_cast<int>(std::lround(height() / kTwips)));
+  const int w = PixelsOf(width());
+  const int h = PixelsOf(height());
   if (w == pixelWidth_ && h == pixelHeight_) return;
   // What was painted stays where it was; new parts show the background.
   std::vector<uint32_t> next(static_cast<size_t>(w) * h, ToDisplay(background()));

@@ -24,7 +24,8 @@ void SetColor(Stage& s, int16_t p) {
 }
 
 void SetRange(Stage& s) {
-  s.XmaxG = static_cast<int16_t>(s.PicGraph->width() / 2);
+  const double half = s.PicGraph->width() / 2;
+  if (half >= -32768 && half <= 32767) s.XmaxG = static_cast<int16_t>(half);
   s.YmaxG = 3375 / 2;
   s.StepZ = static_cast<float>(s.YmaxG / 8);
   const platform::Line& tmpl = *s.LnHorizonal[0];

@@ -148,7 +148,19 @@ void Picture::Resized() {
   pixels_ = std::move(next);
   pixelWidth_ = w;
   pixelHeight_ = h;
-  Touch(0, 0, w - 1, h - 1);
+  changedColumns_.assign(static_cast<size_t>(w), 1);
+}
+
+Picture::Dirty Picture::TakeDirty() {
+  Dirty d{1, 0, 0, pixelHeight_ - 1};
+  for (int x = 0; x < pixelWidth_; ++x) {
+    if (!changedColumns_[x]) continue;
+    if (d.x2 < d.x1) d.x1 = x;
+    d.x2 = x;
+    changedColumns_[x] = 0;
+  }
+  if (d.x2 < d.x1) d = {1, 1, 0, 0};
+  return d;
 }
 
 void Picture::CopyRows(int x1, int y1, int x2, int y2, uint32_t* image, size_t stride) const {
@@ -171,7 +183,7 @@ void Picture::CopyRows(int x1, int y1, int x2, int y2, uint32_t* image, size_t s
 
 void Picture::Clear() {
   std::fill(pixels_.begin(), pixels_.end(), ToDisplay(background()));
-  if (pixelWidth_ > 0 && pixelHeight_ > 0) Touch(0, 0, pixelWidth_ - 1, pixelHeight_ - 1);
+  TouchAll();
   currentX_ = currentY_ = 0;
 }
 
@@ -197,7 +209,7 @@ void Picture::LineTo(double x, double y, Colour c) {
   while (x0 != x1 || y0 != y1) {
     if (x0 >= 0 && y0 >= 0 && x0 < pixelWidth_ && y0 < pixelHeight_) {
       pixels_[static_cast<size_t>(x0) * pixelHeight_ + y0] = p;
-      Touch(x0, y0, x0, y0);
+      changedColumns_[x0] = 1;
     }
     const int e2 = 2 * err;
     if (e2 >= dy) {

@@ -250,7 +250,7 @@ class Picture : public Control {
   // The same by pixel position, which must lie inside the image.
   void SetPixelAt(int px, int py, Colour c) {
     pixels_[static_cast<size_t>(px) * pixelHeight_ + py] = ToDisplay(c);
-    Touch(px, py, px, py);
+    changedColumns_[px] = 1;
   }
   // The colour value of the pixel under (x, y); -1 outside the image.
   int64_t ReadPixel(double x, double y) const;
@@ -270,14 +270,11 @@ class Picture : public Control {
   // `stride` pixels to a row, at the same positions.
   void CopyRows(int x1, int y1, int x2, int y2, uint32_t* image, size_t stride) const;
   // The pixel rectangle changed since the last call (empty when x2 < x1); resets it.
+  // Changes are kept per column, whole columns from top to bottom: one store per pixel.
   struct Dirty {
     int x1, y1, x2, y2;
   };
-  Dirty TakeDirty() {
-    const Dirty d = dirty_;
-    dirty_ = kNothing;
-    return d;
-  }
+  Dirty TakeDirty();
 
   static uint32_t ToDisplay(Colour c) {
     return 0xFF000000u | (Red(c) << 16) | (Green(c) << 8) | Blue(c);
@@ -286,22 +283,14 @@ class Picture : public Control {
 
  private:
   static constexpr int kTwips = 15;
-  // Grows the changed rectangle; an empty one (x2 < x1) starts as a huge inverted one,
-  // so that the first point sets it with the same four comparisons as every other.
-  void Touch(int x1, int y1, int x2, int y2) {
-    dirty_.x1 = std::min(dirty_.x1, x1);
-    dirty_.y1 = std::min(dirty_.y1, y1);
-    dirty_.x2 = std::max(dirty_.x2, x2);
-    dirty_.y2 = std::max(dirty_.y2, y2);
-  }
-  static constexpr Dirty kNothing{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+  void TouchAll() { std::fill(changedColumns_.begin(), changedColumns_.end(), 1); }
   void Resized() override;
   // A new background colour clears the picture to it.
   void BackgroundChanged() override { Clear(); }
 
   int pixelWidth_ = 0, pixelHeight_ = 0;
   std::vector<uint32_t> pixels_;
-  Dirty dirty_ = kNothing;
+  std::vector<uint8_t> changedColumns_;  // 1 for a column changed since TakeDirty
   double currentX_ = 0, currentY_ = 0;
 };
 

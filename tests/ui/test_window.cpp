@@ -473,3 +473,47 @@ TEST(Window, ClosingDuringARunUnwindsEveryRun) {
 
 }  // namespace
 }  // namespace tess
+
+namespace tess {
+namespace {
+
+TEST(WindowEditions, OlderEditionsDifferInTheirCommands) {
+  for (const Edition* e : {&kEditionTess0705, &kEditionTessora}) {
+    Window win(SmallDatabase(), *e);
+    MainWindow& w = *win;
+    SCOPED_TRACE(e->name);
+    // A click outside database work reports nothing.
+    win.c().PicSurf->onMouseDown(platform::MouseButton::Left, 0, 30, 30);
+    EXPECT_TRUE(win.sys.boxes.empty());
+    // The visor command keeps no flag and no check mark.
+    win.c().mnuService[2]->onClick();
+    EXPECT_FALSE(win.c().mnuService[2]->checked());
+    EXPECT_TRUE(win.c().LineH->visible());
+    EXPECT_EQ(win.c().LineV != nullptr, e == &kEditionTess0705);
+    // The order command only steps: the label and the list stay.
+    const std::string label = win.c().LblFns[1]->caption();
+    win.sys.randoms = {0.0};  // the shortest random jump: to the next pattern
+    win.c().GP3DFnsRnd->Click();
+    EXPECT_EQ(w.db.settings.InxFn, 2);
+    EXPECT_EQ(win.c().LblFns[1]->caption(), label);
+    EXPECT_EQ(win.c().CboFunction->selected(), 1);
+    // "Очистка экрана" does not beep.
+    const int beeps = win.sys.beeps;
+    win.c().LnProgress->SetEnds(0, 15, 300, 15);
+    win.c().mnuService[1]->onClick();
+    EXPECT_EQ(win.sys.beeps, beeps);
+    EXPECT_EQ(win.c().LnProgress->x2(), e == &kEditionTessora ? 300 : 15);
+  }
+}
+
+TEST(WindowEditions, TessoraLogsPatternSlidesInTheShortForm) {
+  Window win(SmallDatabase(), kEditionTessora);
+  win.c().GP3DFns[1]->Click();
+  ASSERT_EQ(win.c().CboList->items().size(), 1u);
+  EXPECT_EQ(win.c().CboList->items()[0], "Uzor = Узор номер 1...   Pal = Палитра 1");
+  // Its main area is 0.8 of the screen while the strips are shown.
+  EXPECT_DOUBLE_EQ(win.c().PicMain->height(), 0.8 * win.sys.screenHeight);
+}
+
+}  // namespace
+}  // namespace tess

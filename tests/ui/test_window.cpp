@@ -282,7 +282,6 @@ TEST(Window, ScaleButtonLimits) {
     w.db.patterns.M[1] = k.before;
     w.stage.InxChanged = kFalse;
     w.stage.InxRedraw = kFalse;
-    win.c().CmdMMax->onMouseDown;  // the command acts on the press
     (k.up ? win.c().CmdMMax : win.c().CmdMMin)->onMouseDown(MouseButton::Left, k.modifiers, 0, 0);
     EXPECT_FLOAT_EQ(w.db.patterns.M[1], k.after) << k.before;
     EXPECT_EQ(w.stage.InxChanged != 0, k.changed) << k.before;

@@ -30,7 +30,6 @@ bool ColumnSweep(Stage& s, double E) {
     const int x = s.ii + s.g.XmaxS;
     const bool columnInside = x >= 0 && x / kTwipsPerPixel < surf.pixelWidth();
     for (int jj = -s.g.YmaxS; jj <= s.g.YmaxS; jj += kTwipsPerPixel) {
-      s.jj = static_cast<int16_t>(jj);
       ComputeArgument(jj, s.YScale, s.YY);
       double z;
       if (s.pf.Z(s.XX, s.YY, s.InxFn(), z)) s.ZZ = z;

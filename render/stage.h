@@ -19,7 +19,6 @@ struct RenderSwitches {
   bool shortLogLines = false;       // SetSlideFns logs "Uzor = ... Pal = ..." lines too
   bool paletteStepBack = true;      // SetSlideSps starts one palette back after an edit
   bool graphHalfOrdinate = true;    // the graph samples at y / 2 (else at y, drawn + 0.5)
-  bool centreLines = true;          // LnVert, LineV and LnVizirV exist
   bool colourMessageOnClick = true; // a click outside database work reports the colour
   bool clickLabelTimes180 = true;   // LblFnGraph shows y * 180 (else y)
   bool clickShowsYmaxSMinusY = false;  // LblYY gets "YmaxS - Y = ..."
@@ -50,7 +49,6 @@ struct Stage {
   platform::List* CboFunction = nullptr;
   platform::List* CboSpectr = nullptr;
   platform::Picture* PicGraph = nullptr;
-  platform::Panel* Pic0F = nullptr;
   std::array<platform::Picture*, 16> PicSpectr{};
   std::array<platform::Line*, 17> LnHorizonal{};
   platform::Line* LnVert = nullptr;
@@ -67,7 +65,6 @@ struct Stage {
   // Painting.
   SurfaceGeometry g;
   int16_t ii = 0;  // the current column, persisting between runs
-  int16_t jj = 0;
   float XScale = 0, YScale = 0;
   float XX = 0, YY = 0;
   double ZZ = 0;

@@ -40,7 +40,8 @@ void SetRange(Stage& s) {
     line->SetVisible(true);
     s.LnHorizonal[k] = &s.PicGraph->Add(std::move(line));
   }
-  if (s.sw.centreLines && s.LnVert) s.LnVert->SetEnds(s.XmaxG, 0, s.XmaxG, 2.0 * s.YmaxG);
+  // Editions without a centre line have no LnVert.
+  if (s.LnVert) s.LnVert->SetEnds(s.XmaxG, 0, s.XmaxG, 2.0 * s.YmaxG);
   for (int16_t k = 0; k < kStoredColours; ++k) {
     s.PicSpectr[k]->SetTop(s.StepZ * LevelColor(k, s.InxRange));
   }

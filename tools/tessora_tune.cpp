@@ -46,7 +46,6 @@ struct Choice {
   double entropy = 0;   // bits
   double edges = 0;     // share of neighbouring samples with different slots
   double score = -1e9;
-  int distinct = 0;     // distinct slots the best mapping reached at this M
 };
 
 struct Histogram {
@@ -89,7 +88,6 @@ Choice Evaluate(const std::vector<double>& raw, int columns, int rows, float M, 
     const double p = static_cast<double>(h.slots[k]) / h.total;
     if (p >= 0.005) ++c.colours;
     if (p > 0) c.entropy -= p * std::log2(p);
-    if (h.slots[k] > 0) ++c.distinct;
   }
   c.maxShare = static_cast<double>(maxCount) / h.total;
   return c;

@@ -97,7 +97,6 @@ const Edition kEditionTessora = {
     RenderSwitches{.shortLogLines = true,
                    .paletteStepBack = false,
                    .graphHalfOrdinate = false,
-                   .centreLines = false,
                    .colourMessageOnClick = false,
                    .clickLabelTimes180 = false},
     WindowSwitches{.clearBeeps = false,

@@ -33,7 +33,6 @@ MainWindow::MainWindow(const Edition& edition, platform::Services& services,
   s.CboFunction = c.CboFunction;
   s.CboSpectr = c.CboSpectr;
   s.PicGraph = c.PicGraph;
-  s.Pic0F = c.Pic0F;
   s.PicSpectr = c.PicSpectr;
   s.LnHorizonal = c.LnHorizonal;
   s.LnVert = c.LnVert;
@@ -420,13 +419,8 @@ void MainWindow::SetVizir() {
     InxVizir = static_cast<int16_t>(~InxVizir);
     c.mnuService[2]->SetChecked(InxVizir != 0);
   }
-  std::vector<platform::Line*> lines{c.LineH, c.LnVizirH};
-  if (edition_.render.centreLines) {
-    lines.push_back(c.LineV);
-    lines.push_back(c.LnVizirV);
-    lines.push_back(c.LnVert);
-  }
-  for (platform::Line* l : lines) {
+  // The editions without vertical lines leave LineV, LnVizirV and LnVert null.
+  for (platform::Line* l : {c.LineH, c.LineV, c.LnVizirH, c.LnVizirV, c.LnVert}) {
     if (l) l->SetVisible(!l->visible());
   }
 }

@@ -1,6 +1,6 @@
 // What the window's logic asks of the platform besides its controls: message boxes, the
 // beep, processing pending events, the pseudo-random generator, the clock, the screen,
-// the colour chooser.
+// the colour chooser and the file-open dialog.
 #pragma once
 
 #include <optional>
@@ -22,6 +22,23 @@ struct MessageBoxRequest {
   Answer defaultButton = Answer::Ok;
 };
 
+// The file-open dialog: where it opens, what it offers and what it says.
+struct FileDialogRequest {
+  std::string initialFolder;
+  std::string fileName;  // presets the file-name field
+  std::string filter;    // "description|pattern", as "Файл данных (*.0*)|*.0*"
+  std::string title;
+};
+
+// What came of it: a chosen file, a cancel (empty fileName, no error), or a failure of the
+// dialog itself (error set, with the platform's description).
+struct FileDialogResult {
+  std::string fileName;  // full path
+  bool failed = false;
+  int errorCode = 0;  // errno-style where there is one, else 0
+  std::string errorText;
+};
+
 class Services {
  public:
   virtual ~Services() = default;
@@ -38,6 +55,8 @@ class Services {
   virtual double ScreenHeight() = 0;
   // The colour chooser, opening with `initial`; nothing when the user cancels.
   virtual std::optional<Colour> ChooseColour(Colour initial) = 0;
+  // Shows the file-open dialog and waits until it is closed.
+  virtual FileDialogResult OpenFileDialog(const FileDialogRequest& request) = 0;
   // Ends the program once every handler in progress has returned.
   virtual void Quit() = 0;
 };

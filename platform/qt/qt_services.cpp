@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -149,6 +150,17 @@ std::optional<Colour> QtServices::ChooseColour(Colour initial) {
                                                QString::fromUtf8("Цвет"));
   if (!chosen.isValid()) return std::nullopt;
   return qt::FromQColor(chosen);
+}
+
+FileDialogResult QtServices::OpenFileDialog(const FileDialogRequest& request) {
+  const QString filter = qt::ToQString(request.filter.substr(0, request.filter.find('|')));
+  QString start = qt::ToQString(request.fileName);
+  if (start.isEmpty()) start = qt::ToQString(request.initialFolder);
+  const QString chosen = QFileDialog::getOpenFileName(
+      QApplication::activeWindow(), qt::ToQString(request.title), start, filter);
+  FileDialogResult result;
+  result.fileName = chosen.toStdString();
+  return result;
 }
 
 namespace {

@@ -31,6 +31,7 @@ class QtServices : public Services {
   DateTime Today() override;
   double ScreenHeight() override;
   std::optional<Colour> ChooseColour(Colour initial) override;
+  FileDialogResult OpenFileDialog(const FileDialogRequest& request) override;
   // The event loop ends once every handler in progress has returned.
   void Quit() override;
 

@@ -57,6 +57,13 @@ class FakeServices : public platform::Services {
     colours.pop_front();
     return c;
   }
+  platform::FileDialogResult OpenFileDialog(const platform::FileDialogRequest& r) override {
+    fileDialogs.push_back(r);
+    if (fileAnswers.empty()) return {};  // cancelled
+    const auto a = fileAnswers.front();
+    fileAnswers.pop_front();
+    return a;
+  }
   void Quit() override { quit = true; }
 
   // Runs `event` inside the n-th call of DoEvents from now.
@@ -75,6 +82,8 @@ class FakeServices : public platform::Services {
   std::deque<double> randoms;
   std::deque<std::optional<Colour>> colours;
   std::vector<Colour> chooserInitial;
+  std::vector<platform::FileDialogRequest> fileDialogs;
+  std::deque<platform::FileDialogResult> fileAnswers;
   std::map<long, std::vector<std::function<void()>>> atCall;
   long doEventsCalls = 0;
   int beeps = 0;

@@ -4,7 +4,7 @@
 
 #include "platform/qt/qt_services.h"
 #include "platform/qt/qt_window.h"
-#include "store/ini.h"
+#include "store/location.h"
 #include "ui/main_window.h"
 
 namespace tess {

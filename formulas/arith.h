@@ -9,14 +9,15 @@
 #include <limits>
 
 #include "formulas/pattern.h"
+#include "model/units.h"
 
 namespace tess::arith {
 
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double PI = 3.14159;
 
-// Doubles below this magnitude round to a finite float; anything else is out of range.
-inline constexpr double kFloatLimit = 0x1.ffffffp+127;
+using tess::kFloatLimit;
+using tess::RoundHalfEven;
 
 inline bool Store(float& v, double e) {
   if (!(std::fabs(e) < kFloatLimit)) return false;  // also NaN
@@ -35,15 +36,6 @@ inline bool StoreZ(double& z, double e) {
 inline float F32(double e) {
   if (std::fabs(e) < kFloatLimit) return static_cast<float>(e);
   return e > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-}
-
-// The nearest whole number, halfway to even; NaN stays NaN. Adding and taking away 2^52
-// rounds in the processor's default mode, which is exactly that, and much faster than
-// a library call on every point.
-inline double RoundHalfEven(double v) {
-  const double a = std::fabs(v);
-  if (!(a < 0x1p52)) return v;  // already whole, or NaN
-  return std::copysign(a + 0x1p52 - 0x1p52, v);
 }
 
 // (a mod n): a goes to the nearest whole number (halfway to even), which must fit a

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/tables.h"
+#include "model/units.h"
 
 namespace tess {
 
@@ -41,6 +42,20 @@ struct FormulaLibrary {
   Formula formula[kFormulaCount];
 };
 
+// A formula that carries data of its own, such as one compiled from a user's text: run is
+// called with the context. The data is only read, so one formula may serve several pattern
+// functions on several threads at once.
+struct FormulaRef {
+  bool (*run)(const void* context, FormulaState& s, double& z) = nullptr;
+  const void* context = nullptr;
+  explicit operator bool() const { return run != nullptr; }
+};
+
+// The pattern numbers above the library, which run the default formula unless they are
+// given a formula of their own.
+inline constexpr int16_t kFirstUserPattern = kFormulaCount;
+inline constexpr int kUserPatternCount = kLastPattern - kFirstUserPattern + 1;
+
 // sin(X) * sin(X + Y) * sin(Y) * sin(X - Y): formula 54 and every number above 100.
 bool DefaultFormula(FormulaState& s, double& z);
 
@@ -60,12 +75,31 @@ class PatternFunction {
     const double M = patterns_->M[InxFn];
     if (!StoreScaled(state.w.X, M * XX) || !StoreScaled(state.w.Y, M * YY * Aspect)) return false;
     double z = 0;
-    const Formula f = InxFn < kFormulaCount ? library_->formula[InxFn] : &DefaultFormula;
-    if (!f(state, z)) return false;
+    if (InxFn < kFormulaCount) {
+      if (!library_->formula[InxFn](state, z)) return false;
+    } else {
+      const FormulaRef& own = user_[InxFn - kFirstUserPattern];
+      if (!(own.run ? own.run(own.context, state, z) : DefaultFormula(state, z))) return false;
+    }
     const double r = patterns_->Mz[InxFn] * z + patterns_->Up[InxFn];
     if (!(r - r == 0)) return false;  // not finite
     result = r < 0 ? -r : r;
     return true;
+  }
+
+  // Gives a pattern number from 101 to 150 a formula of its own, or with an empty formula
+  // the default one again. The formula's data must outlive its use here. Returns false,
+  // changing nothing, for any other number.
+  bool SetUserFormula(int16_t InxFn, FormulaRef formula) {
+    if (InxFn < kFirstUserPattern || InxFn > kLastPattern) return false;
+    user_[InxFn - kFirstUserPattern] = formula;
+    return true;
+  }
+  void ClearUserFormula(int16_t InxFn) { SetUserFormula(InxFn, FormulaRef{}); }
+  // The formula of its own of a pattern number from 101 to 150; empty for the default.
+  FormulaRef UserFormula(int16_t InxFn) const {
+    if (InxFn < kFirstUserPattern || InxFn > kLastPattern) return {};
+    return user_[InxFn - kFirstUserPattern];
   }
 
   const FormulaLibrary& library() const { return *library_; }
@@ -76,12 +110,13 @@ class PatternFunction {
 
  private:
   static bool StoreScaled(float& v, double e) {
-    if (!(e < 0x1.ffffffp+127 && e > -0x1.ffffffp+127)) return false;  // also NaN
+    if (!FitsFloat(e)) return false;
     v = static_cast<float>(e);
     return true;
   }
   const FormulaLibrary* library_;
   const PatternTable* patterns_;
+  FormulaRef user_[kUserPatternCount];
 };
 
 extern const FormulaLibrary kLibraryTess0707;

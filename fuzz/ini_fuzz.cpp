@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tess::FileResult read = tess::ReadINIText(bytes, db, "fuzz.ini");
   if (read.ok != read.error.empty())
     Fail("a result with an error text that does not fit", read.error);
+  if (read.ok != (read.fault == tess::FileFault::None) ||
+      (!read.ok && read.fault != tess::FileFault::Invalid))
+    Fail("a result whose kind of failure does not fit", read.error);
+  if (read.ok && (db.patterns.InxFns < 0 || db.palettes.InxSpectrs < 0))
+    Fail("a file with an empty table was accepted", read.error);
   if (!read.ok || HasQuotedName(db)) return 0;
 
   const tess::DateTime date{2024, 3, 5, 12, 0};

@@ -38,11 +38,12 @@ bool Control::Showing() const {
   return true;
 }
 
-#define TESS_SETTER(Name, field, Type) \
-  void Control::Set##Name(Type v) {    \
-    if (field == v) return;            \
-    field = v;                         \
-    Notify();                          \
+// A setter that tells the view only about a real change.
+#define TESS_SETTER(Class, Name, field, Type) \
+  void Class::Set##Name(Type v) {             \
+    if (field == v) return;                   \
+    field = v;                                \
+    Notify();                                 \
   }
 void Control::SetBackground(Colour v) {
   if (background_ == v) return;
@@ -50,12 +51,20 @@ void Control::SetBackground(Colour v) {
   BackgroundChanged();
   Notify();
 }
-TESS_SETTER(Foreground, foreground_, Colour)
-TESS_SETTER(Caption, caption_, const std::string&)
-TESS_SETTER(Border, border_, Border)
-TESS_SETTER(Align, align_, Align)
-TESS_SETTER(Pointer, pointer_, Pointer)
-TESS_SETTER(Picture, picture_, const std::string&)
+TESS_SETTER(Control, Foreground, foreground_, Colour)
+TESS_SETTER(Control, Caption, caption_, const std::string&)
+TESS_SETTER(Control, Border, border_, Border)
+TESS_SETTER(Control, Align, align_, Align)
+TESS_SETTER(Control, Pointer, pointer_, Pointer)
+TESS_SETTER(Control, Picture, picture_, const std::string&)
+TESS_SETTER(Control, AccessibleName, accessibleName_, const std::string&)
+TESS_SETTER(Label, AutoSize, autoSize_, bool)
+TESS_SETTER(Label, WordWrap, wordWrap_, bool)
+TESS_SETTER(Toggle, PictureUp, pictureUp_, const std::string&)
+TESS_SETTER(Toggle, PictureDown, pictureDown_, const std::string&)
+TESS_SETTER(Line, PenWidth, penWidth_, int)
+TESS_SETTER(FrameWindow, ClientWidth, clientWidth_, double)
+TESS_SETTER(FrameWindow, ClientHeight, clientHeight_, double)
 #undef TESS_SETTER
 
 void Control::SetFont(const Font& f) {
@@ -188,20 +197,78 @@ void Picture::Clear() {
 }
 
 int64_t Picture::ReadPixel(double x, double y) const {
-  const int px = static_cast<int>(x) / kTwips, py = static_cast<int>(y) / kTwips;
-  if (x < 0 || y < 0 || px >= pixelWidth_ || py >= pixelHeight_) return -1;
-  return FromDisplay(PixelAt(px, py));
+  // Compared as doubles first: a point far outside (or not a number) has no pixel, and
+  // only a point inside the image is converted.
+  if (!(x >= 0 && y >= 0)) return -1;
+  const double fx = std::floor(std::floor(x) / kTwips), fy = std::floor(std::floor(y) / kTwips);
+  if (!(fx < pixelWidth_ && fy < pixelHeight_)) return -1;
+  return FromDisplay(PixelAt(static_cast<int>(fx), static_cast<int>(fy)));
 }
 
+namespace {
+
+// Pixel coordinates this far outside the image are still walked pixel by pixel; a line
+// reaching farther is first cut to the image, so that no conversion overflows and no
+// line costs more than a few screens' worth of steps.
+constexpr double kWalkMargin = 1 << 15;
+
+// Cuts the segment (x0, y0)-(x1, y1) to the box [lo, hiX] x [lo, hiY] (Liang-Barsky);
+// false when nothing of it lies inside.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double lo, double hiX,
+                 double hiY) {
+  const double dx = x1 - x0, dy = y1 - y0;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - lo, hiX - x0, y0 - lo, hiY - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  const double ax = x0, ay = y0;
+  x0 = ax + t0 * dx;
+  y0 = ay + t0 * dy;
+  x1 = ax + t1 * dx;
+  y1 = ay + t1 * dy;
+  return true;
+}
+
+}  // namespace
+
 void Picture::LineTo(double x, double y, Colour c) {
-  // Bresenham between the pixels of the two points; the end point itself is left out,
-  // so that joined segments do not paint their joints twice.
-  int x0 = static_cast<int>(std::floor(currentX_ / kTwips));
-  int y0 = static_cast<int>(std::floor(currentY_ / kTwips));
-  const int x1 = static_cast<int>(std::floor(x / kTwips));
-  const int y1 = static_cast<int>(std::floor(y / kTwips));
+  double fx0 = std::floor(currentX_ / kTwips), fy0 = std::floor(currentY_ / kTwips);
+  double fx1 = std::floor(x / kTwips), fy1 = std::floor(y / kTwips);
   currentX_ = x;
   currentY_ = y;
+  // A point that is not a number, or infinitely far, lies outside every image.
+  if (!std::isfinite(fx0) || !std::isfinite(fy0) || !std::isfinite(fx1) || !std::isfinite(fy1)) {
+    return;
+  }
+  const auto near = [&](double px, double py) {
+    return px >= -kWalkMargin && py >= -kWalkMargin && px <= pixelWidth_ + kWalkMargin &&
+           py <= pixelHeight_ + kWalkMargin;
+  };
+  if (!near(fx0, fy0) || !near(fx1, fy1)) {
+    // Cut to one pixel beyond each edge: a cut end then lies outside the image, where it
+    // paints nothing, and the part inside keeps its course.
+    if (!ClipSegment(fx0, fy0, fx1, fy1, -1, pixelWidth_, pixelHeight_)) return;
+    fx0 = std::floor(fx0);
+    fy0 = std::floor(fy0);
+    fx1 = std::floor(fx1);
+    fy1 = std::floor(fy1);
+  }
+  // Bresenham between the pixels of the two points; the end point itself is left out,
+  // so that joined segments do not paint their joints twice.
+  int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
+  const int x1 = static_cast<int>(fx1), y1 = static_cast<int>(fy1);
   const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
   const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
   const uint32_t p = ToDisplay(c);

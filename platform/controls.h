@@ -96,6 +96,10 @@ class Control {
   // A picture drawn on the control's face, by name (toolbar buttons); empty for none.
   const std::string& picture() const { return picture_; }
   void SetPicture(const std::string& p);
+  // What a screen reader calls the control; empty: its caption. Picture buttons have no
+  // caption and get their hint text here.
+  const std::string& accessibleName() const { return accessibleName_; }
+  void SetAccessibleName(const std::string& text);
 
   // Events from the user. Handlers are set by the window's logic.
   std::function<void(MouseButton, int modifiers, double x, double y)> onMouseDown;
@@ -129,6 +133,7 @@ class Control {
   Align align_ = Align::Left;
   Pointer pointer_ = Pointer::Default;
   std::string picture_;
+  std::string accessibleName_;
   ControlView* view_ = nullptr;
 };
 
@@ -141,9 +146,15 @@ class Label : public Control {
  public:
   explicit Label(std::string name) : Control(Kind::Label, std::move(name)) {}
   // A self-sizing label takes the width of its text (the toolkit measures it).
-  bool autoSize = false;
+  bool autoSize() const { return autoSize_; }
+  void SetAutoSize(bool v);
   // The text wraps at blanks to the label's width.
-  bool wordWrap = false;
+  bool wordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool v);
+
+ private:
+  bool autoSize_ = false;
+  bool wordWrap_ = false;
 };
 
 class Button : public Control {
@@ -165,10 +176,15 @@ class Toggle : public Control {
   // A click by the user: a button that is up goes down, one that is down goes up.
   void Click() { SetDown(!down_); }
   std::function<void(bool down)> onChange;
-  std::string pictureUp, pictureDown;
+  // The faces for the two states, by picture name.
+  const std::string& pictureUp() const { return pictureUp_; }
+  void SetPictureUp(const std::string& p);
+  const std::string& pictureDown() const { return pictureDown_; }
+  void SetPictureDown(const std::string& p);
 
  private:
   friend class ToggleGroup;
+  std::string pictureUp_, pictureDown_;
   bool down_ = false;
   ToggleGroup* group_ = nullptr;
 };
@@ -223,10 +239,12 @@ class Line : public Control {
   double x2() const { return x2_; }
   double y2() const { return y2_; }
   void SetEnds(double x1, double y1, double x2, double y2);
-  int penWidth = 1;  // pixels
+  int penWidth() const { return penWidth_; }  // pixels
+  void SetPenWidth(int v);
 
  private:
   double x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+  int penWidth_ = 1;
 };
 
 // A picture area: an image of its own, one colour per pixel (15 twips), kept while the
@@ -345,7 +363,14 @@ class FrameWindow : public Control {
   std::function<bool()> onCloseRequest;
   // Told after the client area changed size (twips).
   std::function<void()> onResize;
-  double clientWidth = 0, clientHeight = 0;
+  // The size of the client area, twips, as the toolkit last reported it.
+  double clientWidth() const { return clientWidth_; }
+  double clientHeight() const { return clientHeight_; }
+  void SetClientWidth(double v);
+  void SetClientHeight(double v);
+
+ private:
+  double clientWidth_ = 0, clientHeight_ = 0;
 };
 
 }  // namespace tess::platform

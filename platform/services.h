@@ -1,6 +1,6 @@
 // What the window's logic asks of the platform besides its controls: message boxes, the
 // beep, processing pending events, the pseudo-random generator, the clock, the screen,
-// the colour chooser and the file-open dialog.
+// the colour chooser and the file dialogs.
 #pragma once
 
 #include <optional>
@@ -22,7 +22,7 @@ struct MessageBoxRequest {
   Answer defaultButton = Answer::Ok;
 };
 
-// The file-open dialog: where it opens, what it offers and what it says.
+// A file dialog: where it opens, what it offers and what it says.
 struct FileDialogRequest {
   std::string initialFolder;
   std::string fileName;  // presets the file-name field
@@ -57,6 +57,8 @@ class Services {
   virtual std::optional<Colour> ChooseColour(Colour initial) = 0;
   // Shows the file-open dialog and waits until it is closed.
   virtual FileDialogResult OpenFileDialog(const FileDialogRequest& request) = 0;
+  // The save-file dialog (same request; the chosen name may not exist yet).
+  virtual FileDialogResult SaveFileDialog(const FileDialogRequest& request) = 0;
   // Ends the program once every handler in progress has returned.
   virtual void Quit() = 0;
 };

@@ -49,11 +49,13 @@ inline int16_t InxColor(double ZZ, int16_t InxRange) {
 // Height in Z units of slot k under the range mode; 0 on any failure or unknown mode.
 float LevelColor(int16_t k, int16_t InxRange);
 
-// The colour a painter gives a point: the value's slot while ZZ < 16, slot 0 beyond.
+// The slot a painter gives a point: the value's slot while ZZ < 16, slot 0 beyond.
+inline int16_t PointSlot(double ZZ, int16_t InxRange) {
+  return ZZ < 16 ? InxColor(ZZ, InxRange) : int16_t{0};
+}
 inline Colour PointColour(const PaletteTable& palettes, int16_t InxSpectr, double ZZ,
                           int16_t InxRange) {
-  const auto& pal = palettes.Pal[InxSpectr];
-  return ZZ < 16 ? pal[InxColor(ZZ, InxRange)] : pal[0];
+  return palettes.Pal[InxSpectr][PointSlot(ZZ, InxRange)];
 }
 
 }  // namespace tess

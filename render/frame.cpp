@@ -166,8 +166,7 @@ void RenderFrame(const FrameRequest& r, std::vector<uint8_t>& rgb) {
       touched.assign(static_cast<size_t>(l - f) * plan.rows, 0);
     }
     void Point(int c, int j, double ZZ) {
-      const auto& pal = r.palettes->Pal[r.InxSpectr];
-      const Colour col = ZZ < 16 ? pal[InxColor(ZZ, r.InxRange)] : pal[0];
+      const Colour col = PointColour(*r.palettes, r.InxSpectr, ZZ, r.InxRange);
       const size_t k = static_cast<size_t>(c - first) * plan.rows + j;
       run[3 * k] = static_cast<uint8_t>(Red(col));
       run[3 * k + 1] = static_cast<uint8_t>(Green(col));

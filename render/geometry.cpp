@@ -9,7 +9,7 @@ namespace tess {
 namespace {
 
 bool HalfOf(double twips, int16_t& half) {
-  const double r = std::nearbyint(twips / 2);
+  const double r = RoundHalfEven(twips / 2);
   if (!(r >= -32768.0 && r <= 32767.0)) return false;
   half = static_cast<int16_t>(r);
   return true;

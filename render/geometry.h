@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "model/units.h"
+
 namespace tess {
 
-inline constexpr int kTwipsPerPixel = 15;  // also the sweep's step in both directions
 
 struct SurfaceGeometry {
   int16_t XmaxS = 0;  // half the width of the picture area, twips
@@ -26,7 +27,7 @@ void ComputeScales(const SurfaceGeometry& g, float M, float& XScale, float& YSca
 inline void ComputeArgument(int offset, float scale, float& arg) {
   if (scale == 0) return;
   const double v = offset / static_cast<double>(scale);
-  if (v < 0x1.ffffffp+127 && v > -0x1.ffffffp+127) arg = static_cast<float>(v);
+  if (FitsFloat(v)) arg = static_cast<float>(v);
 }
 
 // Right edge of cell i of n, as an offset from the centre, in floating point.

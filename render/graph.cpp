@@ -26,7 +26,7 @@ void SetGraphik(Stage& s, float y) {
   const int16_t n = s.InxFn();
   // The divisor is whole: M goes to the nearest whole number first. M below 0.5 makes it
   // zero and the graph stays empty.
-  const double m = n >= 0 && n < kTableSlots ? std::nearbyint(s.db.patterns.M[n]) : 0;
+  const double m = n >= 0 && n < kTableSlots ? RoundHalfEven(s.db.patterns.M[n]) : 0;
   if (!(std::fabs(m) >= 1 && std::fabs(m) <= 2147483647.0)) {
     s.MDIForm1->SetPointer(platform::Pointer::Default);
     return;

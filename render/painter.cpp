@@ -7,7 +7,7 @@ namespace tess {
 void SetSizes(Stage& s) {
   ComputeSizes(s.PicSurf->width(), s.PicSurf->height(), s.g);
   s.pf.Aspect = s.g.Aspect;
-  s.ii = static_cast<int16_t>(-s.g.XmaxS);
+  s.run.Rewind(s.g);
   const double w = 2.0 * s.g.XmaxS, h = 2.0 * s.g.YmaxS;
   if (s.LblFns[1]) s.LblFns[1]->Move(15, 45, w, 270);
   if (s.LblSps[1]) s.LblSps[1]->Move(15, 30, w, 270);
@@ -25,10 +25,10 @@ void CheckProgressLine(Stage& s) {
 
 bool ColumnSweep(Stage& s, double E) {
   platform::Picture& surf = *s.PicSurf;
-  while (s.ii <= E) {
-    ComputeArgument(s.ii, s.XScale, s.XX);
-    const int x = s.ii + s.g.XmaxS;
-    const bool columnInside = x >= 0 && x / kTwipsPerPixel < surf.pixelWidth();
+  PaintRun& run = s.run;
+  while (run.ii <= E) {
+    ComputeArgument(run.ii, s.XScale, s.XX);
+    const int x = run.ii + s.g.XmaxS;
     for (int jj = -s.g.YmaxS; jj <= s.g.YmaxS; jj += kTwipsPerPixel) {
       ComputeArgument(jj, s.YScale, s.YY);
       double z;
@@ -36,27 +36,24 @@ bool ColumnSweep(Stage& s, double E) {
       const int16_t p = s.InxSpectr();
       // A palette beyond the table cannot be read: the point keeps the last colour.
       if (p >= 0 && p < kTableSlots) s.colour = PointColour(s.db.palettes, p, s.ZZ, s.InxRange);
-      // Rows go down the column pixel by pixel; the last row may lie below the image.
-      const int y = jj + s.g.YmaxS;
-      if (columnInside && y >= 0 && y / kTwipsPerPixel < surf.pixelHeight()) {
-        surf.SetPixelAt(x / kTwipsPerPixel, y / kTwipsPerPixel, s.colour);
-      }
-      if (s.InxStop) {
-        surf.SetPointer(platform::Pointer::Default);
+      // The picture may have changed size in the events processed after the last point,
+      // so every pixel is checked against its size now; the last row may lie below it.
+      surf.SetPixel(x, jj + s.g.YmaxS, s.colour);
+      if (run.stopRequested()) {
+        run.Idle(&surf);
         return false;
       }
       s.sys.DoEvents();
       // A stop requested by an event just processed (a released button, the clear
       // command) ends the sweep before it paints over what that event left.
-      if (s.InxStop) {
-        surf.SetPointer(platform::Pointer::Default);
+      if (run.stopRequested()) {
+        run.Idle(&surf);
         return false;
       }
     }
-    // The column counter is 16-bit: at its top the cell simply ends.
-    s.ii = static_cast<int16_t>(s.ii <= 32767 - kTwipsPerPixel ? s.ii + kTwipsPerPixel : 32767);
-    s.LnProgress->SetEnds(0, 15, s.ii + s.g.XmaxS, 15);
-    if (s.ii == 32767) break;
+    const bool more = run.NextColumn();
+    s.LnProgress->SetEnds(0, 15, run.ii + s.g.XmaxS, 15);
+    if (!more) break;
   }
   return true;
 }

@@ -10,7 +10,12 @@ namespace tess {
 
 namespace {
 
-int16_t Nearest(double v) { return static_cast<int16_t>(std::nearbyint(v)); }
+// An index to the nearest whole number; a value beyond 16 bits (never reached by a table
+// of 151 entries) stays at the top of the range.
+int16_t Nearest(double v) {
+  const double r = RoundHalfEven(v);
+  return r >= -32768.0 && r <= 32767.0 ? static_cast<int16_t>(r) : int16_t{32767};
+}
 
 bool InTable(int16_t index) { return index >= 0 && index < kTableSlots; }
 
@@ -46,8 +51,7 @@ void PrepareCell(Stage& s, Log log) {
 double RightEdge(const Stage& s, int n) { return CellRightEdge(s.g, s.i, n); }
 
 void EndRun(Stage& s, bool recordLast) {
-  s.PicSurf->SetPointer(platform::Pointer::Default);
-  s.MDIForm1->SetPointer(platform::Pointer::Default);
+  s.run.Idle(s.PicSurf, s.MDIForm1);
   if (recordLast) s.InxFnLast = s.InxFn();
   s.sys.Beep();
 }
@@ -91,7 +95,7 @@ void WrapPalette(Stage& s) {
 }
 
 void SetSlideFns(Stage& s, int16_t n) {
-  s.PicSurf->SetPointer(platform::Pointer::Hourglass);
+  s.run.Busy(s.PicSurf);
   s.sys.Randomize();
   if (s.InxFn() != s.InxFnLast) s.InxChanged = kFalse;
   PaletteOfPattern(s);
@@ -108,13 +112,13 @@ void SetSlideFns(Stage& s, int16_t n) {
       EndRun(s, true);
       return;
     }
-    s.ii = static_cast<int16_t>(-s.g.XmaxS);
+    s.run.Rewind(s.g);
   }
   EndRun(s, true);
 }
 
 void SetSlideSps(Stage& s, int16_t n) {
-  s.PicSurf->SetPointer(platform::Pointer::Hourglass);
+  s.run.Busy(s.PicSurf);
   s.sys.Randomize();
   if (s.sw.paletteStepBack && s.InxChanged) {
     // Before the first palette comes the last one.
@@ -133,7 +137,7 @@ void SetSlideSps(Stage& s, int16_t n) {
       EndRun(s, false);
       return;
     }
-    s.ii = static_cast<int16_t>(-s.g.XmaxS);
+    s.run.Rewind(s.g);
   }
   EndRun(s, true);
 }

@@ -11,6 +11,7 @@
 #include "platform/controls.h"
 #include "platform/services.h"
 #include "render/geometry.h"
+#include "render/paint_run.h"
 
 namespace tess {
 
@@ -64,12 +65,11 @@ struct Stage {
 
   // Painting.
   SurfaceGeometry g;
-  int16_t ii = 0;  // the current column, persisting between runs
+  PaintRun run;  // the stop request and the current column
   float XScale = 0, YScale = 0;
   float XX = 0, YY = 0;
   double ZZ = 0;
   Colour colour = 0;  // of the last point painted
-  int16_t InxStop = kTrue;
 
   // Slides.
   int16_t NumFns = 1, NumSps = 1;
@@ -82,6 +82,12 @@ struct Stage {
   int16_t InxRange = 0;
   int16_t InxRedraw = kFalse;
   int16_t InxS = 0;
+  // InxS follows the current palette: the palette itself, or as far past the last one as
+  // the current index lies beyond it.
+  void SetInxS() {
+    InxS = InxSpectr() > InxSpectrs() ? static_cast<int16_t>(InxSpectr() - InxSpectrs())
+                                      : InxSpectr();
+  }
   float StepZ = 0;
   int16_t XmaxG = 0, YmaxG = 0;
   float XScaleG = 0, XXG = 0;

@@ -33,7 +33,7 @@ void SetRange(Stage& s) {
     if (s.LnHorizonal[k]) s.PicGraph->Remove(*s.LnHorizonal[k]);
     auto line = std::make_unique<platform::Line>("LnHorizonal(" + std::to_string(k) + ")");
     line->SetForeground(tmpl.foreground());
-    line->penWidth = tmpl.penWidth;
+    line->SetPenWidth(tmpl.penWidth());
     line->SetVisible(false);
     const double h = s.StepZ * LevelColor(k, s.InxRange);
     line->SetEnds(tmpl.x1(), h, tmpl.x2(), h);

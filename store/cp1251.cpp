@@ -1,10 +1,11 @@
 // Code page 1251 (Windows Cyrillic) <-> UTF-8. The settings file is single-byte; inside the
 // program names are UTF-8, so every name passes through here on its way in and out.
+#include "store/cp1251.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "store/ini.h"
 
 namespace tess {
 namespace {
@@ -92,9 +93,21 @@ char32_t NextCodePoint(std::string_view text, size_t& i) {
   return c;
 }
 
+// The bytes of the Cyrillic block U+0400 to U+045F, where nearly every character of a name
+// lies, found without a search; 0 where the code page has no byte.
+constexpr std::array<unsigned char, 0x60> kCyrillicBytes = [] {
+  std::array<unsigned char, 0x60> bytes{};
+  for (int k = 0; k < 128; ++k) {
+    if (kHighHalf[k] >= 0x0400 && kHighHalf[k] < 0x0460) bytes[kHighHalf[k] - 0x0400] = 0x80 + k;
+  }
+  return bytes;
+}();
+
 // The byte for a character, or -1 when the code page has none.
 int Cp1251Byte(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
+  if (c >= 0x0400 && c < 0x0460)
+    return kCyrillicBytes[c - 0x0400] ? kCyrillicBytes[c - 0x0400] : -1;
   if (c == kInvalid) return -1;
   for (int k = 0; k < 128; ++k) {
     if (kHighHalf[k] == c) return 0x80 + k;
@@ -131,6 +144,13 @@ std::string EncodeCp1251(std::string_view utf8) {
 bool CanEncodeCp1251(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
     if (Cp1251Byte(NextCodePoint(utf8, i)) < 0) return false;
+  }
+  return true;
+}
+
+bool IsUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    if (NextCodePoint(bytes, i) == kInvalid) return false;
   }
   return true;
 }

@@ -27,12 +27,36 @@
 //   found.
 // - A file larger than kMaxFileBytes is refused: a real one is a few tens of kilobytes, and
 //   reading an arbitrary large file whole would cost unbounded memory.
+// - A file with no pattern record, or no palette record, is refused: the program would have
+//   nothing to show, and such a file is nearly always a damaged one, most often one whose
+//   CR LF line ends were converted once more (CR CR LF reads as an empty line after every
+//   line, so both sections end at once). The message says so when it sees CR CR LF.
+// - A number missing at the end of a record's line makes the reader take the next field,
+//   wherever it is, since numbers may run on; when that field is no number, the message
+//   names the line where the number is missing and shows what came instead.
 // - A save never destroys the database: the new file is written and synced beside the old one
 //   and renamed over it only when complete. A settings file the user has write-protected is
 //   not replaced, although the folder would allow it.
+// - A save through a symbolic link replaces the file the link leads to; the link stays a link,
+//   and the new file is made beside its target so that the rename stays within one folder.
+//   The new file keeps the old one's permissions and, where the system lets us, its owner.
+// - Only a regular file is replaced. A folder, a device, a named pipe or a socket in its place
+//   is left alone and the save refused.
+// - A settings file with more than one name (hard links) is refused as well: the rename puts
+//   the new content under this one name and leaves every other name on the old content, which
+//   nobody would expect, and writing in place would give up the rule above.
+// - The temporary file has one name per settings file, the file's name + ".tmp". A save holds
+//   an flock on it from creating it until the rename; a temporary file that nobody holds is
+//   left from a killed save and is removed by the next one, while one that is held means
+//   another program is saving the same file at this moment, and this save is refused rather
+//   than waited for (the user can simply save again).
+// - A name the file cannot hold (NameFault) stops the save before anything is written: the
+//   message names the table, the slot and the reason.
 #include "store/ini.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +70,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+
+#include "store/cp1251.h"
 
 namespace tess {
 namespace {
@@ -83,12 +110,18 @@ class FieldReader {
   bool AtEnd() const { return pos_ >= text_.size(); }
   // Where the field read last began (after the blanks before it).
   size_t FieldStart() const { return start_; }
+  // Where the field read last ended: at its separator, or at the end of the text.
+  size_t FieldEnd() const { return end_; }
+  // Whether a line ends between two positions.
+  bool LineEndsBetween(size_t from, size_t to) const {
+    return text_.substr(from, to - from).find_first_of("\r\n") != std::string_view::npos;
+  }
 
   // A text field; false when the text is used up.
   bool Read(std::string_view& field) {
     if (AtEnd()) return false;
     while (!AtEnd() && IsBlank(text_[pos_])) ++pos_;
-    start_ = pos_;
+    start_ = end_ = pos_;
     field = {};
     if (AtEnd()) return true;
     if (IsLineEnd(text_[pos_])) {
@@ -99,16 +132,17 @@ class FieldReader {
       const size_t close = text_.find('"', pos_ + 1);
       if (close == std::string_view::npos) {
         field = text_.substr(pos_ + 1);
-        pos_ = text_.size();
+        pos_ = end_ = text_.size();
         return true;
       }
       field = text_.substr(pos_ + 1, close - pos_ - 1);
       pos_ = close + 1;
-      SkipToSeparator();
+      end_ = SkipToSeparator();
       return true;
     }
     const size_t begin = pos_;
-    field = text_.substr(begin, SkipToSeparator() - begin);
+    end_ = SkipToSeparator();
+    field = text_.substr(begin, end_ - begin);
     return true;
   }
 
@@ -127,7 +161,7 @@ class FieldReader {
     size_t end = text_.find_first_of("\r\n", pos_);
     if (end == std::string_view::npos) end = text_.size();
     line = text_.substr(pos_, end - pos_);
-    pos_ = end;
+    pos_ = end_ = end;
     if (!AtEnd()) SkipLineEnd();
     return true;
   }
@@ -171,6 +205,7 @@ class FieldReader {
   std::string_view text_;
   size_t pos_ = 0;
   size_t start_ = 0;
+  size_t end_ = 0;
 };
 
 // Whether a number text that a float could not hold is below 1 in magnitude (so the nearest
@@ -324,6 +359,8 @@ std::string SystemReason(int error) {
     case EMFILE:
     case ENFILE:
       return "открыто слишком много файлов";
+    case ELOOP:
+      return "символические ссылки идут по кругу или их слишком много подряд";
     default:
       return "системная ошибка " + std::to_string(error) + " (" +
              std::generic_category().message(error) + ")";
@@ -333,10 +370,10 @@ std::string SystemReason(int error) {
 class IniReader {
  public:
   IniReader(std::string_view bytes, Database& db, const std::string& fileName)
-      : in_(bytes), db_(db), fileName_(fileName) {}
+      : bytes_(bytes), in_(bytes), db_(db), fileName_(fileName) {}
 
   FileResult Run() {
-    if (in_.AtEnd()) return {false, "Файл " + fileName_ + " пуст."};
+    if (in_.AtEnd()) return Refuse("Файл " + fileName_ + " пуст.");
     std::string_view field;
     in_.Read(field);  // the date of the last save: not used
 
@@ -360,15 +397,33 @@ class IniReader {
                        std::string(kPatternHeader));
     }
     if (FileResult r = ReadPatterns(); !r.ok) return r;
+    // A program with no pattern or no palette has nothing to show; such a file is nearly
+    // always a damaged one, and saving over it would make the damage permanent.
+    if (db_.patterns.InxFns < 0) {
+      return Fail(in_.LineAt(in_.FieldStart()),
+                  "в разделе узоров нет ни одного узора" + DoubledLineEndsHint());
+    }
     if (!SkipToHeader()) {
       return FailAtEnd("файл кончается раньше заголовка раздела палитр " +
                        std::string(kPaletteHeader));
     }
     ReadPalettes();
+    if (db_.palettes.InxSpectrs < 0) {
+      return Fail(in_.AtEnd() ? in_.LastLine() : in_.LineAt(in_.FieldStart()),
+                  "в разделе палитр нет ни одной палитры" + DoubledLineEndsHint());
+    }
     return {};
   }
 
  private:
+  // A file whose CR LF line ends were converted once more has CR CR LF, which reads as an
+  // empty line after every line: the sections then end right after their headers.
+  std::string DoubledLineEndsHint() const {
+    if (bytes_.find("\r\r\n") == std::string_view::npos) return {};
+    return ". Похоже, в файле удвоены концы строк (CR CR LF): так бывает, когда концы строк "
+           "файла переводят в вид Windows дважды";
+  }
+
   // Reads fields up to and including one that begins with "[".
   bool SkipToHeader() {
     std::string_view field;
@@ -421,39 +476,51 @@ class IniReader {
   }
 
   FileResult ReadInt16(std::string_view column, int i, int16_t& target) {
-    std::string_view field;
-    if (!in_.ReadNumber(field)) return FailMissingNumber(column, i);
-    if (!ToInt16(field, target)) {
-      return Fail(in_.LineAt(in_.FieldStart()), "ожидалось целое число от -32768 до 32767 (" +
-                                                    Where(column, i) + "), прочитано " +
-                                                    Quoted(field));
-    }
-    return {};
+    return ReadNumber(column, i, "целое число от -32768 до 32767", target,
+                      [](std::string_view text, int16_t& v) { return ToInt16(text, v); });
+  }
+  FileResult ReadFloat(std::string_view column, int i, float& target) {
+    return ReadNumber(column, i, "число от -3.4e38 до 3.4e38", target,
+                      [](std::string_view text, float& v) { return ToFloat(text, v); });
   }
 
-  FileResult ReadFloat(std::string_view column, int i, float& target) {
+  // The next number of pattern i's record. The numbers of a record may run on over several
+  // lines, so a number missing at the end of a line makes the reader take whatever comes
+  // next; when that is no number, the message names the line where the number is missing
+  // rather than the line the reader had got to.
+  template <typename T, typename Convert>
+  FileResult ReadNumber(std::string_view column, int i, std::string_view expected, T& target,
+                        Convert convert) {
+    const size_t recordEnd = in_.FieldEnd();
     std::string_view field;
-    if (!in_.ReadNumber(field)) return FailMissingNumber(column, i);
-    if (!ToFloat(field, target)) {
-      return Fail(in_.LineAt(in_.FieldStart()), "ожидалось число от -3.4e38 до 3.4e38 (" +
-                                                    Where(column, i) + "), прочитано " +
-                                                    Quoted(field));
+    if (!in_.ReadNumber(field)) {
+      return Fail(in_.LineAt(recordEnd), "файл кончается посреди записи узора " +
+                                             std::to_string(i) + ": нет числа " +
+                                             std::string(column));
     }
-    return {};
+    if (convert(field, target)) return {};
+    const int fieldLine = in_.LineAt(in_.FieldStart());
+    if (in_.LineEndsBetween(recordEnd, in_.FieldStart())) {
+      return Fail(in_.LineAt(recordEnd), "в конце строки нет числа " + Where(column, i) +
+                                             " (на строке " + std::to_string(fieldLine) +
+                                             " прочитано " + Quoted(field) + ")");
+    }
+    return Fail(fieldLine, "ожидалось " + std::string(expected) + " (" + Where(column, i) +
+                               "), прочитано " + Quoted(field));
   }
 
   static std::string Where(std::string_view column, int i) {
     return std::string(column) + " узора " + std::to_string(i);
   }
-  FileResult FailMissingNumber(std::string_view column, int i) {
-    return FailAtEnd("файл кончается посреди записи узора " + std::to_string(i) + ": нет числа " +
-                     std::string(column));
-  }
   FileResult FailAtEnd(const std::string& what) { return Fail(in_.LastLine(), what); }
   FileResult Fail(int line, const std::string& what) {
-    return {false, "Файл " + fileName_ + ", строка " + std::to_string(line) + ": " + what + "."};
+    return Refuse("Файл " + fileName_ + ", строка " + std::to_string(line) + ": " + what + ".");
+  }
+  static FileResult Refuse(std::string error) {
+    return {false, std::move(error), FileFault::Invalid, 0};
   }
 
+  std::string_view bytes_;
   FieldReader in_;
   Database& db_;
   const std::string& fileName_;
@@ -491,18 +558,218 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// What lies where a file was expected, for a message that goes on "не записан: ...".
+std::string NotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "на этом месте находится папка";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "на этом месте находится устройство, а не файл";
+  if (S_ISFIFO(mode)) return "на этом месте находится именованный канал, а не файл";
+  if (S_ISSOCK(mode)) return "на этом месте находится сокет, а не файл";
+  return "на этом месте находится не обычный файл";
+}
+
+// The UTF-8 sequence at text[i] as it stands: a lead byte and the continuation bytes after
+// it. Whether it is well-formed is for the caller to ask.
+std::string_view NextSequence(std::string_view text, size_t& i) {
+  const size_t begin = i++;
+  while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  return text.substr(begin, i - begin);
+}
+
+bool IsControl(std::string_view sequence) {
+  const auto c = static_cast<unsigned char>(sequence[0]);
+  return sequence.size() == 1 && (c < 0x20 || c == 0x7F);
+}
+
+// What keeps a name out of the file, as the rest of a phrase that begins with "имя"; empty
+// when the file can hold it. A name is written between double quotes with no escape, read up
+// to the next quote, and ends its table when empty; one character is one byte of the code
+// page. Byte 0x98, which the code page leaves undefined, reads as U+0098 and is written back
+// as the same byte, so it passes.
+std::string NameProblem(std::string_view name) {
+  if (name.empty()) return " пустое";
+  if (name.find('"') != std::string_view::npos) return " содержит двойную кавычку";
+  size_t characters = 0;
+  for (size_t i = 0; i < name.size(); ++characters) {
+    const std::string_view c = NextSequence(name, i);
+    if (IsControl(c)) return " содержит управляющий символ (например, конец строки или табуляцию)";
+    if (!CanEncodeCp1251(c)) {
+      if (!IsUtf8(c)) return " содержит байты, которые не складываются в символ";
+      return " содержит символ «" + std::string(c) + "», которого нет в кодовой странице 1251";
+    }
+  }
+  if (characters > static_cast<size_t>(kMaxNameLength)) {
+    return " длиннее " + std::to_string(kMaxNameLength) + " символов (в нём " +
+           std::to_string(characters) + ")";
+  }
+  return {};
+}
+
+// A name as a message shows it: quoted, control characters and stray bytes as '?', cut
+// short when long; nothing for an empty name.
+std::string ShownName(std::string_view name) {
+  constexpr size_t kShown = 40;
+  if (name.empty()) return {};
+  std::string shown;
+  size_t characters = 0;
+  size_t i = 0;
+  for (; i < name.size() && characters < kShown; ++characters) {
+    const std::string_view c = NextSequence(name, i);
+    shown += IsControl(c) || !IsUtf8(c) ? std::string_view("?") : c;
+  }
+  return " «" + shown + (i < name.size() ? "…" : "") + "»";
+}
+
+// The first name of either table that the file cannot hold, as the reason of a refused save.
+std::string TableNameProblem(const Database& db) {
+  const PatternTable& p = db.patterns;
+  for (int i = 0; i <= std::clamp<int>(p.InxFns, -1, kTableSlots - 1); ++i) {
+    const std::string why = NameProblem(p.StrNameFn[i]);
+    if (!why.empty()) return "имя узора " + std::to_string(i) + ShownName(p.StrNameFn[i]) + why;
+  }
+  const PaletteTable& t = db.palettes;
+  for (int i = 0; i <= std::clamp<int>(t.InxSpectrs, -1, kTableSlots - 1); ++i) {
+    const std::string why = NameProblem(t.StrNameSps[i]);
+    if (!why.empty()) return "имя палитры " + std::to_string(i) + ShownName(t.StrNameSps[i]) + why;
+  }
+  return {};
+}
+
+constexpr int kMaxLinkHops = 40;  // as many as the system follows in one path
+
+// Follows a chain of symbolic links from path to the file a save replaces, so that the links
+// stay links and the new file is made beside the file it replaces. `st` receives that
+// file's status, and `exists` tells whether it is there or still to be made. False with
+// errno set when the chain cannot be followed.
+bool FindTarget(const std::string& path, std::string& target, struct stat& st, bool& exists) {
+  target = path;
+  exists = false;
+  for (int hops = 0;; ++hops) {
+    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      return true;
+    }
+    if (hops == kMaxLinkHops) {
+      errno = ELOOP;
+      return false;
+    }
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(target.c_str(), buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0 || static_cast<size_t>(n) == sizeof buffer) {
+      errno = n == 0 ? ENOENT : ENAMETOOLONG;
+      return false;
+    }
+    const std::string link(buffer, static_cast<size_t>(n));
+    if (link[0] == '/') {
+      target = link;
+    } else {
+      const std::string folder = FolderOf(target);
+      target = (folder == "/" ? "" : folder) + "/" + link;
+    }
+  }
+}
+
+// Whether fd is the file that bears the name path at this moment.
+bool IsNamed(int fd, const std::string& path) {
+  struct stat open {
+  }, named{};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Why the temporary file could not be had.
+struct TempFailure {
+  std::string reason;
+  int error = 0;
+};
+
+// Creates the temporary file of a save under its one name and locks it (flock). A save
+// holds that lock from the moment it has made the file until the file is renamed into
+// place or removed, and the system lets go of it when the process dies. So a temporary file
+// that nobody holds was left by a save that was killed: it is removed and the name taken
+// afresh; one that is held belongs to a save in progress, and this one gives way.
+int CreateTemp(const std::string& temp, TempFailure& failure) {
+  const auto busy = [&] {
+    failure = {"в это же время его записывает другая программа", EWOULDBLOCK};
+    return -1;
+  };
+  const auto system = [&](int error) {
+    failure = {SystemReason(error), error};
+    return -1;
+  };
+  const auto stuck = [&](int error) {
+    failure = {"прежний временный файл " + temp + " не удаляется: " + SystemReason(error), error};
+    return -1;
+  };
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsNamed(fd, temp)) return fd;
+      // Another save came upon the new file before it was locked, took it for a leftover
+      // and goes on with a file of its own.
+      ::close(fd);
+      return busy();
+    }
+    if (errno != EEXIST) return system(errno);
+
+    // Non-blocking, so that a named pipe in that place cannot hold the save up.
+    const int old = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (old < 0) {
+      if (errno == ENOENT) continue;  // a save in progress has just finished
+      // A symbolic link is never a save's own file.
+      if (errno == ELOOP && (::unlink(temp.c_str()) == 0 || errno == ENOENT)) continue;
+      return errno == ELOOP ? stuck(errno) : system(errno);
+    }
+    if (::flock(old, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(old);
+      return error == EWOULDBLOCK ? busy() : system(error);
+    }
+    // A leftover. It is removed only while it still bears the name: a save that finished
+    // a moment ago has renamed its file into place, and that file is not to be touched.
+    int error = 0;
+    if (IsNamed(old, temp) && ::unlink(temp.c_str()) != 0 && errno != ENOENT) error = errno;
+    ::close(old);
+    if (error != 0) return stuck(error);
+  }
+  return busy();
+}
+
 }  // namespace
+
+std::string NameFault(std::string_view name) {
+  const std::string why = NameProblem(name);
+  return why.empty() ? why : "Имя" + why + ".";
+}
 
 FileResult ReadINIText(std::string_view bytes, Database& db, const std::string& fileName) {
   return IniReader(bytes, db, fileName).Run();
 }
 
 FileResult ReadINIFile(const std::string& path, Database& db) {
-  const auto fail = [&](const std::string& what) {
-    return FileResult{false, "Файл " + path + " " + what + "."};
+  const auto fail = [&](const std::string& what, FileFault fault, int error) {
+    return FileResult{false, "Файл " + path + " " + what + ".", fault, error};
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail("не открывается: " + SystemReason(errno));
+  // Non-blocking, so that a named pipe in the file's place cannot hold start-up up; for a
+  // regular file it changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int error = errno;
+    return fail("не открывается: " + SystemReason(error),
+                error == ENOENT ? FileFault::Missing : FileFault::Unreadable, error);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail("не читается: " + SystemReason(error), FileFault::Unreadable, error);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("не читается: " + NotAFile(st.st_mode), FileFault::Unreadable,
+                S_ISDIR(st.st_mode) ? EISDIR : 0);
+  }
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
@@ -511,13 +778,14 @@ FileResult ReadINIFile(const std::string& path, Database& db) {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd);
-      return fail("не читается: " + SystemReason(error));
+      return fail("не читается: " + SystemReason(error), FileFault::Unreadable, error);
     }
     if (n == 0) break;
     if (bytes.size() + static_cast<size_t>(n) > kMaxFileBytes) {
       ::close(fd);
       return fail("слишком велик для файла настроек (больше " +
-                  std::to_string(kMaxFileBytes / (1024 * 1024)) + " МБ)");
+                      std::to_string(kMaxFileBytes / (1024 * 1024)) + " МБ)",
+                  FileFault::Invalid, 0);
     }
     bytes.append(buffer, static_cast<size_t>(n));
   }
@@ -568,43 +836,66 @@ std::string FormatINIFile(const Database& db, const DateTime& today) {
 }
 
 FileResult WriteINIFile(const std::string& path, const Database& db, const DateTime& today) {
-  const std::string bytes = FormatINIFile(db, today);
-  const auto fail = [&](int error) {
-    return FileResult{false, "Файл " + path + " не записан: " + SystemReason(error) +
-                                 ". Прежний файл не изменён."};
+  const auto fail = [&](const std::string& reason, int error,
+                        FileFault fault = FileFault::WriteFailed) {
+    return FileResult{false,
+                      "Файл " + path + " не записан: " + reason + ". Прежний файл не изменён.",
+                      fault, error};
   };
+  const auto failSystem = [&](int error) { return fail(SystemReason(error), error); };
 
-  // A file the user has write-protected stays as it is, although the folder would let us
-  // replace it.
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return fail(errno);
-
-  // A new file beside the old one, under a name no other save uses at the same time.
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) return fail(errno);
+  if (const std::string why = TableNameProblem(db); !why.empty()) {
+    return fail(why, 0, FileFault::Invalid);
   }
-  // The new file keeps the old one's permissions.
+
+  std::string target;
   struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    (void)::fchmod(fd, old.st_mode & 07777);
+  bool exists = false;
+  if (!FindTarget(path, target, old, exists)) return failSystem(errno);
+  if (exists) {
+    if (!S_ISREG(old.st_mode))
+      return fail(NotAFile(old.st_mode), S_ISDIR(old.st_mode) ? EISDIR : 0);
+    // The new file takes the place of this one name only; the file's other names would
+    // keep the old content without a word, so the save is refused instead.
+    if (old.st_nlink > 1) {
+      return fail("у файла есть и другие имена (жёсткие ссылки: ещё " +
+                      std::to_string(old.st_nlink - 1) +
+                      "), а новое содержимое получило бы только это имя",
+                  0);
+    }
+    // A file the user has write-protected stays as it is, although the folder would let us
+    // replace it.
+    if (::access(target.c_str(), W_OK) != 0) return failSystem(errno);
   }
+
+  const std::string temp = target + ".tmp";
+  TempFailure failure;
+  const int fd = CreateTemp(temp, failure);
+  if (fd < 0) return fail(failure.reason, failure.error);
+  // The temporary file is ours while we hold its lock, so it is removed before the lock goes.
   const auto abandon = [&](int error) {
-    if (fd >= 0) ::close(fd);
     ::unlink(temp.c_str());
-    return fail(error);
+    ::close(fd);
+    return failSystem(error);
   };
-  if (!WriteAll(fd, bytes)) return abandon(errno);
+  // The new file keeps the old one's owner, where we may give it, and its permissions.
+  if (exists) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return abandon(errno);
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+      return abandon(errno);
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon(errno);
+  }
+  if (!WriteAll(fd, FormatINIFile(db, today))) return abandon(errno);
   if (::fsync(fd) != 0) return abandon(errno);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return abandon(errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return abandon(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
+  // The lock goes only now: another save that waited sees the name free and starts afresh.
+  ::close(fd);
 
   // Make the rename itself durable; the data is already safe, so a failure here is not one.
-  const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     (void)::fsync(dir);
     ::close(dir);

@@ -9,29 +9,33 @@
 
 namespace tess {
 
-// Where the program file lies: its folder (the real file, links followed) and its
-// base name without extension.
-struct ProgramLocation {
-  std::string folder;       // without a trailing separator, except for the root "/"
-  std::string baseName;     // "TESS0707"
-  std::string programFile;  // full path of the program file itself
+// What kind of failure a read or a write met, so that the caller can tell a file that is
+// not there (start from the defaults) from one that is there but cannot be used (never
+// overwrite it unasked).
+enum class FileFault {
+  None,
+  Missing,     // no such file
+  Unreadable,  // it exists but cannot be read: permissions, not a regular file, an I/O error
+  Invalid,     // read, but its content is refused; for a write: the tables hold a name the
+               // file cannot carry
+  WriteFailed  // the new file could not be written or put in place
 };
 
-// The location of the running program (from /proc/self/exe).
-ProgramLocation LocateProgram();
-// The location of a program file given by its path.
-ProgramLocation LocateProgramFile(const std::string& programFile);
-
-// folder + "/" (not doubled at the root) + base name + ".ini".
-std::string SettingsPath(const ProgramLocation& where);
-
-// The outcome of reading or writing: ok, or a text for the user that names the file,
-// the line and what was wrong.
+// The outcome of reading or writing: ok, or a text for the user that names the file (and
+// for the content, the line) and what was wrong.
 struct FileResult {
   bool ok = true;
   std::string error;
+  FileFault fault = FileFault::None;
+  int errorCode = 0;  // errno where there is one
 };
 
+// Names are stored between double quotes, one byte a character, and end a table when empty.
+inline constexpr int kMaxNameLength = 64;  // characters
+
+// Why `name` (UTF-8) cannot be stored as a pattern or palette name, as a Russian sentence for
+// the user; empty when it can.
+std::string NameFault(std::string_view name);
 
 // Reads the settings file into db, which holds the start-up defaults. On failure db may
 // be partly filled; the caller reports the error and does not start. The stored current
@@ -47,22 +51,8 @@ void ClampCurrentSelection(Database& db);
 // The whole file as bytes, with `today` on line 1 as dd.mm.yy.
 std::string FormatINIFile(const Database& db, const DateTime& today);
 // Writes the file safely: a new file beside the old one, renamed over it only when every
-// byte is written. A failure leaves the old file as it was.
+// byte is written. A failure leaves the old file as it was. A symbolic link is saved
+// through to the file it names; a name NameFault refuses writes nothing.
 FileResult WriteINIFile(const std::string& path, const Database& db, const DateTime& today);
-
-// The version date shown in the About text: the modification time of base path + ".frm"
-// as "dd.mm.yyyy  (hh:mm)" where that file exists, otherwise of the program file itself as
-// "dd.mm.yyyy  hh:mm"; empty when neither date can be read.
-std::string VersionDate(const ProgramLocation& where);
-
-// The local date and time now, for line 1 of a save.
-DateTime Today();
-
-// Code page 1251 <-> UTF-8. Bytes the code page leaves undefined (0x98) map to the C1
-// control of the same number, so every byte of a name survives a read and a write.
-std::string DecodeCp1251(std::string_view bytes);
-// Characters code page 1251 cannot hold come out as '?'; CanEncodeCp1251 tells beforehand.
-std::string EncodeCp1251(std::string_view utf8);
-bool CanEncodeCp1251(std::string_view utf8);
 
 }  // namespace tess

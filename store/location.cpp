@@ -1,4 +1,6 @@
 // Where the program and its settings file lie, the version date and today's date.
+#include "store/location.h"
+
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -7,8 +9,6 @@
 
 #include <cstdio>
 #include <string>
-
-#include "store/ini.h"
 
 namespace tess {
 namespace {

@@ -1,17 +1,21 @@
 // tessora-render: paints one pattern of a settings file into a PNG or PPM picture, exactly
 // as the program's one-cell frame of that size paints it.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "image/image_file.h"
 #include "render/frame.h"
 #include "store/ini.h"
-#include "tools/image_file.h"
+#include "store/location.h"
 #include "ui/edition.h"
 
 namespace {
@@ -26,7 +30,8 @@ Options:
   --ini FILE         settings file to read; default: the edition's database beside
                      this program (NAME.ini in its folder)
   --pattern N        pattern number, 0 to the last pattern of the file; default: the
-                     file's current pattern
+                     file's current pattern, or 0 where that lies outside the table, as
+                     the program itself starts
   --palette P        palette number; default: the pattern's own palette
   --M V              X/Y scale; default: the pattern's stored value
   --Mz V             colour scale; default: the pattern's stored value
@@ -34,7 +39,8 @@ Options:
   --range 0|1|2      colour-range mode: 0 even (default), 1 logarithmic, 2 inverse
   --size WxH         picture size in pixels, each 1 to 4360 (required)
   --threads N        threads to paint with; default: all cores
-  --output FILE      FILE.png or FILE.ppm (binary PPM); required
+  --output FILE      a name ending in .png or .ppm (binary PPM); required. It is
+                     written whole or not at all, and never over the settings file
   --help             show this text
 
 The working variables of the formulas start at 0, as in a program just started, so a
@@ -61,6 +67,23 @@ struct Options {
   std::fprintf(stderr, "tessora-render: %s\n", message.c_str());
   if (status == 2) std::fprintf(stderr, "Try 'tessora-render --help'.\n");
   std::exit(status);
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+  const size_t n = std::strlen(tail);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
+  }
+  return true;
+}
+
+// Whether two names lead to the same file: links, "./" and other paths of one file alike.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 template <typename T>
@@ -130,6 +153,9 @@ Options ParseCommandLine(int argc, char** argv) {
   }
   if (o.width == 0) Fail(2, "--size is required");
   if (o.output.empty()) Fail(2, "--output is required");
+  if (!EndsWith(o.output, ".png") && !EndsWith(o.output, ".ppm")) {
+    Fail(2, "--output wants a name ending in .png or .ppm, not '" + o.output + "'");
+  }
   return o;
 }
 
@@ -155,9 +181,16 @@ int main(int argc, char** argv) {
     here.baseName = edition->name;
     ini = tess::SettingsPath(here);
   }
+  // The picture would take the database's place.
+  if (SameFile(o.output, ini)) {
+    Fail(2, "--output " + o.output + " is the settings file " + ini + "; it is not written over");
+  }
   tess::Database db;
   const tess::FileResult read = tess::ReadINIFile(ini, db);
   if (!read.ok) Fail(1, read.error);
+  // The program starts on the stored current pattern, or on pattern 0 where that lies
+  // outside the table.
+  tess::ClampCurrentSelection(db);
 
   const int16_t n = static_cast<int16_t>(o.pattern >= 0 ? o.pattern : db.settings.InxFn);
   if (n < 0 || n > db.patterns.InxFns) {

@@ -54,7 +54,7 @@ struct Histogram {
 };
 
 // The slot a value gets in the picture, mode 0: values of 16 or more paint slot 0.
-inline int SlotOf(double ZZ) { return ZZ < 16 ? tess::InxColor(ZZ, 0) : 0; }
+inline int SlotOf(double ZZ) { return tess::PointSlot(ZZ, 0); }
 
 Choice Evaluate(const std::vector<double>& raw, int columns, int rows, float M, float Mz,
                 int16_t Up) {

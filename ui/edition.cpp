@@ -1,6 +1,7 @@
 #include "ui/edition.h"
 
 #include "ui/layout.h"
+#include "ui/texts.h"
 
 namespace tess {
 
@@ -77,9 +78,9 @@ constexpr EditionLayout kLayoutTessora = Tessora(WithFourCounts(kLayoutTess0707)
 
 }  // namespace
 
-const Edition kEditionTess0707 = {
-    "TESS0707", &kLibraryTess0707, {1, 2, 4, 8}, &kLayoutTess0707, RenderSwitches{},
-    WindowSwitches{}};
+const Edition kEditionTess0707 = {"TESS0707",        &kLibraryTess0707, {1, 2, 4, 8},
+                                  &kLayoutTess0707,  RenderSwitches{},  WindowSwitches{},
+                                  &kTextsTess0707,   &kSaveQuestion};
 
 const Edition kEditionTess0705 = {
     "TESS0705",
@@ -87,7 +88,13 @@ const Edition kEditionTess0705 = {
     {1, 2, 3, 4},
     &kLayoutTess0705,
     RenderSwitches{.colourMessageOnClick = false, .clickShowsYmaxSMinusY = true},
-    WindowSwitches{.clearBeeps = false, .visorKeepsFlag = false, .orderCommandsShow = false}};
+    WindowSwitches{.clearBeeps = false,
+                   .visorKeepsFlag = false,
+                   .orderCommandsShow = false,
+                   .renaming = true,
+                   .keyCodeBox = true},
+    &kTextsTess0705,
+    &kSaveQuestion};
 
 const Edition kEditionTessora = {
     "Tessora",
@@ -103,7 +110,10 @@ const Edition kEditionTessora = {
                    .clearResetsProgress = false,
                    .visorKeepsFlag = false,
                    .orderCommandsShow = false,
-                   .mainAreaFraction = 0.8}};
+                   .mainAreaFraction = 0.8,
+                   .renaming = true},
+    &kTextsTessora,
+    &kSaveQuestionBase};
 
 const Edition* FindEdition(std::string_view name) {
   for (const Edition* e : {&kEditionTess0707, &kEditionTess0705, &kEditionTessora}) {

@@ -7,11 +7,13 @@
 
 #include "formulas/pattern.h"
 #include "render/stage.h"
+#include "store/editing.h"
 #include "ui/window_switches.h"
 
 namespace tess {
 
 struct EditionLayout;  // ui/layout.h
+struct EditionTexts;   // ui/texts.h
 
 struct Edition {
   const char* name;  // also the program file's base name: TESS0707, TESS0705, Tessora
@@ -20,6 +22,8 @@ struct Edition {
   const EditionLayout* layout;     // the window's controls where they differ
   RenderSwitches render;           // painting, slides and graph
   WindowSwitches window;           // commands and layout passes
+  const EditionTexts* texts;       // hints and help boxes
+  const SaveQuestion* saveQuestion;
 };
 
 extern const Edition kEditionTess0707;

@@ -1,5 +1,7 @@
 #include "ui/layout.h"
 
+#include "render/frame.h"
+
 #include <initializer_list>
 #include <string>
 #include <tuple>
@@ -32,7 +34,6 @@ constexpr Colour kPanelGrey = RGB(192, 192, 192);
 constexpr Colour kTitleGrey = RGB(128, 128, 128);
 constexpr Colour kVisorGrey = RGB(96, 96, 96);
 constexpr Colour kGraphGrey = RGB(224, 224, 224);
-constexpr Colour kSurfaceGreen = RGB(0, 128, 0);
 constexpr Colour kPatternNameBack = RGB(255, 255, 224);
 constexpr Colour kPaletteNameBack = RGB(192, 255, 192);
 
@@ -76,7 +77,7 @@ Label* HintLabel(Control& strip, const char* name, double top) {
   Colours(*l, kBlack, kYellow);
   l->SetBorder(Border::Single);
   l->SetFont(kSans);
-  l->autoSize = true;
+  l->SetAutoSize(true);
   l->SetCaption(name);
   l->SetVisible(false);
   return l;
@@ -100,8 +101,8 @@ void NameLabels(Control& strip, const char* name, double top, Colour back, int c
 Toggle* ToolToggle(Panel& bar, double left, std::string name, std::string up, std::string down,
                    platform::ToggleGroup& group) {
   Toggle* t = Put<Toggle>(bar, {left, 0, kToolButton, kToolButton}, std::move(name));
-  t->pictureUp = std::move(up);
-  t->pictureDown = std::move(down);
+  t->SetPictureUp(up);
+  t->SetPictureDown(down);
   group.Add(*t);
   return t;
 }
@@ -162,7 +163,7 @@ Panel* ScaleBox(Panel& row, double left, const std::string& scale, const char* t
   title->SetFont(kSmallCyr);
   title->SetAlign(Align::Center);
   // The runs of blanks in the title break it into its two lines.
-  title->wordWrap = true;
+  title->SetWordWrap(true);
   less = Put<Button>(*p, {0, 450, 330, 300}, "Cmd" + scale + "Min");
   less->SetCaption("<-");
   value = Put<Label>(*p, {330, 450, 540, 300}, "Lbl" + scale);
@@ -197,7 +198,7 @@ void BuildValueBoxes(Panel& funct, WindowControls& c, const EditionLayout& e) {
        {std::tuple{&c.LblZmax, "LblZmax", 0.0}, std::tuple{&c.LblZmin, "LblZmin", 495.0}}) {
     *label = Put<Label>(*c.PicUpDn, {660, top, 0, 195}, name);
     Colours(**label, kBlack, kWhite);
-    (*label)->autoSize = true;
+    (*label)->SetAutoSize(true);
   }
 }
 
@@ -256,7 +257,7 @@ void BuildRightPanel(Panel& main, Panel& header, WindowControls& c, const Editio
 
 void BuildMain(Panel& main, Panel& header, WindowControls& c, const EditionLayout& e) {
   c.PicSurf = Put<Picture>(main, {}, "PicSurf");
-  c.PicSurf->SetBackground(kSurfaceGreen);
+  c.PicSurf->SetBackground(kSurfaceBackground);
   // The visors and the crosshair; SetSizes puts them through the centre.
   for (auto [line, name, colour, exists] :
        {std::tuple{&c.LineH, "LineH", kBlue, true},
@@ -397,7 +398,7 @@ std::unique_ptr<platform::FrameWindow> BuildMainWindow(WindowControls& c, const 
 
   // Its right end follows the painting column.
   c.LnProgress = Put<Line>(*c.PicHeader, {}, "LnProgress");
-  c.LnProgress->penWidth = 5;
+  c.LnProgress->SetPenWidth(5);
   c.LnProgress->SetEnds(0, 15, 15, 15);
   NameLabels(*c.PicHeader, "LblFns", 45, kPatternNameBack, e.nameLabels, c.LblFns);
 

@@ -9,7 +9,10 @@
 #include "render/painter.h"
 #include "render/slides.h"
 #include "render/strip.h"
+#include "data/defaults.h"
 #include "store/ini.h"
+#include "store/location.h"
+#include "ui/error_report.h"
 #include "ui/layout.h"
 
 namespace tess {
@@ -20,8 +23,8 @@ MainWindow::MainWindow(const Edition& edition, platform::Services& services,
                        std::string settingsPath)
     : stage(db, *edition.library, services, edition.render),
       edition_(edition),
-      sys_(services),
-      settingsPath_(std::move(settingsPath)) {
+      sys_(services) {
+  settingsFile.path = std::move(settingsPath);
   frame_ = BuildMainWindow(c, edition);
   Stage& s = stage;
   s.MDIForm1 = c.MDIForm1;
@@ -55,56 +58,23 @@ void MainWindow::Wire() {
   f.onCloseRequest = [this] { return CloseRequest(); };
   f.onResize = [this] { SetPanels(); };
 
+  DefineCommands();
+  commands.Attach(f);
+
+  // The toggles report every change of state, also one made by the program.
   for (int k = 1; k <= 4; ++k) {
     c.GP3DFns[k]->onChange = [this, k](bool v) { PatternCount(k, v); };
     c.GP3DSps[k]->onChange = [this, k](bool v) { PaletteCount(k, v); };
-    c.mnuSlideFns[k + 3]->onClick = [this, k] { c.GP3DFns[k]->SetDown(!c.GP3DFns[k]->down()); };
-    c.mnuSlideSps[k + 3]->onClick = [this, k] { c.GP3DSps[k]->SetDown(true); };
   }
   c.GP3DFnsRnd->onChange = [this](bool v) { PatternOrder(v); };
   c.GP3DSpsRnd->onChange = [this](bool v) { PaletteOrder(v); };
   c.GP3DNonStop->onChange = [this](bool v) { SlideMode(v); };
   c.GP3DAnalys->onChange = [this](bool v) { SetAnalys(v); };
 
-  auto order = [](platform::Toggle* t, platform::MenuItem* inOrder, platform::MenuItem* random,
-                  bool atRandom) {
-    t->SetDown(atRandom);
-    inOrder->SetChecked(!atRandom);
-    random->SetChecked(atRandom);
-  };
-  c.mnuSlideFns[1]->onClick = [=, this] { order(c.GP3DFnsRnd, c.mnuSlideFns[1], c.mnuSlideFns[2], false); };
-  c.mnuSlideFns[2]->onClick = [=, this] { order(c.GP3DFnsRnd, c.mnuSlideFns[1], c.mnuSlideFns[2], true); };
-  c.mnuSlideSps[1]->onClick = [=, this] { order(c.GP3DSpsRnd, c.mnuSlideSps[1], c.mnuSlideSps[2], false); };
-  c.mnuSlideSps[2]->onClick = [=, this] { order(c.GP3DSpsRnd, c.mnuSlideSps[1], c.mnuSlideSps[2], true); };
-
-  auto nonStop = [this](bool v) {
-    db.settings.InxNonStop = v ? kTrue : kFalse;
-    c.mnuRejNS->SetChecked(v);
-    c.mnuRejSC->SetChecked(!v);
-    c.GP3DNonStop->SetDown(v);
-  };
-  c.mnuRejNS->onClick = [=] { nonStop(true); };
-  c.mnuRejSC->onClick = [=] { nonStop(false); };
-
-  c.mnuOption[1]->onClick = [this] {
-    db.settings.InxAnalys = static_cast<int16_t>(~db.settings.InxAnalys);
-    c.mnuOption[1]->SetChecked(db.settings.InxAnalys != 0);
-    c.GP3DAnalys->SetDown(db.settings.InxAnalys != 0);
-  };
-
-  c.mnuService[1]->onClick = [this] {
-    ClearSurf();
-    if (edition_.window.clearBeeps) sys_.Beep();
-  };
-  c.Cmd3DClear->onClick = [this] { ClearSurf(); };
-  c.mnuService[2]->onClick = [this] { SetVizir(); };
-  c.Cmd3DVizir->onClick = [this] { SetVizir(); };
-  c.mnuService[3]->onClick = [this] { SetNames(); };
-  c.Cmd3DFull->onClick = [this] { SetNames(); };
-  c.mnuFileExit->onClick = [this] { CloseRequest(); };
-
   c.CboFunction->onSelect = [this](int i) { PatternSelected(i); };
   c.CboSpectr->onSelect = [this](int i) { PaletteSelected(i); };
+  c.CboFunction->onKeyDown = [this](int code) { PatternListKey(code); };
+  c.CboSpectr->onKeyDown = [this](int code) { PaletteListKey(code); };
   using platform::MouseButton;
   c.CmdMMax->onMouseDown = [this](MouseButton, int mods, double, double) { ScaleCommand(Scale::M, true, mods); };
   c.CmdMMin->onMouseDown = [this](MouseButton, int mods, double, double) { ScaleCommand(Scale::M, false, mods); };
@@ -121,8 +91,135 @@ void MainWindow::Wire() {
   c.PicSurf->onMouseDown = [this](MouseButton, int, double x, double y) {
     PictureClick(stage, x, y, db.settings.InxAnalys != 0);
   };
+  WireHints();
+}
+
+void MainWindow::DefineCommands() {
+  using C = Command;
+  CommandTable& t = commands;
+  t.Define(C::OpenFile, [this] { OpenINIFile(); });
+  t.Define(C::SaveIniFile, [] {});
+  t.Define(C::MainHelp, [this] { ShowHelp(HelpBox::Main); });
+  // The exit command closes the window, which asks first.
+  t.Define(C::Exit, [this] { CloseRequest(); });
+
+  // The slide mode from the menu: both check marks and the toggle follow.
+  auto nonStop = [this](bool v) {
+    db.settings.InxNonStop = v ? kTrue : kFalse;
+    c.mnuRejNS->SetChecked(v);
+    c.mnuRejSC->SetChecked(!v);
+    c.GP3DNonStop->SetDown(v);
+  };
+  t.Define(C::NonStop, [=] { nonStop(true); });
+  t.Define(C::StopCard, [=] { nonStop(false); });
+  t.Define(C::ModeHelp, [this] { ShowHelp(HelpBox::Mode); });
+
+  // The order from the menu; the toggles themselves leave these check marks alone.
+  auto order = [](platform::Toggle* toggle, platform::MenuItem* inOrder,
+                  platform::MenuItem* random, bool atRandom) {
+    toggle->SetDown(atRandom);
+    inOrder->SetChecked(!atRandom);
+    random->SetChecked(atRandom);
+  };
+  t.Define(C::PatternsInOrder, [=, this] { order(c.GP3DFnsRnd, c.mnuSlideFns[1], c.mnuSlideFns[2], false); });
+  t.Define(C::PatternsAtRandom, [=, this] { order(c.GP3DFnsRnd, c.mnuSlideFns[1], c.mnuSlideFns[2], true); });
+  t.Define(C::PalettesInOrder, [=, this] { order(c.GP3DSpsRnd, c.mnuSlideSps[1], c.mnuSlideSps[2], false); });
+  t.Define(C::PalettesAtRandom, [=, this] { order(c.GP3DSpsRnd, c.mnuSlideSps[1], c.mnuSlideSps[2], true); });
+  constexpr C kPatternCounts[] = {C::PatternCount1, C::PatternCount2, C::PatternCount3, C::PatternCount4};
+  constexpr C kPaletteCounts[] = {C::PaletteCount1, C::PaletteCount2, C::PaletteCount3, C::PaletteCount4};
+  for (int k = 1; k <= 4; ++k) {
+    // A pattern count item inverts its button; a palette count item puts its button down.
+    t.Define(kPatternCounts[k - 1], [this, k] { c.GP3DFns[k]->Click(); });
+    t.Define(kPaletteCounts[k - 1], [this, k] { c.GP3DSps[k]->SetDown(true); });
+  }
+  t.Define(C::PatternsHelp, [this] { ShowHelp(HelpBox::Patterns); });
+  t.Define(C::PalettesHelp, [this] { ShowHelp(HelpBox::Palettes); });
+
+  t.Define(
+      C::DatabaseWork,
+      [this] {
+        db.settings.InxAnalys = static_cast<int16_t>(~db.settings.InxAnalys);
+        c.GP3DAnalys->SetDown(db.settings.InxAnalys != 0);
+      },
+      [this] { return db.settings.InxAnalys != 0; });
+  t.Define(C::SaveChanges, [this] { SaveCommand(); });
+  t.Define(C::Hints, [this] { HintSwitch(); }, [this] { return db.settings.InxMsg != 0; });
+  t.Define(C::OptionsHelp, [this] { ShowHelp(HelpBox::Options); });
+
+  t.Define(C::ClearFromMenu, [this] {
+    ClearSurf();
+    if (edition_.window.clearBeeps) sys_.Beep();
+  });
+  t.Define(C::Clear, [this] { ClearSurf(); });
+  t.Define(C::Visors, [this] { SetVizir(); });
+  t.Define(C::Names, [this] { SetNames(); });
+  t.Define(C::ServiceHelp, [this] { ShowHelp(HelpBox::Service); });
+  t.Define(C::About, [this] { ShowHelp(HelpBox::About); });
+  t.Define(C::Authors, [this] { ShowHelp(HelpBox::Authors); });
+  t.Define(C::Help, [] {});
+}
+
+void MainWindow::WireHints() {
+  const EditionTexts& texts = *edition_.texts;
+  using platform::Control;
+  using platform::MouseButton;
+  // A toolbar button's hint, worked out when the mouse arrives: some follow a state.
+  auto toolbar = [&](Control* b, HintFor what, std::function<bool()> state = {}, int k = 0) {
+    if (!b || !Hint(texts, what, k, false)) return;
+    b->onMouseMove = [this, b, what, k, state](MouseButton, int, double, double) {
+      ToolbarHint(*b, what, k, state ? state() : false);
+    };
+  };
+  toolbar(c.Cmd3DFile, HintFor::File);
+  toolbar(c.GP3DNonStop, HintFor::NonStop, [this] { return c.GP3DNonStop->down(); });
+  for (int k = 1; k <= 4; ++k) {
+    toolbar(c.GP3DFns[k], HintFor::PatternCount, {}, k);
+    toolbar(c.GP3DSps[k], HintFor::PaletteCount, {}, k);
+  }
+  toolbar(c.GP3DFnsRnd, HintFor::PatternOrder);
+  toolbar(c.GP3DSpsRnd, HintFor::PaletteOrder);
+  toolbar(c.Cmd3DClear, HintFor::Clear);
+  toolbar(c.GP3DAnalys, HintFor::Analys, [this] { return db.settings.InxAnalys != 0; });
+  toolbar(c.Cmd3DVizir, HintFor::Vizir);
+  toolbar(c.Cmd3DSave, HintFor::Save);
+  toolbar(c.Cmd3DFull, HintFor::Full);
+
+  // Panel hints land at W (the picture's width) plus the control's left edge inside its
+  // own container, so they come near, not exactly over, the panel's controls.
+  auto panel = [&](std::initializer_list<Control*> over, HintFor what,
+                   std::function<double()> left) {
+    if (!Hint(texts, what)) return;
+    for (Control* control : over) {
+      if (!control) continue;
+      control->onMouseMove = [this, what, left](MouseButton, int, double, double) {
+        PanelHint(what, left());
+      };
+    }
+  };
+  const auto W = [this] { return c.PicSurf->width(); };
+  panel({c.LabelM, c.LblM}, HintFor::ScaleM, [=, this] { return W() + c.LabelM->left() + 90; });
+  panel({c.LabelMz, c.LblMz}, HintFor::ScaleMz, [=, this] { return W() + c.LabelMz->left() + 90; });
+  panel({c.LblUp, c.PicUpDn}, HintFor::Shift, [=, this] { return W() - 750 + c.PicUpDn->left() + 90; });
+  panel({c.LblFnLst}, HintFor::PatternListTitle, [=, this] { return W() + c.LblFnLst->left() + 90; });
+  panel({c.LblSpectr}, HintFor::PaletteListTitle, [=, this] { return W() + c.LblSpectr->left() + 90; });
+  panel({c.PicGraph}, HintFor::Graph, [=, this] { return W() + c.PicGraph->left() + 90; });
+  panel({c.PicColor}, HintFor::Listing, [this] { return c.PicColor->left() + 90; });
+  for (platform::Label* l : c.LblFns) {
+    panel({l}, HintFor::PatternName, [l] { return l->left() + 90; });
+  }
+  if (Hint(texts, HintFor::PaletteName)) {
+    for (platform::Label* l : c.LblSps) {
+      if (!l) continue;
+      l->onMouseMove = [this, l](MouseButton, int, double, double) { PaletteNameHint(*l); };
+    }
+  }
+
+  // The hiding areas: the toolbar's and the header strip's backgrounds and the picture.
+  for (Control* area : {static_cast<Control*>(c.PicTop), static_cast<Control*>(c.PicHeader)}) {
+    area->onMouseMove = [this](MouseButton, int, double, double) { HideHints(); };
+  }
   c.PicSurf->onMouseMove = [this](MouseButton, int, double, double) {
-    for (platform::Label* l : {c.LblMsg, c.LblMsg1, c.LblMsg2}) l->SetVisible(false);
+    HideHints();
     PictureMouseMove(stage);
   };
 }
@@ -130,41 +227,29 @@ void MainWindow::Wire() {
 bool MainWindow::Start() {
   Stage& s = stage;
   // The program's folder becomes the current folder.
-  const std::string folder = settingsPath_.substr(0, settingsPath_.find_last_of('/') + 1);
+  const std::string folder = ProgramFolder();
   if (!folder.empty() && chdir(folder.c_str()) != 0) {
     // Not fatal: nothing else is opened by a relative name.
   }
   c.PicGraph->SetForeground(RGB(0, 0, 255));
   s.InxChanged = kFalse;
   InxLoading = kTrue;
-  s.InxStop = kTrue;
+  s.run.Stop();
   InxNames = kTrue;
-  db.patterns.M[0] = 1;
-  db.patterns.Mz[0] = 16;
-  db.patterns.Up[0] = 0;
+  db = Database{};  // pattern 0's defaults come with a fresh database
   s.NumFns = 1;
   s.NumSps = 1;
 
   SetRange(s);
-  const FileResult read = ReadINIFile(settingsPath_, db);
-  if (!read.ok) {
-    platform::MessageBoxRequest box;
-    box.text = read.error + "\nПрограмма не может начать работу.";
-    box.title = edition_.name;
-    box.icon = platform::Icon::Exclamation;
-    sys_.MessageBox(box);
-    return false;
-  }
+  const FileResult read = ReadINIFile(settingsFile.path, db);
+  if (!read.ok && !TakeBuiltInDatabase(read)) return false;
+  StrVersionDate = VersionDate(LocateProgram());
   ClampCurrentSelection(db);
 
-  auto fnName = [this](int16_t n) { return db.patterns.StrNameFn[n]; };
-  c.LblFns[1]->SetCaption(fnName(InxFn()));
+  c.LblFns[1]->SetCaption(db.patterns.StrNameFn[InxFn()]);
   c.LblSps[1]->SetCaption(db.palettes.StrNameSps[InxSpectr()]);
-  for (int n = 0; n <= db.patterns.InxFns; ++n) c.CboFunction->AddItem(db.patterns.StrNameFn[n]);
-  c.CboFunction->Select(InxFn());
-  ShowScales();
-  for (int n = 0; n <= db.palettes.InxSpectrs; ++n) c.CboSpectr->AddItem(db.palettes.StrNameSps[n]);
-  c.CboSpectr->Select(InxSpectr());
+  FillPatternList();
+  FillPaletteList();
   SetColor(s, InxSpectr());
   SetGraphik(s, 0);
   c.mnuOption[4]->SetChecked(db.settings.InxMsg != 0);
@@ -173,6 +258,60 @@ bool MainWindow::Start() {
   sys_.DoEvents();
   InxLoading = kFalse;
   return true;
+}
+
+// The settings file could not be used. The report comes first; then the user may start
+// with the edition's own database, which is written beside the program at the next save.
+// A file that is there but unusable is replaced only on a second, explicit Yes then.
+bool MainWindow::TakeBuiltInDatabase(const FileResult& read) {
+  platform::MessageBoxRequest report;
+  report.text = read.error;
+  report.title = edition_.name;
+  report.icon = platform::Icon::Exclamation;
+  sys_.MessageBox(report);
+
+  const bool missing = read.fault == FileFault::Missing;
+  platform::MessageBoxRequest ask;
+  ask.text = std::string("Начать работу со встроенной Базой Данных Узоров и Палитр программы ") +
+             edition_.name + "?\n" +
+             (missing ? "При первой записи изменений она будет записана в файл " +
+                            settingsFile.path + "."
+                      : "Файл " + settingsFile.path +
+                            " останется как есть: он будет заменён, только если при записи "
+                            "изменений Вы ещё раз на это согласитесь.") +
+             "\n\nНет: программа закончит работу.";
+  ask.title = edition_.name;
+  ask.icon = platform::Icon::Question;
+  ask.buttons = platform::Buttons::YesNo;
+  ask.defaultButton = platform::Answer::Yes;
+  if (sys_.MessageBox(ask) != platform::Answer::Yes) return false;
+
+  db = Database{};
+  const FileResult builtIn =
+      ReadINIText(DefaultSettingsFile(edition_.name), db, "встроенная база данных");
+  if (!builtIn.ok) return false;
+  settingsFile.origin = missing ? SettingsFile::Origin::DefaultForMissing
+                                : SettingsFile::Origin::DefaultOverUnusable;
+  return true;
+}
+
+void MainWindow::FillPatternList() {
+  c.CboFunction->Clear();
+  for (int n = 0; n <= db.patterns.InxFns; ++n) c.CboFunction->AddItem(db.patterns.StrNameFn[n]);
+  c.CboFunction->Select(InxFn());
+  ShowScales();
+}
+
+void MainWindow::FillPaletteList() {
+  c.CboSpectr->Clear();
+  for (int n = 0; n <= db.palettes.InxSpectrs; ++n) c.CboSpectr->AddItem(db.palettes.StrNameSps[n]);
+  c.CboSpectr->Select(InxSpectr());
+}
+
+std::string MainWindow::ProgramFolder() const {
+  const std::string& path = settingsFile.path;
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 void MainWindow::ShowScales() {
@@ -187,11 +326,11 @@ double MainWindow::MainWidth() const { return c.PicMain->width(); }
 
 void MainWindow::SetPanels() {
   platform::FrameWindow& f = *c.MDIForm1;
-  const double width = f.clientWidth;
+  const double width = f.clientWidth();
   const double strips = c.PicTop->height() + c.PicHeader->height() + c.PicBottom->height();
   // The old platform's screen height less 600 twips was the client height of the
   // maximized window; where caption, menu and task bar take more, the client area rules.
-  const double room = std::min(sys_.ScreenHeight() - 600, f.clientHeight > 0 ? f.clientHeight : 1e9);
+  const double room = std::min(sys_.ScreenHeight() - 600, f.clientHeight() > 0 ? f.clientHeight() : 1e9);
   const double mainHeight = edition_.window.mainAreaFraction > 0
                                 ? (InxNames ? edition_.window.mainAreaFraction * sys_.ScreenHeight()
                                             : edition_.window.mainAreaFraction * sys_.ScreenHeight() + strips)
@@ -273,12 +412,16 @@ void MainWindow::PatternCount(int k, bool v) {
     sys_.MessageBox(box);
     InxFn() = 0;
   }
-  s.InxStop = v ? kFalse : kTrue;
+  if (v) {
+    s.run.Begin();
+  } else {
+    s.run.Stop();
+  }
   s.NumFns = s.NumSps = Count(k);
   SetCount(k, v);
-  if (v && !closing) {
+  if (v && !s.run.closing()) {
     SetSlideFns(s, s.NumFns);
-    RewindAfterRun();
+    s.run.RewindIfDone(s.g);
   }
   c.PicSurf->SetPointer(Pointer::Default);
 }
@@ -288,23 +431,17 @@ void MainWindow::PaletteCount(int k, bool v) {
   if (InxSpectr() > db.palettes.InxSpectrs) {
     InxSpectr() = std::min<int16_t>(1, std::max<int16_t>(db.palettes.InxSpectrs, 0));
   }
-  s.InxStop = v ? kFalse : kTrue;
+  if (v) {
+    s.run.Begin();
+  } else {
+    s.run.Stop();
+  }
   s.NumFns = 1;
   s.NumSps = Count(k);
   SetCount(k, v);
-  if (v && !closing) {
+  if (v && !s.run.closing()) {
     SetSlideSps(s, s.NumSps);
-    RewindAfterRun();
-  }
-}
-
-// A pass that reached the right edge ends the run and starts the next one at the left; a
-// stopped pass stays where it was, to be resumed.
-void MainWindow::RewindAfterRun() {
-  Stage& s = stage;
-  if (s.ii + 15 >= s.g.XmaxS) {
-    s.InxStop = kTrue;
-    s.ii = static_cast<int16_t>(-s.g.XmaxS);
+    s.run.RewindIfDone(s.g);
   }
 }
 
@@ -357,9 +494,7 @@ void MainWindow::PatternSelected(int index) {
   ShowScales();
   InxSpectr() = db.patterns.Spectr[InxFn()];
   c.CboSpectr->Select(InxSpectr());
-  stage.InxS = InxSpectr() > db.palettes.InxSpectrs
-                   ? static_cast<int16_t>(InxSpectr() - db.palettes.InxSpectrs)
-                   : InxSpectr();
+  stage.SetInxS();
   SetColor(stage, InxSpectr());
 }
 
@@ -368,9 +503,7 @@ void MainWindow::PaletteSelected(int index) {
   if (index != InxSpectr()) stage.InxChanged = kTrue;
   InxSpectr() = static_cast<int16_t>(index);
   if (InxFn() >= 0 && InxFn() < kTableSlots) db.patterns.Spectr[InxFn()] = InxSpectr();
-  stage.InxS = InxSpectr() > db.palettes.InxSpectrs
-                   ? static_cast<int16_t>(InxSpectr() - db.palettes.InxSpectrs)
-                   : InxSpectr();
+  stage.SetInxS();
   SetColor(stage, InxSpectr());
 }
 
@@ -399,7 +532,11 @@ void MainWindow::ShiftCommand(int delta) {
   if (n < 0 || n >= kTableSlots) return;
   int16_t& up = db.patterns.Up[n];
   // At the ends of the 16-bit range the shift stays where it is.
-  if ((delta > 0 && up < 32767) || (delta < 0 && up > -32768)) up = static_cast<int16_t>(up + delta);
+  if ((delta > 0 && up < 32767) || (delta < 0 && up > -32768)) {
+    up = static_cast<int16_t>(up + delta);
+    // Protected by the close question like every other edit of the tables.
+    stage.InxChanged = kTrue;
+  }
   c.LblUp->SetCaption(std::to_string(up));
   stage.InxRedraw = kTrue;
 }
@@ -411,7 +548,7 @@ void MainWindow::ClearSurf() {
   }
   if (edition_.window.clearResetsProgress) c.LnProgress->SetEnds(0, 15, 15, 15);
   c.PicSurf->Clear();
-  stage.ii = static_cast<int16_t>(-stage.g.XmaxS);
+  stage.run.Rewind(stage.g);
 }
 
 void MainWindow::SetVizir() {
@@ -441,12 +578,162 @@ void MainWindow::EditColour(int k) {
   SetGraphik(stage, 0);
 }
 
+void MainWindow::SaveCommand() {
+  tess::SaveCommand(sys_, settingsFile, db, *edition_.saveQuestion);
+}
+
 bool MainWindow::CloseRequest() {
+  if (stage.run.closing()) return true;
+  if (!tess::CloseRequest(sys_, settingsFile, db, stage.InxChanged)) return false;
   // Every run in progress returns after the point it is on; nothing starts any more.
-  closing = true;
-  stage.InxStop = kTrue;
+  stage.run.Close();
   sys_.Quit();
   return true;
+}
+
+void MainWindow::OpenINIFile() {
+  const std::optional<OpenFailure> failed = tess::OpenINIFile(sys_, ProgramFolder(), dataFilePath);
+  if (!failed) return;
+  c.PicSurf->SetPointer(platform::Pointer::Default);
+  c.MDIForm1->SetPointer(platform::Pointer::Default);
+  Failure failure = failed->errorCode
+                        ? FailureFromErrno(failed->errorCode)
+                        : Failure{ErrorNumber(FailureKind::BadFileName),
+                                  "Окно выбора файла не удалось открыть"};
+  if (!failed->description.empty()) failure.description = failed->description;
+  ShowError(sys_, failure, failed->module);
+}
+
+// Renaming ----------------------------------------------------------------------------
+
+bool MainWindow::Rename(platform::List& list, std::string& slot) {
+  const std::string name = list.text();
+  if (const std::string fault = NameFault(name); !fault.empty()) {
+    platform::MessageBoxRequest box;
+    box.text = "Имя \"" + name + "\" не принято.\n" + fault + "\nПрежнее имя остаётся.";
+    box.title = list.name() + "_KeyDown";
+    box.icon = platform::Icon::Exclamation;
+    sys_.MessageBox(box);
+    return false;
+  }
+  if (name != slot) stage.InxChanged = kTrue;
+  slot = name;
+  return true;
+}
+
+namespace {
+
+// The four lines of a renaming failure.
+void RenamingFailed(platform::Services& sys, const std::string& listName, const char* last,
+                    int lastIndex, const char* current, int currentIndex, int i, size_t count) {
+  platform::MessageBoxRequest box;
+  box.text = std::string(last) + " = " + std::to_string(lastIndex) + "\n" + current + " = " +
+             std::to_string(currentIndex) + "\ni = " + std::to_string(i) + "\n" + listName +
+             ".ListCount = " + std::to_string(count);
+  box.title = listName + "_KeyDown";
+  sys.MessageBox(box);
+}
+
+}  // namespace
+
+void MainWindow::PatternListKey(int keyCode) {
+  if (!edition_.window.renaming) return;
+  if (edition_.window.keyCodeBox) {
+    platform::MessageBoxRequest box;
+    box.text = "KeyCode = " + std::to_string(keyCode);
+    box.title = "CboFunction_KeyDown";
+    sys_.MessageBox(box);
+  }
+  if (keyCode != 13) return;
+  platform::List& list = *c.CboFunction;
+  const int16_t n = InxFn();
+  const auto failed = [&](int i) {
+    RenamingFailed(sys_, "CboFunction", "InxFns", db.patterns.InxFns, "InxFn", n, i,
+                   list.items().size());
+  };
+  if (n < 0 || n >= kTableSlots) return failed(0);
+  if (!Rename(list, db.patterns.StrNameFn[n])) {
+    list.SetText(db.patterns.StrNameFn[n]);
+    return;
+  }
+  list.Clear();
+  int i = 0;
+  for (; i <= db.patterns.InxFns; ++i) list.AddItem(db.patterns.StrNameFn[i]);
+  if (!list.Select(n)) return failed(i);
+}
+
+void MainWindow::PaletteListKey(int keyCode) {
+  if (!edition_.window.renaming || keyCode != 13) return;
+  platform::List& list = *c.CboSpectr;
+  const int16_t p = InxSpectr();
+  const auto failed = [&](int i) {
+    RenamingFailed(sys_, "CboSpectr", "InxSpectrs", db.palettes.InxSpectrs, "InxSpectr", p, i,
+                   list.items().size());
+  };
+  if (p < 0 || p >= kTableSlots) return failed(0);
+  if (!Rename(list, db.palettes.StrNameSps[p])) {
+    list.SetText(db.palettes.StrNameSps[p]);
+    return;
+  }
+  list.Clear();
+  int i = 0;
+  for (; i <= db.palettes.InxSpectrs; ++i) list.AddItem(db.palettes.StrNameSps[i]);
+  if (!list.Select(p)) return failed(i);
+}
+
+// Hints and help ----------------------------------------------------------------------
+
+void MainWindow::ToolbarHint(const platform::Control& button, HintFor what, int k, bool down) {
+  c.LblMsg1->SetVisible(false);
+  c.LblMsg2->SetVisible(false);
+  const bool on = db.settings.InxMsg != 0;
+  c.LblMsg->SetVisible(on);
+  if (!on) return;
+  const std::optional<std::string> text = Hint(*edition_.texts, what, k, down);
+  if (!text) return;
+  c.LblMsg->SetCaption(*text);
+  c.LblMsg->SetLeft(button.left());
+  c.LblMsg->SetVisible(true);
+}
+
+void MainWindow::PanelHint(HintFor what, double left) {
+  c.LblMsg->SetVisible(false);
+  if (!db.settings.InxMsg) return;
+  const std::optional<std::string> text = Hint(*edition_.texts, what);
+  if (!text) return;
+  c.LblMsg1->SetCaption(*text);
+  c.LblMsg1->Move(left, 90, c.LblMsg1->width(), c.LblMsg1->height());
+  c.LblMsg1->SetVisible(true);
+}
+
+void MainWindow::PaletteNameHint(const platform::Label& label) {
+  const bool on = db.settings.InxMsg != 0;
+  c.LblMsg->SetVisible(on);
+  if (!on) return;
+  const std::optional<std::string> text = Hint(*edition_.texts, HintFor::PaletteName);
+  if (!text) return;
+  c.LblMsg2->SetCaption(*text);
+  c.LblMsg2->Move(label.left() + 90, 30, c.LblMsg2->width(), c.LblMsg2->height());
+  c.LblMsg2->SetVisible(true);
+}
+
+void MainWindow::HideHints() {
+  for (platform::Label* l : {c.LblMsg, c.LblMsg1, c.LblMsg2}) l->SetVisible(false);
+}
+
+void MainWindow::HintSwitch() {
+  db.settings.InxMsg = static_cast<int16_t>(~db.settings.InxMsg);
+  c.mnuOption[4]->SetChecked(db.settings.InxMsg != 0);
+  for (platform::Label* l : {c.LblMsg, c.LblMsg1, c.LblMsg2}) l->SetVisible(db.settings.InxMsg != 0);
+}
+
+void MainWindow::ShowHelp(HelpBox which) {
+  const HelpText help = Help(*edition_.texts, which, StrVersionDate);
+  platform::MessageBoxRequest box;
+  box.text = help.text;
+  box.title = help.title;
+  box.icon = platform::Icon::Information;
+  sys_.MessageBox(box);
 }
 
 }  // namespace tess

@@ -1,6 +1,6 @@
 // The main window's logic: start-up, the layout passes, the viewing modes and slide
-// commands, the selection and scale commands, and closing. It works on the abstract
-// controls only; the toolkit layer shows them.
+// commands, the selection and scale commands, database editing, hints and help, and
+// closing. It works on the abstract controls only; the toolkit layer shows them.
 #pragma once
 
 #include <memory>
@@ -10,8 +10,11 @@
 #include "platform/controls.h"
 #include "platform/services.h"
 #include "render/stage.h"
+#include "store/editing.h"
+#include "ui/commands.h"
 #include "ui/controls.h"
 #include "ui/edition.h"
+#include "ui/texts.h"
 
 namespace tess {
 
@@ -22,8 +25,8 @@ class MainWindow {
   platform::FrameWindow& frame() { return *frame_; }
   const Edition& edition() const { return edition_; }
 
-  // Start-up: fills the window from the settings file. False when the file cannot be
-  // read; the reason has been shown and the program is to end.
+  // Start-up: fills the window from the settings file. False when the program is to end:
+  // the file could not be used and the user did not take the built-in database instead.
   bool Start();
 
   // Layout.
@@ -51,32 +54,57 @@ class MainWindow {
   void SetVizir();
   void EditColour(int k);
 
+  // Database editing: the save command and renaming with Enter in a list's field.
+  void SaveCommand();
+  void PatternListKey(int keyCode);
+  void PaletteListKey(int keyCode);
+  // The data-file command.
+  void OpenINIFile();
+
+  // Hints and help.
+  void ToolbarHint(const platform::Control& button, HintFor what, int k = 0, bool down = false);
+  void PanelHint(HintFor what, double left);
+  void PaletteNameHint(const platform::Label& label);
+  void HideHints();
+  void HintSwitch();
+  void ShowHelp(HelpBox box);
+
   // The window is about to close; false keeps it open.
   bool CloseRequest();
 
   Database db;
   WindowControls c;
   Stage stage;
+  CommandTable commands;
+  SettingsFile settingsFile;
 
   int16_t InxNames = kTrue;
   int16_t InxLoading = kFalse;
   int16_t InxVizir = kFalse;
   Colour OldColor = 0;
   Colour chooserColour = 0;  // the colour chooser opens with the colour chosen last
-  bool closing = false;
+  std::string StrVersionDate;
+  // The data file chosen last; offered again by the next use of the command in this run.
+  std::string dataFilePath;
 
  private:
   void Wire();
-  void RewindAfterRun();
+  void DefineCommands();
+  void WireHints();
+  bool TakeBuiltInDatabase(const FileResult& read);
   void ShowScales();
+  void FillPatternList();
+  void FillPaletteList();
+  // Puts the text of a list's field in as the name of `slot`; false when it is refused.
+  bool Rename(platform::List& list, std::string& slot);
   int16_t Count(int k) const { return static_cast<int16_t>(edition_.slideCounts[k - 1]); }
   int16_t& InxFn() { return db.settings.InxFn; }
   int16_t& InxSpectr() { return db.settings.InxSpectr; }
   double MainWidth() const;
+  std::string ProgramFolder() const;
 
   const Edition& edition_;
   platform::Services& sys_;
-  std::string settingsPath_;
   std::unique_ptr<platform::FrameWindow> frame_;
 };
 

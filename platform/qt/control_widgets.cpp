@@ -1,11 +1,14 @@
 #include "platform/qt/control_widgets.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -68,7 +71,7 @@ QRect LineView::Extent() const {
   const int inset = container_.Inset();
   const QPoint a(inset + ToPixels(line_->x1()), inset + ToPixels(line_->y1()));
   const QPoint b(inset + ToPixels(line_->x2()), inset + ToPixels(line_->y2()));
-  const int pad = std::max(1, line_->penWidth) / 2 + 2;
+  const int pad = std::max(1, line_->penWidth()) / 2 + 2;
   return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
       .adjusted(-pad, -pad, pad, pad);
@@ -77,17 +80,18 @@ QRect LineView::Extent() const {
 void LineView::Changed() {
   if (!line_) return;
   const QRect now = line_->visible() ? Extent() : QRect();
-  if (now == shown_) return;
+  if (now == shown_ && line_->penWidth() == shownPen_) return;
   container_.MarkDirty(shown_);
   container_.MarkDirty(now);
   shown_ = now;
+  shownPen_ = line_->penWidth();
 }
 
 void LineView::Draw(QPainter& p) const {
   if (!line_ || !line_->visible()) return;
   const int inset = container_.Inset();
   QPen pen(ToQColor(line_->foreground()));
-  pen.setWidth(std::max(1, line_->penWidth));
+  pen.setWidth(std::max(1, line_->penWidth()));
   pen.setCapStyle(Qt::FlatCap);
   p.setPen(pen);
   p.drawLine(QPoint(inset + ToPixels(line_->x1()), inset + ToPixels(line_->y1())),
@@ -112,6 +116,9 @@ ControlWidget::ControlWidget(Control& control, QWidget& widget, ControlWidget* c
                              FrameClock& clock)
     : control_(&control), widget_(widget), container_(container), clock_(clock) {
   widget_.setObjectName(ToQString(control.name()));
+  // A screen reader names the control by its caption and describes it by the name the
+  // program knows it by.
+  widget_.setAccessibleDescription(ToQString(control.name()));
   widget_.setMouseTracking(true);
   clock_.Add(this);
 }
@@ -155,6 +162,11 @@ void ControlWidget::SyncCommon() {
   if (!synced_ || !SameFont(c.font(), font_)) {
     font_ = c.font();
     widget_.setFont(ToQFont(font_));
+  }
+  const std::string& spoken = c.accessibleName().empty() ? c.caption() : c.accessibleName();
+  if (!synced_ || spoken != accessibleName_) {
+    accessibleName_ = spoken;
+    widget_.setAccessibleName(ToQString(accessibleName_));
   }
   if (!IsRoot() && (!synced_ || c.pointer() != pointer_)) {
     pointer_ = c.pointer();
@@ -334,8 +346,8 @@ void RootWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (size() == reported_ || !control_) return;
   reported_ = size();
-  frame_.clientWidth = ToTwips(width());
-  frame_.clientHeight = ToTwips(height());
+  frame_.SetClientWidth(ToTwips(width()));
+  frame_.SetClientHeight(ToTwips(height()));
   if (frame_.onResize) {
     const auto handler = frame_.onResize;
     handler();
@@ -359,7 +371,7 @@ void LabelWidget::SyncKind() {
   const Qt::Alignment align =
       (label.align() == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
   if (alignment() != align) setAlignment(align);
-  const bool wrap = label.wordWrap && !label.autoSize;
+  const bool wrap = label.wordWrap() && !label.autoSize();
   if (wordWrap() != wrap) setWordWrap(wrap);
   const int inset = Inset();
   if (contentsMargins().left() != inset) setContentsMargins(inset, inset, inset, inset);
@@ -368,10 +380,9 @@ void LabelWidget::SyncKind() {
 QRect LabelWidget::Geometry() const {
   QRect r = ControlWidget::Geometry();
   const auto& label = static_cast<const Label&>(*control_);
-  if (label.autoSize) {
-    const QFontMetrics fm(ToQFont(label.font()));
-    r.setWidth(fm.horizontalAdvance(ToQString(label.caption())) + 2 * Inset());
-  }
+  // The label's own measure of its text, in the font and with the border it shows: the
+  // glyphs' advances alone, rounded, can fall short of the last glyph by a pixel or two.
+  if (label.autoSize()) r.setWidth(sizeHint().width());
   return r;
 }
 
@@ -401,6 +412,17 @@ ButtonWidget::ButtonWidget(Control& c, ControlWidget* container, FrameClock& clo
 
 void ButtonWidget::SyncKind() {
   update();
+  if (control_->kind() != Control::Kind::Toggle) return;
+  const bool down = static_cast<const Toggle*>(control_)->down();
+  if (down == shownDown_) return;
+  shownDown_ = down;
+  if (QAccessible::isActive()) {
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 bool ButtonWidget::Sunken() const {
@@ -417,7 +439,7 @@ void ButtonWidget::paintEvent(QPaintEvent*) {
   std::string picture = control_->picture();
   if (control_->kind() == Control::Kind::Toggle) {
     const auto& t = static_cast<const Toggle&>(*control_);
-    const std::string& face = down ? t.pictureDown : t.pictureUp;
+    const std::string& face = down ? t.pictureDown() : t.pictureUp();
     if (!face.empty()) picture = face;
   }
   ButtonFace face;
@@ -456,9 +478,14 @@ void ButtonWidget::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton || !pressed_) return;
   pressed_ = false;
   update();
-  if (!rect().contains(e->position().toPoint()) || !control_) return;
+  if (!rect().contains(e->position().toPoint())) return;
   // A click may run a whole painting; the flags above are settled before it starts, so
   // that the clicks made during it are seen as clicks of their own.
+  Press();
+}
+
+void ButtonWidget::Press() {
+  if (!control_) return;
   if (control_->kind() == Control::Kind::Toggle) {
     static_cast<Toggle*>(control_)->Click();
   } else if (control_->onClick) {
@@ -478,10 +505,15 @@ ListWidget::ListWidget(List& c, ControlWidget* container, FrameClock& clock, QWi
   setMaxVisibleItems(8);
   if (c.hasTextField()) {
     setEditable(true);
+    // What the user types is the program's business: Qt neither adds it to the list nor
+    // completes it, and leaving the field does not select the entry of the same name.
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
+    QObject::disconnect(lineEdit(), SIGNAL(editingFinished()), this, nullptr);
     lineEdit()->setMouseTracking(true);
     lineEdit()->installEventFilter(this);
+    // The field's text is the list's text at every moment. The view already shows it, so
+    // the notification back finds nothing to change.
     QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
       if (list()) list()->SetText(t.toStdString());
     });
@@ -490,6 +522,10 @@ ListWidget::ListWidget(List& c, ControlWidget* container, FrameClock& clock, QWi
   QObject::connect(this, &QComboBox::activated, this, [this](int index) {
     if (!list()) return;
     QPointer<QWidget> alive(this);
+    // The chosen line stands in the field now, also when it was the one already selected
+    // (which selects nothing anew).
+    if (isEditable()) list()->SetText(lineEdit()->text().toStdString());
+    if (!alive || !list()) return;
     list()->Select(index);
     // The program may have refused or changed the choice; show what it holds.
     if (alive && list()) Changed();
@@ -507,9 +543,14 @@ void ListWidget::SyncKind() {
     if (!appended) {
       clear();
       items_.clear();
+      longest_ = -1;
+      longestAdvance_ = 0;
     }
-    for (size_t i = items_.size(); i < items.size(); ++i) addItem(ToQString(items[i]));
+    const size_t first = items_.size();
+    for (size_t i = first; i < items.size(); ++i) addItem(ToQString(items[i]));
     items_ = items;
+    // Measured as they come, so that opening a long listing costs no more than a short one.
+    MeasureFrom(first);
   }
   if (currentIndex() != l.selected()) setCurrentIndex(l.selected());
   if (l.hasTextField()) {
@@ -518,8 +559,45 @@ void ListWidget::SyncKind() {
   }
 }
 
+void ListWidget::MeasureFrom(size_t first) {
+  if (font() != measuredIn_) {
+    measuredIn_ = font();
+    longest_ = -1;
+    longestAdvance_ = 0;
+    first = 0;
+  }
+  const QFontMetrics fm(font());
+  for (size_t i = first; i < items_.size(); ++i) {
+    const int advance = fm.horizontalAdvance(itemText(static_cast<int>(i)));
+    if (advance > longestAdvance_ || longest_ < 0) {
+      longestAdvance_ = advance;
+      longest_ = static_cast<int>(i);
+    }
+  }
+}
+
+void ListWidget::showPopup() {
+  QComboBox::showPopup();
+  QWidget* popup = view()->window();
+  if (popup == this || !popup->isVisible()) return;
+  MeasureFrom(items_.size());  // measures anew only after a change of font
+  if (longest_ < 0 || longest_ >= count()) return;
+  // Qt makes the drop-down as wide as the field; a listing line is often wider. All
+  // that is not the lines' room (frames, the scroll bar) stays as Qt laid it out.
+  const int frame = popup->width() - view()->viewport()->width();
+  const int wanted = view()->sizeHintForIndex(model()->index(longest_, 0)).width() + frame;
+  if (wanted <= popup->width()) return;
+  QRect r = popup->geometry();
+  const QScreen* screen = popup->screen() ? popup->screen() : this->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(r.left(), r.top(), wanted, 1);
+  r.setWidth(std::min(wanted, room.width()));
+  if (r.right() > room.right()) r.moveRight(room.right());
+  if (r.left() < room.left()) r.moveLeft(room.left());
+  popup->setGeometry(r);
+}
+
 void ListWidget::keyPressEvent(QKeyEvent* e) {
-  const int code = WindowsKeyCode(e->key());
+  const int code = WindowsKeyCode(*e);
   const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
   if (code != 0 && list() && list()->onKeyDown) {
     QPointer<QWidget> alive(this);

@@ -53,6 +53,7 @@ class LineView final : public ControlView {
   Line* line_;
   ControlWidget& container_;
   QRect shown_;  // where it was last drawn; empty while hidden
+  int shownPen_ = 0;
 };
 
 class ControlWidget : public ControlView {
@@ -113,6 +114,7 @@ class ControlWidget : public ControlView {
   Font font_;
   Pointer pointer_ = Pointer::Default;
   int inset_ = 0;
+  std::string accessibleName_;
 };
 
 class PanelWidget : public QWidget, public ControlWidget {
@@ -156,6 +158,8 @@ class LabelWidget final : public QLabel, public ControlWidget {
 class ButtonWidget final : public QWidget, public ControlWidget {
  public:
   ButtonWidget(Control& c, ControlWidget* container, FrameClock& clock, QWidget* parent);
+  // What a click does: a toggle changes its state, a push button runs its handler.
+  void Press();
 
  protected:
   void SyncKind() override;
@@ -168,11 +172,16 @@ class ButtonWidget final : public QWidget, public ControlWidget {
   bool Sunken() const;
   bool pressed_ = false;  // the left button went down here and is still held
   bool inside_ = false;   // ... and the pointer is over the button
+  bool shownDown_ = false;
 };
 
+// A drop-down list. Its drop-down is as wide as its longest line; in a list with a text
+// field every key goes to the program before it edits the field, and only the program
+// selects an entry for what was typed.
 class ListWidget final : public QComboBox, public ControlWidget {
  public:
   ListWidget(List& c, ControlWidget* container, FrameClock& clock, QWidget* parent);
+  void showPopup() override;
 
  protected:
   void SyncKind() override;
@@ -183,7 +192,12 @@ class ListWidget final : public QComboBox, public ControlWidget {
 
  private:
   List* list() const { return static_cast<List*>(control_); }
+  void MeasureFrom(size_t first);
   std::vector<std::string> items_;  // as last shown
+  // The widest entry and the font it was measured in.
+  int longest_ = -1;
+  int longestAdvance_ = 0;
+  QFont measuredIn_;
 };
 
 // A picture area shows the control's own image, wrapped without a copy, and repaints

@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -38,13 +42,19 @@ QMessageBox::StandardButton ToStandard(Answer a) {
 
 QtServices::QtServices() {
   sinceEvents_.start();
-  if (QCoreApplication::instance()) {
-    translator_ = std::make_unique<QTranslator>();
-    if (translator_->load(QLocale(QLocale::Russian), "qtbase", "_",
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-      QCoreApplication::installTranslator(translator_.get());
-    } else {
-      translator_.reset();
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  QLocale::setDefault(russian);
+  if (!QCoreApplication::instance()) return;
+  // qtbase holds every text of the widgets' dialogs; "qt" is the older catalogue that
+  // includes it. Neither may be installed: Qt's dialogs are then English, and nothing
+  // needs saying about it.
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* catalogue : {"qtbase", "qt"}) {
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(russian, QString::fromLatin1(catalogue), QStringLiteral("_"), folder)) {
+      QCoreApplication::installTranslator(translator.get());
+      translator_ = std::move(translator);
+      break;
     }
   }
 }
@@ -76,23 +86,28 @@ Answer QtServices::MessageBox(const MessageBoxRequest& request) {
   }
   struct Choice {
     Answer answer;
-    const char* text;
+    const char* english;  // Qt's own text, which its translation turns into Russian
+    const char* russian;  // the words of the old boxes, where no translation is installed
   };
   std::vector<Choice> choices;
   switch (request.buttons) {
     case Buttons::Ok:
-      choices = {{Answer::Ok, "OK"}};
+      choices = {{Answer::Ok, "OK", "OK"}};
       break;
     case Buttons::YesNo:
-      choices = {{Answer::Yes, "Да"}, {Answer::No, "Нет"}};
+      choices = {{Answer::Yes, "&Yes", "Да"}, {Answer::No, "&No", "Нет"}};
       break;
     case Buttons::YesNoCancel:
-      choices = {{Answer::Yes, "Да"}, {Answer::No, "Нет"}, {Answer::Cancel, "Отмена"}};
+      choices = {
+          {Answer::Yes, "&Yes", "Да"}, {Answer::No, "&No", "Нет"}, {Answer::Cancel, "Cancel", "Отмена"}};
       break;
   }
   for (const Choice& c : choices) {
     QPushButton* b = box.addButton(ToStandard(c.answer));
-    b->setText(QString::fromUtf8(c.text));
+    // From the translation itself, not from the desktop's theme, which may speak another
+    // language than the program.
+    const QString translated = QCoreApplication::translate("QPlatformTheme", c.english);
+    b->setText(translated != QLatin1String(c.english) ? translated : QString::fromUtf8(c.russian));
     b->setIcon(QIcon());  // words only, as on the old boxes
     if (c.answer == request.defaultButton) box.setDefaultButton(b);
   }
@@ -152,15 +167,64 @@ std::optional<Colour> QtServices::ChooseColour(Colour initial) {
   return qt::FromQColor(chosen);
 }
 
-FileDialogResult QtServices::OpenFileDialog(const FileDialogRequest& request) {
-  const QString filter = qt::ToQString(request.filter.substr(0, request.filter.find('|')));
-  QString start = qt::ToQString(request.fileName);
-  if (start.isEmpty()) start = qt::ToQString(request.initialFolder);
-  const QString chosen = QFileDialog::getOpenFileName(
-      QApplication::activeWindow(), qt::ToQString(request.title), start, filter);
+namespace {
+
+// The file-name field shows the given name while the dialog lists `folder`. Qt's own way
+// to preset a name with a folder of its own moves the dialog there, so a name from
+// elsewhere goes into the field as it is.
+void PresetFileName(QFileDialog& dialog, const QString& folder, const QString& name) {
+  if (name.isEmpty()) return;
+  const QFileInfo info(QDir(folder), name);
+  if (info.absolutePath() == QDir(folder).absolutePath()) {
+    dialog.selectFile(info.fileName());
+    return;
+  }
+  if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    field->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
+  } else {
+    dialog.selectFile(info.absoluteFilePath());
+  }
+}
+
+FileDialogResult RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
   FileDialogResult result;
-  result.fileName = chosen.toStdString();
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    result.failed = true;
+    result.errorText = "Окно выбора файла не может быть показано: программа работает без окон";
+    return result;
+  }
+  if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    result.failed = true;
+    result.errorText = "Окно выбора файла может быть показано только из потока окна программы";
+    return result;
+  }
+  QFileDialog dialog(QApplication::activeWindow(), qt::ToQString(request.title));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  if (const QStringList filters = qt::ToNameFilters(request.filter); !filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+  }
+  // Always the folder asked for: Qt would otherwise return to where the last dialog was.
+  const QString folder =
+      request.initialFolder.empty() ? QDir::currentPath() : qt::ToQPath(request.initialFolder);
+  dialog.setDirectory(folder);
+  PresetFileName(dialog, folder, qt::ToQPath(request.fileName));
+  if (dialog.exec() != QDialog::Accepted) return result;  // cancelled: no name, no error
+  const QStringList chosen = dialog.selectedFiles();
+  if (!chosen.isEmpty()) result.fileName = qt::FromQPath(chosen.front());
   return result;
+}
+
+}  // namespace
+
+FileDialogResult QtServices::OpenFileDialog(const FileDialogRequest& request) {
+  return RunFileDialog(request, QFileDialog::AcceptOpen);
+}
+
+FileDialogResult QtServices::SaveFileDialog(const FileDialogRequest& request) {
+  return RunFileDialog(request, QFileDialog::AcceptSave);
 }
 
 namespace {

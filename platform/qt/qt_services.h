@@ -13,7 +13,10 @@ class QTranslator;
 
 namespace tess::platform {
 
-// Needs the QApplication to exist. Loads Qt's Russian texts for its own dialogs.
+// Needs the QApplication to exist. Loads Qt's Russian texts for its own dialogs and makes
+// Russian the default locale, so that the dialogs speak the program's language; where the
+// translation is not installed Qt's dialogs stay English and the message boxes use the
+// program's own Russian button texts.
 class QtServices : public Services {
  public:
   QtServices();
@@ -31,7 +34,12 @@ class QtServices : public Services {
   DateTime Today() override;
   double ScreenHeight() override;
   std::optional<Colour> ChooseColour(Colour initial) override;
+  // Qt's own dialogs, not the desktop's: they open where they are told, and their texts
+  // come from the translation. A dialog asked for without a window system, or outside
+  // the thread of the window, fails.
   FileDialogResult OpenFileDialog(const FileDialogRequest& request) override;
+  // Asks in Russian before it lets the user choose a file that exists.
+  FileDialogResult SaveFileDialog(const FileDialogRequest& request) override;
   // The event loop ends once every handler in progress has returned.
   void Quit() override;
 

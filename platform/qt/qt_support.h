@@ -5,11 +5,14 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 #include <cmath>
 #include <string>
 
 #include "platform/controls.h"
+
+class QKeyEvent;
 
 namespace tess::platform::qt {
 
@@ -42,8 +45,21 @@ inline QString ToQString(const std::string& s) {
 QFont ToQFont(const Font& font);
 
 // The Windows key code of a Qt key (Enter = 13, letters 65 to 90, ...); 0 for keys
-// without one.
+// without one. A Cyrillic letter gives the code of the key it lies on in the Russian
+// layout (А: 70, the key of F), as Windows reports it; punctuation the code of its key
+// on the US layout.
 int WindowsKeyCode(int qtKey);
+// The same for a key press, telling the keypad's keys from the others.
+int WindowsKeyCode(const QKeyEvent& e);
+
+// The file dialogs' filter in the old form, pairs of description and pattern separated by
+// bars ("Файл данных (*.0*)|*.0*", patterns joined by semicolons), as Qt's name filters
+// ("Файл данных (*.0*)").
+QStringList ToNameFilters(const std::string& filter);
+
+// Paths as the file system spells them: the program holds them as UTF-8 bytes.
+QString ToQPath(const std::string& path);
+std::string FromQPath(const QString& path);
 
 int ToModifiers(Qt::KeyboardModifiers m);
 // The button of a press, or 0 for a button the program does not know.

@@ -7,7 +7,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSessionManager>
 
+#include "platform/qt/accessible_controls.h"
 #include "platform/qt/button_pictures.h"
 #include "platform/qt/control_widgets.h"
 #include "platform/qt/qt_support.h"
@@ -64,6 +66,7 @@ class MenuItemView final : public ControlView {
 
 QtWindow::QtWindow(FrameWindow& frame, QWidget* parent)
     : QMainWindow(parent), frame_(frame), clock_(std::make_unique<qt::FrameClock>()) {
+  qt::InstallAccessibleControls();
   setWindowIcon(qt::ProgramIcon());
   for (const auto& menu : frame_.menus) {
     QMenu* m = menuBar()->addMenu(qt::MenuText(menu->caption));
@@ -90,6 +93,14 @@ QtWindow::QtWindow(FrameWindow& frame, QWidget* parent)
     setGeometry(screen->availableGeometry());
   }
   setWindowState(windowState() | Qt::WindowMaximized);
+
+  // The session manager ends the program at log-out without closing the window: the
+  // program gets its close request there too, and a "Cancel" keeps the session going
+  // where the session manager lets it.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    const bool mayCancel = manager.allowsInteraction();
+    if (!SessionEnding() && mayCancel) manager.cancel();
+  });
 }
 
 QtWindow::~QtWindow() {
@@ -112,6 +123,19 @@ QAction* QtWindow::ActionOf(const MenuItem& item) const {
   return nullptr;
 }
 
+bool QtWindow::AskToClose() {
+  if (asking_) return false;
+  asking_ = true;
+  const auto handler = frame_.onCloseRequest;
+  const bool agreed = handler();
+  asking_ = false;
+  return agreed;
+}
+
+bool QtWindow::SessionEnding() {
+  return !frame_.onCloseRequest || AskToClose();
+}
+
 void QtWindow::closeEvent(QCloseEvent* e) {
   if (!frame_.onCloseRequest) {
     QMainWindow::closeEvent(e);
@@ -120,8 +144,7 @@ void QtWindow::closeEvent(QCloseEvent* e) {
   // Whatever the answer, the window stays: when the program agrees to end it asks for
   // Quit, which ends the event loop once every handler in progress has returned.
   e->ignore();
-  const auto handler = frame_.onCloseRequest;
-  handler();
+  AskToClose();
 }
 
 }  // namespace tess::platform

@@ -17,8 +17,9 @@ class MenuItemView;
 }  // namespace qt
 
 // Shows `frame` for as long as it lives; the frame window (and all its controls) must
-// outlive it. The window opens maximized at the top-left corner of the screen; closing it
-// only asks the frame window (onCloseRequest): the program ends through Services::Quit.
+// outlive it. The window opens maximized at the top-left corner of the screen; closing it,
+// and the end of the desktop session, only ask the frame window (onCloseRequest): the
+// program ends through Services::Quit.
 class QtWindow : public QMainWindow {
  public:
   explicit QtWindow(FrameWindow& frame, QWidget* parent = nullptr);
@@ -31,11 +32,20 @@ class QtWindow : public QMainWindow {
   // The menu action of `item`.
   QAction* ActionOf(const MenuItem& item) const;
 
+  // The desktop session is about to end: asks the frame window as a close does. False
+  // when the program wants to go on (the session manager is then asked to cancel).
+  bool SessionEnding();
+
  protected:
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  // Runs onCloseRequest; a request arriving while the program is still answering one
+  // (its question is open) is refused and leaves that question to be answered.
+  bool AskToClose();
+
   FrameWindow& frame_;
+  bool asking_ = false;
   std::unique_ptr<qt::FrameClock> clock_;
   qt::RootWidget* root_;
   std::vector<std::unique_ptr<qt::MenuItemView>> items_;

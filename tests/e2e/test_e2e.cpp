@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <algorithm>
 #include <filesystem>
 
@@ -25,11 +32,15 @@ struct Program {
   std::unique_ptr<MainWindow> logic;
   std::unique_ptr<platform::QtWindow> window;
 
-  Program() {
+  bool keep = false;  // the folder outlives this run of the program
+
+  explicit Program(bool fresh = true) {
     dir = fs::temp_directory_path() / ("tess-e2e-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    fs::copy_file(fs::path(TESS_DEFAULT_DATA) / "TESS0707.ini", dir / "TESS0707.ini",
-                  fs::copy_options::overwrite_existing);
+    if (fresh) {
+      fs::copy_file(fs::path(TESS_DEFAULT_DATA) / "TESS0707.ini", dir / "TESS0707.ini",
+                    fs::copy_options::overwrite_existing);
+    }
     logic = std::make_unique<MainWindow>(kEditionTess0707, services, (dir / "TESS0707.ini").string());
     EXPECT_TRUE(logic->Start());
     window = std::make_unique<platform::QtWindow>(logic->frame());
@@ -40,8 +51,9 @@ struct Program {
   ~Program() {
     window.reset();
     logic.reset();
-    fs::remove_all(dir);
+    if (!keep) fs::remove_all(dir);
   }
+  fs::path ini() const { return dir / "TESS0707.ini"; }
   void Click(const platform::Control& c) {
     QWidget* w = window->WidgetOf(c);
     ASSERT_NE(w, nullptr) << c.name();
@@ -58,7 +70,7 @@ TEST(EndToEnd, OneCellFrameIsThePictureOfTheRenderer) {
   const int16_t pattern = w.db.settings.InxFn;
   p.Click(*w.c.GP3DFns[1]);  // the run paints inside the click and returns after the frame
   EXPECT_TRUE(w.c.GP3DFns[1]->down());
-  EXPECT_EQ(w.stage.InxStop, kTrue);
+  EXPECT_EQ(w.stage.run.InxStop, kTrue);
 
   const platform::Picture& surf = *w.c.PicSurf;
   ASSERT_GT(surf.pixelWidth(), 100);
@@ -94,6 +106,94 @@ TEST(EndToEnd, OneCellFrameIsThePictureOfTheRenderer) {
     }
   }
   EXPECT_EQ(stale, 0);
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Answers the next modal dialog for which `ready` holds, as a user would, once it is up.
+void WhenDialogOpens(std::function<void(QWidget*)> act,
+                     std::function<bool(QWidget*)> ready = [](QWidget*) { return true; }) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [act, ready, poll] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible() && ready(modal)) {
+      act(modal);
+      return;
+    }
+    QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(10, *poll);
+}
+
+// Presses the `answer` button of the next message box that has one; keeps its text.
+void AnswerBox(QMessageBox::StandardButton answer, QString* text = nullptr,
+               QString* title = nullptr, std::function<void()> then = {}) {
+  WhenDialogOpens(
+      [=](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        if (text) *text = box->text();
+        if (title) *title = box->windowTitle();
+        box->button(answer)->click();
+        if (then) then();
+      },
+      [=](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        return box && box->button(answer);
+      });
+}
+
+TEST(EndToEnd, AnEditedColourIsSavedAndThereAtTheNextStart) {
+  const Colour chosen = RGB(12, 34, 56);
+  int16_t palette = 0;
+  {
+    Program p;
+    p.keep = true;
+    MainWindow& w = *p.logic;
+    palette = w.db.settings.InxSpectr;
+    WhenDialogOpens([](QWidget* d) {
+      auto* dialog = qobject_cast<QColorDialog*>(d);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setCurrentColor(QColor(12, 34, 56));
+      dialog->accept();
+    });
+    p.Click(*w.c.CmdSpectr[4]);
+    ASSERT_EQ(w.db.palettes.Pal[palette][4], chosen);
+    EXPECT_EQ(w.stage.InxChanged, kTrue);
+    QString question, title;
+    AnswerBox(QMessageBox::Yes, &question, &title);
+    p.window->ActionOf(*w.c.mnuOption[2])->trigger();
+    EXPECT_EQ(question, QString::fromUtf8("Записать изменения в Базу Данных Узоров и Палитр?"));
+    EXPECT_EQ(title, QString::fromUtf8("  Запись внесённых изменений "));
+  }
+  Program again(false);
+  EXPECT_EQ(again.logic->db.palettes.Pal[palette][4], chosen);
+}
+
+TEST(EndToEnd, AFailedSaveIsReportedAndLosesNothing) {
+  Program p;
+  MainWindow& w = *p.logic;
+  const std::string before = Bytes(p.ini());
+  w.c.CboSpectr->Select((w.db.settings.InxSpectr + 1) % (w.db.palettes.InxSpectrs + 1));
+  ASSERT_EQ(w.stage.InxChanged, kTrue);
+  const Database edited = w.db;
+  w.settingsFile.write = [](const std::string& path, const Database&, const DateTime&) {
+    return FileResult{false, "Файл " + path + " не записан: на диске нет места.",
+                      FileFault::WriteFailed, ENOSPC};
+  };
+  // Closing asks; Yes fails; the report says so; the close is called off.
+  QString report;
+  AnswerBox(QMessageBox::Yes, nullptr, nullptr, [&] { AnswerBox(QMessageBox::Ok, &report); });
+  p.window->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(report.contains(QString::fromStdString(p.ini().string()))) << report.toStdString();
+  EXPECT_TRUE(report.contains(QString::fromUtf8("на диске нет места")));
+  EXPECT_TRUE(p.window->isVisible());
+  EXPECT_FALSE(w.stage.run.closing());
+  EXPECT_EQ(Bytes(p.ini()), before);
+  EXPECT_EQ(w.db.patterns.Spectr, edited.patterns.Spectr);
 }
 
 }  // namespace

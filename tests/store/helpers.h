@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/cp1251.h"
 #include "store/ini.h"
 
 namespace tess::storetest {
@@ -47,6 +50,14 @@ inline std::string Head(std::string_view fn = "0", std::string_view sp = "0",
       {"05.03.24", fn, sp, nonStop, msg, analys, "", "[Названия функций и ini-параметры к ним]"});
 }
 inline const std::string kPaletteHead = File({"", "[Названия палитр и ini-параметры их цветов]"});
+// One record of each table, for files that are about something else: a file needs both.
+inline const std::string kOnePattern = "\"A\",0,1,16,0\r\n";
+inline const std::string kOnePalette = "\"S\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\r\n";
+// A whole file around the given setting lines.
+inline std::string WithSettings(std::string_view fn, std::string_view sp = "0",
+                                std::string_view flags = "0") {
+  return Head(fn, sp, flags, flags, flags) + kOnePattern + kPaletteHead + kOnePalette;
+}
 
 // The database behind the fixture written.ini.
 inline Database SampleDatabase() {
@@ -113,5 +124,28 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The number of entries in a folder.
+inline std::size_t FilesIn(const std::string& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+// Runs a check in a process whose user the folder's permissions bind: this one, or, when it
+// is the superuser, a child that has become the unprivileged user "nobody". True when the
+// check passed.
+template <typename Check>
+inline bool AsBoundUser(Check check) {
+  if (::geteuid() != 0) return check();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ::_exit(dropped && check() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
 
 }  // namespace tess::storetest

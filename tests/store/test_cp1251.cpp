@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "store/ini.h"
+#include "store/cp1251.h"
 
 namespace tess {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "store/ini.h"
+#include "store/location.h"
 #include "tests/store/helpers.h"
 
 namespace tess {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "store/cp1251.h"
 #include "store/ini.h"
 #include "tests/store/helpers.h"
 
@@ -18,7 +19,10 @@ namespace {
 using storetest::File;
 using storetest::Fixture;
 using storetest::Head;
+using storetest::kOnePalette;
+using storetest::kOnePattern;
 using storetest::kPaletteHead;
+using storetest::WithSettings;
 
 // n pattern records named P0, P1, ...
 std::string PatternRecords(int n) {
@@ -78,7 +82,7 @@ TEST(ReadINI, SettingLinesCountOnlyTheirFirstFourCharacters) {
   };
   for (const Case& c : cases) {
     Database db;
-    const FileResult r = ReadINIText(Head(c.line, c.line) + kPaletteHead, db, "t.ini");
+    const FileResult r = ReadINIText(WithSettings(c.line, c.line), db, "t.ini");
     ASSERT_TRUE(r.ok) << c.line << ": " << r.error;
     EXPECT_EQ(db.settings.InxFn, c.value) << c.line;
     EXPECT_EQ(db.settings.InxSpectr, c.value) << c.line;
@@ -93,24 +97,46 @@ TEST(ReadINI, AnyNonZeroFlagIsHeldAsTrue) {
                {"7", kTrue},  {"", kFalse},  {"x", kFalse}};
   for (const auto& c : cases) {
     Database db;
-    ASSERT_TRUE(ReadINIText(Head("0", "0", c.line, c.line, c.line) + kPaletteHead, db, "t.ini").ok);
+    ASSERT_TRUE(ReadINIText(WithSettings("0", "0", c.line), db, "t.ini").ok);
     EXPECT_EQ(db.settings.InxNonStop, c.flag) << c.line;
     EXPECT_EQ(db.settings.InxMsg, c.flag) << c.line;
     EXPECT_EQ(db.settings.InxAnalys, c.flag) << c.line;
   }
 }
 
-TEST(ReadINI, EmptyPatternSectionKeepsTheDefaultsOfPatternZero) {
+// A file with nothing to show is refused; what was read stays as read, so pattern 0 keeps
+// its start-up defaults.
+TEST(ReadINI, EmptyPatternSectionIsRefusedAndPatternZeroKeepsItsDefaults) {
   Database db;
   const FileResult r = ReadINIText(Fixture("no-patterns.ini"), db, "no-patterns.ini");
-  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.fault, FileFault::Invalid);
+  EXPECT_EQ(r.error, "Файл no-patterns.ini, строка 9: в разделе узоров нет ни одного узора.");
   EXPECT_EQ(db.patterns.InxFns, -1);
   EXPECT_EQ(db.patterns.M[0], 1.0f);
   EXPECT_EQ(db.patterns.Mz[0], 16.0f);
   EXPECT_EQ(db.patterns.Up[0], 0);
   EXPECT_EQ(db.settings.InxMsg, kTrue);
-  EXPECT_EQ(db.palettes.InxSpectrs, 0);
-  EXPECT_EQ(db.palettes.StrNameSps[0], "Радуга");
+}
+
+// CR LF converted once more gives CR CR LF: an empty line after every line, so both tables
+// would come out empty.
+TEST(ReadINI, DoubledLineEndsAreRefusedWithAHint) {
+  const std::string doubled = Fixture("doubled-line-ends.ini");
+  ASSERT_NE(doubled.find("\r\r\n"), std::string::npos);
+  Database db;
+  const FileResult r = ReadINIText(doubled, db, "d.ini");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.fault, FileFault::Invalid);
+  EXPECT_EQ(r.error,
+            "Файл d.ini, строка 16: в разделе узоров нет ни одного узора. Похоже, в файле удвоены "
+            "концы строк (CR CR LF): так бывает, когда концы строк файла переводят в вид Windows "
+            "дважды.");
+  // Undoubled, the same file is a good one.
+  Database fixed;
+  ASSERT_TRUE(ReadINIText(Replace(doubled, "\r\r\n", "\r\n"), fixed, "d.ini").ok);
+  EXPECT_EQ(fixed.patterns.InxFns, 1);
+  EXPECT_EQ(fixed.palettes.InxSpectrs, 0);
 }
 
 TEST(ReadINI, NumbersOfARecordMayRunOverSeveralLines) {
@@ -180,7 +206,9 @@ TEST(ReadINI, NumbersAreConvertedExactly) {
     const std::string t = c.text;
     Database a;
     const bool wholeOk =
-        ReadINIText(Head() + "\"A\"," + t + ",1,1," + t + "\r\n" + kPaletteHead, a, "t.ini").ok;
+        ReadINIText(Head() + "\"A\"," + t + ",1,1," + t + "\r\n" + kPaletteHead + kOnePalette, a,
+                    "t.ini")
+            .ok;
     EXPECT_EQ(wholeOk, c.whole.has_value());
     if (wholeOk && c.whole) {
       EXPECT_EQ(a.patterns.Spectr[0], *c.whole);
@@ -188,7 +216,9 @@ TEST(ReadINI, NumbersAreConvertedExactly) {
     }
     Database b;
     const bool realOk =
-        ReadINIText(Head() + "\"A\",0," + t + "," + t + ",0\r\n" + kPaletteHead, b, "t.ini").ok;
+        ReadINIText(Head() + "\"A\",0," + t + "," + t + ",0\r\n" + kPaletteHead + kOnePalette, b,
+                    "t.ini")
+            .ok;
     EXPECT_EQ(realOk, c.real.has_value());
     if (realOk && c.real) {
       EXPECT_EQ(std::bit_cast<uint32_t>(b.patterns.M[0]), std::bit_cast<uint32_t>(*c.real));
@@ -229,12 +259,28 @@ TEST(ReadINI, ErrorsNameTheFileTheLineAndWhatWasWrong) {
       {Head() + a + File({""}),
        "Файл T.ini, строка 10: файл кончается раньше заголовка раздела палитр "
        "[Названия палитр и ini-параметры их цветов]."},
+      // A number missing at the end of a line: the line where it is missing, not the one the
+      // reader went on to.
+      {Head() + "\"A\",0,1\r\n\"B\",0,1,16,0\r\n" + kPaletteHead,
+       "Файл T.ini, строка 9: в конце строки нет числа Mz узора 0 (на строке 10 прочитано «B»)."},
+      {Head() + "\"A\",0,1,16,\r\n\r\n" + kPaletteHead,
+       "Файл T.ini, строка 9: в конце строки нет числа Up узора 0 (на строке 12 прочитано "
+       "«[Названия палитр и ini-параметры их цвет…»)."},
+      {Head() + "\"A\"\r\n\"B\",0,1,16,0\r\n" + kPaletteHead,
+       "Файл T.ini, строка 9: в конце строки нет числа Spectr узора 0 (на строке 10 прочитано "
+       "«B»)."},
+      {Head() + "\"A\",0,1\r\n\r\n\r\n",
+       "Файл T.ini, строка 9: файл кончается посреди записи узора 0: нет числа Mz."},
+      {Head() + a + kPaletteHead, "Файл T.ini, строка 11: в разделе палитр нет ни одной палитры."},
+      {Head() + a + kPaletteHead + File({"", "\"S\",1,2"}),
+       "Файл T.ini, строка 12: в разделе палитр нет ни одной палитры."},
   };
   for (const Case& c : cases) {
     Database db;
     const FileResult r = ReadINIText(c.text, db, "T.ini");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.fault, FileFault::Invalid);
   }
 }
 
@@ -256,15 +302,17 @@ TEST(ReadINI, DamagedFilesReturnCleanly) {
   };
   const Case cases[] = {
       {"garbage", garbage, std::nullopt},
-      {"garbage after the headers", Head() + kPaletteHead + garbage, true},
+      {"garbage after the headers", Head() + kOnePattern + kPaletteHead + kOnePalette + garbage,
+       true},
       {"nothing but line ends", std::string(100000, '\n'), false},
       {"NUL bytes", std::string(1000, '\0'), false},
       {"a 1 MB first line", megabyte, false},
-      {"a 1 MB pattern name", Head() + "\"" + megabyte + "\",0,1,1,0\r\n" + kPaletteHead, true},
+      {"a 1 MB pattern name",
+       Head() + "\"" + megabyte + "\",0,1,1,0\r\n" + kPaletteHead + kOnePalette, true},
       {"a 1 MB number", Head() + "\"A\",0," + megabyte + ",1,0\r\n" + kPaletteHead, false},
       {"a quote never closed", Head() + "\"A,0,1,1,0\r\n" + kPaletteHead, false},
       {"10,000 pattern records", Head() + PatternRecords(10000) + kPaletteHead, false},
-      {"10,000 palette records", Head() + kPaletteHead + manyPalettes, true},
+      {"10,000 palette records", Head() + kOnePattern + kPaletteHead + manyPalettes, true},
   };
   for (const Case& c : cases) {
     Database db;
@@ -281,15 +329,17 @@ TEST(ReadINI, DamagedFilesReturnCleanly) {
   }
 }
 
-// Cut anywhere, a file reads without error exactly when the palette header has begun.
+// Cut anywhere, a file reads without error exactly when the first palette's name has begun.
 TEST(ReadINI, FileCutAtAnyByte) {
   const std::string written = Fixture("written.ini");
-  const size_t header = written.find(EncodeCp1251("[Названия палитр"));
-  ASSERT_NE(header, std::string::npos);
+  const size_t firstPalette =
+      written.find("\r\n\"", written.find(EncodeCp1251("[Названия палитр")));
+  ASSERT_NE(firstPalette, std::string::npos);
   for (size_t n = 0; n <= written.size(); ++n) {
     Database db;
     const FileResult r = ReadINIText(std::string_view(written).substr(0, n), db, "t.ini");
-    EXPECT_EQ(r.ok, n > header) << "cut after " << n << " bytes: " << r.error;
+    // Past the line end and the opening quote, one byte of the name.
+    EXPECT_EQ(r.ok, n >= firstPalette + 4) << "cut after " << n << " bytes: " << r.error;
   }
 }
 

@@ -13,13 +13,16 @@
 #include <limits>
 #include <string>
 
+#include "data/defaults.h"
 #include "store/ini.h"
 #include "tests/store/helpers.h"
 
 namespace tess {
 namespace {
 
+using storetest::AsBoundUser;
 using storetest::ExpectSameDatabase;
+using storetest::FilesIn;
 using storetest::Fixture;
 using storetest::kSampleDate;
 using storetest::ReadBytes;
@@ -78,24 +81,28 @@ TEST(FormatINI, UnencodableNameIsWrittenWithQuestionMarks) {
   EXPECT_NE(FormatINIFile(db, kSampleDate).find("\r\n\"??\",0,1,16,0\r\n"), std::string::npos);
 }
 
-std::size_t FilesIn(const std::string& folder) {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
-  return n;
-}
-
-TEST(WriteINI, ReplacesTheOldFileAndKeepsItsPermissions) {
+TEST(WriteINI, ReplacesTheOldFileAndKeepsItsPermissionsAndOwner) {
   TempDir dir;
   const std::string path = dir / "TESS0707.ini";
   WriteBytes(path, "old");
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  // Only the superuser can hand a file to someone else; anyone else keeps their own.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
   const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
   ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.fault, FileFault::None);
   EXPECT_EQ(ReadBytes(path), Fixture("written.ini"));
   EXPECT_EQ(FilesIn(dir.path()), 1u);
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_NE(st.st_ino, before.st_ino);  // a new file, not the old one written over
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, before.st_uid);
+  EXPECT_EQ(st.st_gid, before.st_gid);
 }
 
 TEST(WriteINI, CreatesAMissingFile) {
@@ -106,22 +113,6 @@ TEST(WriteINI, CreatesAMissingFile) {
   Database db;
   ASSERT_TRUE(ReadINIFile(path, db).ok);
   ExpectSameDatabase(db, SampleDatabase());
-}
-
-// Runs a check in a process whose user the folder's permissions bind: this one, or, when it
-// is the superuser, a child that has become the unprivileged user "nobody". True when the
-// check passed.
-template <typename Check>
-bool AsBoundUser(Check check) {
-  if (::geteuid() != 0) return check();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-    ::_exit(dropped && check() ? 0 : 1);
-  }
-  int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
 }
 
 // Every failure names the file and the reason, leaves the old file as it was and no
@@ -136,7 +127,7 @@ TEST(WriteINI, ReadOnlyFolderLeavesTheOldFileUntouched) {
       "Файл " + path + " не записан: нет доступа. Прежний файл не изменён.";
   EXPECT_TRUE(AsBoundUser([&] {
     const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-    if (r.ok || r.error != expected) {
+    if (r.ok || r.error != expected || r.fault != FileFault::WriteFailed || r.errorCode != EACCES) {
       std::fprintf(stderr, "got: %s\n", r.error.c_str());
       return false;
     }
@@ -156,23 +147,10 @@ TEST(WriteINI, WriteProtectedFileIsNotReplaced) {
       "Файл " + path + " не записан: нет доступа. Прежний файл не изменён.";
   EXPECT_TRUE(AsBoundUser([&] {
     const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-    return !r.ok && r.error == expected;
+    return !r.ok && r.error == expected && r.fault == FileFault::WriteFailed;
   }));
   EXPECT_EQ(ReadBytes(path), "old content");
   EXPECT_EQ(FilesIn(dir.path()), 1u);
-}
-
-TEST(WriteINI, FailureToReplaceRemovesTheNewFile) {
-  TempDir dir;
-  const std::string path = dir / "TESS0707.ini";
-  std::filesystem::create_directory(path);
-  WriteBytes(dir / "TESS0707.ini/keep", "x");
-  const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "Файл " + path +
-                         " не записан: на этом месте находится папка. Прежний файл не изменён.");
-  EXPECT_EQ(FilesIn(dir.path()), 1u);
-  EXPECT_EQ(ReadBytes(dir / "TESS0707.ini/keep"), "x");
 }
 
 TEST(WriteINI, FailureInTheMiddleOfWritingKeepsTheOldFile) {
@@ -192,6 +170,8 @@ TEST(WriteINI, FailureInTheMiddleOfWritingKeepsTheOldFile) {
   ::signal(SIGXFSZ, previous);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, "Файл " + path + " не записан: файл слишком велик. Прежний файл не изменён.");
+  EXPECT_EQ(r.fault, FileFault::WriteFailed);
+  EXPECT_EQ(r.errorCode, EFBIG);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
@@ -203,18 +183,53 @@ TEST(WriteINI, MissingFolderIsReported) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error,
             "Файл " + path + " не записан: файл или папка не найдены. Прежний файл не изменён.");
+  EXPECT_EQ(r.fault, FileFault::WriteFailed);
+  EXPECT_EQ(r.errorCode, ENOENT);
 }
 
-TEST(ReadINIFile, MissingOrUnreadableFileIsReported) {
+// The kind of failure tells a file that is not there from one that is there but cannot be
+// used, which must not be overwritten unasked.
+TEST(ReadINIFile, FailuresSayWhetherTheFileIsMissingUnreadableOrInvalid) {
   TempDir dir;
-  Database db;
-  FileResult r = ReadINIFile(dir / "TESS0707.ini", db);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error,
-            "Файл " + (dir / "TESS0707.ini") + " не открывается: файл или папка не найдены.");
-  r = ReadINIFile(dir.path(), db);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "Файл " + dir.path() + " не читается: на этом месте находится папка.");
+  ASSERT_EQ(::mkfifo((dir / "pipe.ini").c_str(), 0644), 0);
+  WriteBytes(dir / "bad.ini", "05.03.24\r\n");
+  WriteBytes(dir / "locked.ini", Fixture("written.ini"));
+  ASSERT_EQ(::chmod((dir / "locked.ini").c_str(), 0), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  struct Case {
+    std::string path, error;
+    FileFault fault;
+    int errorCode;
+  };
+  const Case cases[] = {
+      {dir / "TESS0707.ini",
+       "Файл " + (dir / "TESS0707.ini") + " не открывается: файл или папка не найдены.",
+       FileFault::Missing, ENOENT},
+      {dir.path(), "Файл " + dir.path() + " не читается: на этом месте находится папка.",
+       FileFault::Unreadable, EISDIR},
+      // A named pipe with no writer must not hold start-up up.
+      {dir / "pipe.ini",
+       "Файл " + (dir / "pipe.ini") +
+           " не читается: на этом месте находится именованный канал, а не файл.",
+       FileFault::Unreadable, 0},
+      {dir / "bad.ini",
+       "Файл " + (dir / "bad.ini") + ", строка 1: файл кончается раньше строки настройки InxFn.",
+       FileFault::Invalid, 0},
+  };
+  for (const Case& c : cases) {
+    Database db;
+    const FileResult r = ReadINIFile(c.path, db);
+    EXPECT_FALSE(r.ok) << c.path;
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.fault, c.fault) << c.path;
+    EXPECT_EQ(r.errorCode, c.errorCode) << c.path;
+  }
+  EXPECT_TRUE(AsBoundUser([&] {
+    Database db;
+    const FileResult r = ReadINIFile(dir / "locked.ini", db);
+    return !r.ok && r.fault == FileFault::Unreadable && r.errorCode == EACCES &&
+           r.error == "Файл " + (dir / "locked.ini") + " не открывается: нет доступа.";
+  }));
 }
 
 }  // namespace
@@ -223,20 +238,30 @@ TEST(ReadINIFile, MissingOrUnreadableFileIsReported) {
 namespace tess {
 namespace {
 
-// The default databases read and written back are the same bytes, apart from the date.
+// The default databases read and written back are the same bytes, apart from the date; the
+// copies compiled into the programs are the same bytes as the files.
 TEST(DefaultDatabases, ReadAndWrittenBackAreTheSameBytes) {
   for (const char* edition : {"TESS0707", "TESS0705", "Tessora"}) {
+    SCOPED_TRACE(edition);
     const std::string bytes =
         storetest::ReadBytes(std::string(TESS_DEFAULT_DATA) + "/" + edition + ".ini");
-    ASSERT_FALSE(bytes.empty()) << edition;
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(DefaultSettingsFile(edition), bytes);
     Database db;
-    ASSERT_TRUE(ReadINIText(bytes, db, edition).ok) << edition;
-    EXPECT_EQ(db.patterns.InxFns, 100) << edition;
-    EXPECT_GE(db.palettes.InxSpectrs, 39) << edition;
+    ASSERT_TRUE(ReadINIText(DefaultSettingsFile(edition), db, edition).ok);
+    EXPECT_EQ(db.patterns.InxFns, 100);
+    EXPECT_GE(db.palettes.InxSpectrs, 39);
     const DateTime date{2000 + std::stoi(bytes.substr(6, 2)), std::stoi(bytes.substr(3, 2)),
                         std::stoi(bytes.substr(0, 2)), 0, 0};
-    EXPECT_EQ(FormatINIFile(db, date), bytes) << edition;
+    EXPECT_EQ(FormatINIFile(db, date), bytes);
+    // Every name of the defaults can be saved again.
+    for (int i = 0; i <= db.patterns.InxFns; ++i)
+      EXPECT_EQ(NameFault(db.patterns.StrNameFn[i]), "");
+    for (int i = 0; i <= db.palettes.InxSpectrs; ++i)
+      EXPECT_EQ(NameFault(db.palettes.StrNameSps[i]), "");
   }
+  EXPECT_EQ(DefaultSettingsFile("tess0707"), "");
+  EXPECT_EQ(DefaultSettingsFile(""), "");
 }
 
 }  // namespace

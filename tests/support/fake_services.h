@@ -1,6 +1,7 @@
 // A scripted stand-in for the platform's services: records message boxes and beeps,
-// answers message boxes and the colour chooser from a script, and runs injected events
-// at the n-th call of DoEvents, the way a user's click arrives in the middle of painting.
+// answers message boxes, the colour chooser and the file dialogs from a script, and runs
+// injected events at the n-th call of DoEvents, the way a user's click arrives in the
+// middle of painting.
 #pragma once
 
 #include <deque>
@@ -64,6 +65,13 @@ class FakeServices : public platform::Services {
     fileAnswers.pop_front();
     return a;
   }
+  platform::FileDialogResult SaveFileDialog(const platform::FileDialogRequest& r) override {
+    saveDialogs.push_back(r);
+    if (saveAnswers.empty()) return {};  // cancelled
+    const auto a = saveAnswers.front();
+    saveAnswers.pop_front();
+    return a;
+  }
   void Quit() override { quit = true; }
 
   // Runs `event` inside the n-th call of DoEvents from now.
@@ -84,6 +92,8 @@ class FakeServices : public platform::Services {
   std::vector<Colour> chooserInitial;
   std::vector<platform::FileDialogRequest> fileDialogs;
   std::deque<platform::FileDialogResult> fileAnswers;
+  std::vector<platform::FileDialogRequest> saveDialogs;
+  std::deque<platform::FileDialogResult> saveAnswers;
   std::map<long, std::vector<std::function<void()>>> atCall;
   long doEventsCalls = 0;
   int beeps = 0;

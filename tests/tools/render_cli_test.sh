@@ -2,7 +2,7 @@
 # tessora-render from the command line: every pattern of the three default databases
 # paints, the picture does not depend on the thread count, and bad requests fail clearly.
 set -uo pipefail
-render=$1
+render=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 data=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,6 +41,38 @@ expect_status 2 "unknown edition" "$render" --edition TESS9999 --ini "$ini" --si
 expect_status 1 "unwritable output" "$render" --ini "$ini" --size 10x10 --output "$work/no/such/dir/x.png"
 expect_status 0 "help" "$render" --help
 grep -q -- "--range" "$work/out" || fail "help does not document --range"
+
+# Only picture names are written to.
+expect_status 2 "output without an ending" "$render" --ini "$ini" --size 10x10 --output "$work/x"
+expect_status 2 "output ending in .jpg" "$render" --ini "$ini" --size 10x10 --output "$work/x.jpg"
+expect_status 2 "output ending in .ini" "$render" --ini "$ini" --size 10x10 --output "$work/x.ini"
+expect_status 0 "output ending in .PNG" "$render" --ini "$ini" --size 10x10 --output "$work/x.PNG"
+[ ! -e "$work/x" ] && [ ! -e "$work/x.jpg" ] && [ ! -e "$work/x.ini" ] || fail "a refused name was written"
+
+# The settings file is never written over, under whatever name it is given.
+mkdir "$work/db"
+cp "$ini" "$work/db/db.png"
+ln -s db.png "$work/db/link.png"
+ln "$work/db/db.png" "$work/db/hard.png"
+for output in "$work/db/db.png" "$work/db/./db.png" "$work/db/../db/db.png" "$work/db/link.png" \
+              "$work/db/hard.png"; do
+  expect_status 2 "output $output is the settings file" \
+    "$render" --ini "$work/db/db.png" --pattern 1 --size 10x10 --output "$output"
+done
+(cd "$work/db" && "$render" --ini db.png --pattern 1 --size 10x10 --output ./db.png 2>/dev/null)
+[ $? = 2 ] || fail "a relative output naming the settings file was accepted"
+cmp -s "$ini" "$work/db/db.png" || fail "the settings file was changed"
+[ -L "$work/db/link.png" ] || fail "the link to the settings file was replaced"
+
+# A stored current pattern outside the table starts on pattern 0, as the program does.
+sed '2s/^[0-9-]*/150/' "$ini" >"$work/beyond.ini"
+"$render" --ini "$work/beyond.ini" --size 40x25 --output "$work/beyond.ppm" ||
+  fail "a stored current pattern outside the table was refused"
+"$render" --ini "$work/beyond.ini" --pattern 0 --size 40x25 --output "$work/zero.ppm"
+cmp -s "$work/beyond.ppm" "$work/zero.ppm" || fail "the current pattern outside the table is not 0"
+
+# A failed write leaves no partial picture behind.
+ls "$work"/*.part >/dev/null 2>&1 && fail "a partial picture was left behind"
 
 [ "$failures" = 0 ] && echo "all passed"
 exit $((failures > 0))

@@ -297,11 +297,11 @@ TEST_F(Tess0707Window, Appearance) {
   }
   // Self-sizing labels take their text's width; the two scale titles wrap at their blanks.
   for (const Label* l : {c.LblMsg, c.LblMsg1, c.LblMsg2, c.LblZmax, c.LblZmin}) {
-    EXPECT_TRUE(l->autoSize) << l->name();
+    EXPECT_TRUE(l->autoSize()) << l->name();
   }
-  EXPECT_FALSE(c.LblFns[1]->autoSize);
-  EXPECT_TRUE(c.LabelM->wordWrap);
-  EXPECT_TRUE(c.LabelMz->wordWrap);
+  EXPECT_FALSE(c.LblFns[1]->autoSize());
+  EXPECT_TRUE(c.LabelM->wordWrap());
+  EXPECT_TRUE(c.LabelMz->wordWrap());
   // Hints lie over the name labels they explain.
   EXPECT_EQ(c.PicHeader->children().back(), c.LblMsg1);
   EXPECT_EQ(c.PicBottom->children().back(), c.LblMsg2);
@@ -326,8 +326,8 @@ TEST_F(Tess0707Window, ToolbarPicturesAndGroups) {
       {c.GP3DAnalys, "demo", "database"},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(r.toggle->pictureUp, r.up) << r.toggle->name();
-    EXPECT_EQ(r.toggle->pictureDown, r.down) << r.toggle->name();
+    EXPECT_EQ(r.toggle->pictureUp(), r.up) << r.toggle->name();
+    EXPECT_EQ(r.toggle->pictureDown(), r.down) << r.toggle->name();
   }
   EXPECT_EQ(c.Cmd3DClear->picture(), "screen");
   EXPECT_EQ(c.Cmd3DVizir->picture(), "crossed-lines");
@@ -344,7 +344,7 @@ TEST_F(Tess0707Window, ToolbarPicturesAndGroups) {
 }
 
 TEST_F(Tess0707Window, Lines) {
-  EXPECT_EQ(c.LnProgress->penWidth, 5);
+  EXPECT_EQ(c.LnProgress->penWidth(), 5);
   EXPECT_EQ(c.LnProgress->x1(), 0);
   EXPECT_EQ(c.LnProgress->y1(), 15);
   EXPECT_EQ(c.LnProgress->x2(), 15);
@@ -512,8 +512,8 @@ TEST_P(EditionWindow, ControlsCountsAndTexts) {
 
   EXPECT_EQ(c.LblFns[e.nameLabels]->name(), Indexed("LblFns", e.nameLabels));
   EXPECT_EQ(c.LblSps[e.nameLabels]->name(), Indexed("LblSps", e.nameLabels));
-  EXPECT_EQ(c.GP3DFns[4]->pictureUp, std::string("count-up:") + e.fnsFace4);
-  EXPECT_EQ(c.GP3DSps[3]->pictureDown, std::string("count-down:") + e.spsFace3);
+  EXPECT_EQ(c.GP3DFns[4]->pictureUp(), std::string("count-up:") + e.fnsFace4);
+  EXPECT_EQ(c.GP3DSps[3]->pictureDown(), std::string("count-down:") + e.spsFace3);
   EXPECT_EQ(c.mnuSlideFns[6]->caption(), e.slideFns6);
   EXPECT_EQ(c.mnuSlideSps[7]->caption(), e.slideSps7);
   EXPECT_EQ(c.mnuSlideFns[4]->caption(), "Один Узор на весь экран");

@@ -11,6 +11,7 @@
 #include "render/strip.h"
 #include "store/ini.h"
 #include "tests/support/fake_services.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/main_window.h"
 
 namespace tess {
@@ -19,59 +20,6 @@ namespace {
 using platform::Answer;
 using platform::MouseButton;
 using testing::FakeServices;
-
-// A database of four patterns and three palettes; pattern 0 is a constant 3 (formula 0
-// with Mz = 0 and Up = 3), the others are ordinary formulas.
-Database SmallDatabase(int patterns = 4) {
-  Database db;
-  db.patterns.InxFns = static_cast<int16_t>(patterns - 1);
-  for (int n = 0; n < patterns; ++n) {
-    db.patterns.StrNameFn[n] = "Узор номер " + std::to_string(n);
-    db.patterns.Spectr[n] = static_cast<int16_t>(n % 3);
-    db.patterns.M[n] = 3;
-    db.patterns.Mz[n] = 4;
-    db.patterns.Up[n] = 2;
-  }
-  db.patterns.Mz[0] = 0;
-  db.patterns.Up[0] = 3;
-  db.palettes.InxSpectrs = 2;
-  for (int p = 0; p < 3; ++p) {
-    db.palettes.StrNameSps[p] = "Палитра " + std::to_string(p);
-    for (int k = 0; k < 16; ++k) db.palettes.Pal[p][k] = RGB(10 * k, 50 * p, 7);
-  }
-  db.settings.InxFn = 1;
-  db.settings.InxSpectr = 1;
-  db.settings.InxNonStop = kFalse;
-  return db;
-}
-
-struct Window {
-  FakeServices sys;
-  std::string path;
-  std::unique_ptr<MainWindow> w;
-
-  explicit Window(const Database& db = SmallDatabase(), const Edition& e = kEditionTess0707) {
-    static int counter = 0;
-    path = (std::filesystem::temp_directory_path() /
-            ("tess-window-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".ini"))
-               .string();
-    EXPECT_TRUE(WriteINIFile(path, db, {2026, 12, 21, 0, 0}).ok);
-    // A small screen keeps the picture at 120 x 40 pixels in demo viewing.
-    sys.screenHeight = 1740 + 600;
-    w = std::make_unique<MainWindow>(e, sys, path);
-    EXPECT_TRUE(w->Start());
-    w->frame().clientWidth = 1800;
-    w->frame().clientHeight = 5000;
-    w->SetPanels();
-  }
-  ~Window() { std::remove(path.c_str()); }
-  MainWindow& operator*() { return *w; }
-  MainWindow* operator->() { return w.get(); }
-  Stage& s() { return w->stage; }
-  WindowControls& c() { return w->c; }
-  // The points of one full frame of the picture.
-  long Points() { return static_cast<long>(SweepCount(s().g.XmaxS)) * SweepCount(s().g.YmaxS); }
-};
 
 TEST(Window, StartUpShowsTheCurrentPatternAndPalette) {
   Window win;
@@ -84,17 +32,18 @@ TEST(Window, StartUpShowsTheCurrentPatternAndPalette) {
   EXPECT_EQ(win.c().LblSps[1]->caption(), "Палитра 1");
   EXPECT_EQ(win.c().PicSpectr[5]->background(), RGB(50, 50, 7));
   EXPECT_FALSE(win->InxLoading);
-  EXPECT_EQ(win.s().InxStop, kTrue);
+  EXPECT_EQ(win.s().run.InxStop, kTrue);
   EXPECT_TRUE(win.c().mnuRejSC->checked());
   EXPECT_EQ(win.s().g.XmaxS, 900);
   EXPECT_EQ(win.s().g.YmaxS, 300);
 }
 
-TEST(Window, AFileThatCannotBeReadStopsTheStart) {
+TEST(Window, AFileThatCannotBeReadIsReportedAndNoEndsTheStart) {
   FakeServices sys;
   MainWindow w(kEditionTess0707, sys, "/nonexistent/TESS0707.ini");
+  sys.answers = {Answer::Ok, Answer::No};
   EXPECT_FALSE(w.Start());
-  ASSERT_EQ(sys.boxes.size(), 1u);
+  ASSERT_EQ(sys.boxes.size(), 2u);
   EXPECT_NE(sys.boxes[0].text.find("TESS0707.ini"), std::string::npos);
 }
 
@@ -105,8 +54,8 @@ TEST(Window, StopCardOneCellPaintsOneFrameAndRepeatsTheSamePattern) {
   EXPECT_GE(win.sys.doEventsCalls, win.Points());
   EXPECT_EQ(win.sys.beeps, beeps + 2);  // the graph's beep and the end of the frame
   EXPECT_TRUE(win.c().GP3DFns[1]->down());
-  EXPECT_EQ(win.s().InxStop, kTrue);
-  EXPECT_EQ(win.s().ii, -win.s().g.XmaxS);  // rewound
+  EXPECT_EQ(win.s().run.InxStop, kTrue);
+  EXPECT_EQ(win.s().run.ii, -win.s().g.XmaxS);  // rewound
   EXPECT_EQ(win->db.settings.InxFn, 1);     // a one-cell Stop-Card frame does not advance
   const auto first = win.c().PicSurf->pixels();
   const long calls = win.sys.doEventsCalls;
@@ -126,14 +75,14 @@ TEST(Window, StoppingInAColumnAndResumingRepaintsThatColumn) {
   win.sys.After(2 * 41 + 10, [&] { win.c().GP3DFns[1]->Click(); });
   win.c().GP3DFns[1]->Click();
   EXPECT_FALSE(win.c().GP3DFns[1]->down());
-  EXPECT_EQ(win.s().ii, -900 + 2 * 15);
+  EXPECT_EQ(win.s().run.ii, -900 + 2 * 15);
   EXPECT_EQ(win.c().LnProgress->x2(), 30);  // two columns done
   // The next press goes on from that column, and the progress line is not reset.
   const long before = win.sys.doEventsCalls;
   win.c().GP3DFns[1]->Click();
   // One more for the graph of the cell preparation.
   EXPECT_EQ(win.sys.doEventsCalls - before, win.Points() - 2 * 41 + 1);
-  EXPECT_EQ(w.stage.ii, -900);
+  EXPECT_EQ(w.stage.run.ii, -900);
   EXPECT_EQ(win.c().CboList->items().size(), 2u);  // the cell was prepared again
 }
 
@@ -158,7 +107,7 @@ TEST(Window, ACountButtonPressedDuringARunReplacesIt) {
   EXPECT_EQ(win.s().NumSps, 2);
   EXPECT_TRUE(win.c().mnuSlideSps[5]->checked());
   // The old run found its stop request after the new one returned and painted no more.
-  EXPECT_EQ(win.s().InxStop, kTrue);
+  EXPECT_EQ(win.s().run.InxStop, kTrue);
 }
 
 TEST(Window, StopInTheThirdOfFourCellsRedoesTheCellsToItsLeft) {
@@ -166,16 +115,16 @@ TEST(Window, StopInTheThirdOfFourCellsRedoesTheCellsToItsLeft) {
   Stage& s = win.s();
   s.InxFnLast = 1;
   int16_t stoppedAt = 0;
-  win.sys.When([&] { return s.i == 3 && s.ii > 100; }, [&] {
-    stoppedAt = s.ii;
+  win.sys.When([&] { return s.i == 3 && s.run.ii > 100; }, [&] {
+    stoppedAt = s.run.ii;
     win.c().GP3DFns[3]->Click();
   });
   win.c().GP3DFns[3]->Click();  // four cells: patterns 1, 2, 3 (stopped), 1
   EXPECT_EQ(win.c().CboList->items().size(), 3u);
   EXPECT_EQ(win->db.settings.InxFn, 3);
-  EXPECT_EQ(s.ii, stoppedAt);
+  EXPECT_EQ(s.run.ii, stoppedAt);
   int16_t resumedAt = 0;
-  win.sys.When([&] { return s.i == 3; }, [&] { resumedAt = s.ii; });
+  win.sys.When([&] { return s.i == 3; }, [&] { resumedAt = s.run.ii; });
   win.c().GP3DFns[3]->Click();
   // Cells 1 and 2 get log lines again and advance the pattern twice before the sweep
   // resumes where it stopped.
@@ -290,7 +239,8 @@ TEST(Window, ScaleButtonLimits) {
   EXPECT_EQ(win.c().LblM->caption(), "2.1");
   win.c().CmdMzMax->onMouseDown(MouseButton::Right, 0, 0, 0);
   EXPECT_FLOAT_EQ(w.db.patterns.Mz[1], 5);
-  // The shift at the ends of its range stays put and never marks the tables changed.
+  // The shift at the ends of its range stays put and leaves the tables unmarked; a real
+  // change marks them.
   w.stage.InxChanged = kFalse;
   w.db.patterns.Up[1] = 32767;
   win.c().CmdUp->onClick();
@@ -298,9 +248,10 @@ TEST(Window, ScaleButtonLimits) {
   w.db.patterns.Up[1] = -32768;
   win.c().CmdDn->onClick();
   EXPECT_EQ(w.db.patterns.Up[1], -32768);
+  EXPECT_EQ(w.stage.InxChanged, kFalse);
   win.c().CmdUp->onClick();
   EXPECT_EQ(win.c().LblUp->caption(), "-32767");
-  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  EXPECT_EQ(w.stage.InxChanged, kTrue);
 }
 
 TEST(Window, PendingGraphRedrawHappensAtTheNextMouseMove) {
@@ -420,9 +371,9 @@ TEST(Window, ClearDuringARun) {
     EXPECT_FALSE(win.c().GP3DFns[k]->down());
     EXPECT_FALSE(win.c().GP3DSps[k]->down());
   }
-  EXPECT_EQ(win.s().InxStop, kTrue);
+  EXPECT_EQ(win.s().run.InxStop, kTrue);
   EXPECT_EQ(win.c().LnProgress->x2(), 15);
-  EXPECT_EQ(win.s().ii, -win.s().g.XmaxS);
+  EXPECT_EQ(win.s().run.ii, -win.s().g.XmaxS);
   for (uint32_t p : win.c().PicSurf->pixels()) ASSERT_EQ(p, platform::Picture::ToDisplay(RGB(0, 128, 0)));
   EXPECT_EQ(win.sys.beeps, beeps + 2);  // the graph of the first cell, and the clear command
 }
@@ -436,7 +387,7 @@ TEST(Window, NonStopRunsUntilStoppedAndStopCardEndsTheFrame) {
   EXPECT_EQ(win->db.settings.InxNonStop, kFalse);
   EXPECT_FALSE(win.c().GP3DNonStop->down());
   EXPECT_EQ(win.c().CboList->items().size(), 2u);
-  EXPECT_EQ(win.s().ii, -win.s().g.XmaxS);
+  EXPECT_EQ(win.s().run.ii, -win.s().g.XmaxS);
 }
 
 TEST(Window, FNinePressedTwiceRestoresTheLayout) {
@@ -464,7 +415,7 @@ TEST(Window, ClosingDuringARunUnwindsEveryRun) {
   win.sys.After(250, [&] { EXPECT_TRUE(win->frame().onCloseRequest()); });
   win.c().GP3DFns[1]->Click();  // returns: both runs ended
   EXPECT_TRUE(win.sys.quit);
-  EXPECT_EQ(win.s().InxStop, kTrue);
+  EXPECT_EQ(win.s().run.InxStop, kTrue);
   const long calls = win.sys.doEventsCalls;
   win.c().GP3DFns[2]->Click();  // nothing starts any more
   EXPECT_EQ(win.sys.doEventsCalls, calls);

@@ -9,6 +9,11 @@ namespace tess {
 
 // Writes rgb (3 bytes per pixel, rows top to bottom); the format follows the name's
 // ending (".ppm" for binary PPM, otherwise PNG). Returns an error text, empty on success.
+//
+// The picture is written to a new file beside the target and renamed over it only when
+// complete, so a write that fails part way leaves a picture already there unchanged and no
+// partial file. A symbolic link is written through (it stays a link); anything but a regular
+// file in the target's place is refused. A replaced picture's permissions are kept.
 std::string WriteImage(const std::string& path, int width, int height,
                        const std::vector<uint8_t>& rgb);
 

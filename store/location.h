@@ -1,0 +1,34 @@
+// Where the program and its settings file lie, the version date and today's date.
+#pragma once
+
+#include <string>
+
+#include "model/tables.h"
+
+namespace tess {
+
+// Where the program file lies: its folder (the real file, links followed) and its
+// base name without extension.
+struct ProgramLocation {
+  std::string folder;       // without a trailing separator, except for the root "/"
+  std::string baseName;     // "TESS0707"
+  std::string programFile;  // full path of the program file itself
+};
+
+// The location of the running program (from /proc/self/exe).
+ProgramLocation LocateProgram();
+// The location of a program file given by its path.
+ProgramLocation LocateProgramFile(const std::string& programFile);
+
+// folder + "/" (not doubled at the root) + base name + ".ini".
+std::string SettingsPath(const ProgramLocation& where);
+
+// The version date shown in the About text: the modification time of base path + ".frm"
+// as "dd.mm.yyyy  (hh:mm)" where that file exists, otherwise of the program file itself as
+// "dd.mm.yyyy  hh:mm"; empty when neither date can be read.
+std::string VersionDate(const ProgramLocation& where);
+
+// The local date and time now, for line 1 of a save.
+DateTime Today();
+
+}  // namespace tess

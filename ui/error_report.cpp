@@ -1,0 +1,179 @@
+#include "ui/error_report.h"
+
+#include <cerrno>
+#include <string_view>
+
+namespace tess {
+
+int ErrorNumber(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::Overflow:
+      return 6;
+    case FailureKind::OutOfMemory:
+      return 7;
+    case FailureKind::BadFileName:
+      return 52;
+    case FailureKind::FileNotFound:
+      return 53;
+    case FailureKind::FileAlreadyOpen:
+      return 55;
+    case FailureKind::PastEndOfFile:
+      return 62;
+    case FailureKind::PathNotFound:
+      return 76;
+    case FailureKind::NoRoomForControls:
+      return 342;
+    case FailureKind::InvalidValue:
+      return 380;
+    case FailureKind::Cancelled:
+      return 32755;
+  }
+  return 0;
+}
+
+namespace {
+
+// The system's own messages are English; the user reads Russian everywhere else, so the
+// common cases get their words here.
+std::string_view RussianDescription(int err) {
+  switch (err) {
+    case EPERM:
+      return "Операция не разрешена";
+    case ENOENT:
+      return "Нет такого файла или каталога";
+    case EIO:
+      return "Ошибка ввода-вывода";
+    case EBADF:
+      return "Неверный дескриптор файла";
+    case ENOMEM:
+      return "Недостаточно памяти";
+    case EACCES:
+      return "Отказано в доступе";
+    case EBUSY:
+      return "Устройство или ресурс занято";
+    case EEXIST:
+      return "Файл уже существует";
+    case ENOTDIR:
+      return "Это не каталог";
+    case EISDIR:
+      return "Это каталог";
+    case EINVAL:
+      return "Недопустимый аргумент";
+    case ENFILE:
+    case EMFILE:
+      return "Слишком много открытых файлов";
+    case ETXTBSY:
+      return "Файл занят";
+    case ENOSPC:
+      return "На устройстве не осталось места";
+    case EROFS:
+      return "Файловая система доступна только для чтения";
+    case ERANGE:
+      return "Результат слишком велик";
+    case ENAMETOOLONG:
+      return "Слишком длинное имя файла";
+    case ELOOP:
+      return "Слишком много уровней символьных ссылок";
+    case EOVERFLOW:
+      return "Значение слишком велико для этого типа данных";
+    case EILSEQ:
+      return "Недопустимая последовательность байтов";
+    default:
+      return {};
+  }
+}
+
+// What the user is told to look at, by the failure's meaning.
+std::string_view Advice(int number) {
+  switch (number) {
+    case 6:
+      return "Если ошибка отмечена при вводе данных, то проверьте вводимое: должны быть только "
+             "целые числа и Vр*Dр > Vо*Dо";
+    case 7:
+      return "На экран выведено слишком много графики!";
+    case 52:
+      return "Что-то неправильно в имени вызываемого файла";
+    case 53:
+      return "Файл не найден";
+    case 55:
+      return "Файл уже открыт";
+    case 62:
+      return "В этом описании какая-то ошибка. Разберись.";
+    case 76:
+      return "Директорий не найден";
+    case 342:
+      return "Не хватает отведённой памяти для вывода данных";
+    case 380:
+      return "Проверьте что вводите: должны быть только целые числа";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+Failure FailureFromErrno(int err) {
+  Failure f;
+  switch (err) {
+    case ENOENT:
+      f.number = ErrorNumber(FailureKind::FileNotFound);
+      break;
+    case ENOTDIR:
+      f.number = ErrorNumber(FailureKind::PathNotFound);
+      break;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+      f.number = ErrorNumber(FailureKind::BadFileName);
+      break;
+    case ENOMEM:
+      f.number = ErrorNumber(FailureKind::OutOfMemory);
+      break;
+    case EBUSY:
+    case ETXTBSY:
+      f.number = ErrorNumber(FailureKind::FileAlreadyOpen);
+      break;
+    case ERANGE:
+    case EOVERFLOW:
+      f.number = ErrorNumber(FailureKind::Overflow);
+      break;
+    default:
+      // Outside the table's numbers, so that the report shows the system's number and no
+      // advice that would not fit it.
+      f.number = kUnlistedErrnoBase + err;
+      break;
+  }
+  const std::string_view words = RussianDescription(err);
+  f.description = words.empty() ? "Системная ошибка " + std::to_string(err) : std::string(words);
+  return f;
+}
+
+std::string ErrorText(const Failure& failure) {
+  constexpr std::string_view kCrLf = "\r\n";
+  std::string text = "ПРОГРАММНАЯ ОШИБКА с номером ";
+  // A sign's place stands before a number that has none, as the old number formatting did.
+  if (failure.number >= 0) text += ' ';
+  text += std::to_string(failure.number);
+  text += " : ";
+  text += kCrLf;
+  text += std::string(72, '-');
+  text += kCrLf;
+  text += failure.description;
+  text += kCrLf;
+  text += Advice(failure.number);
+  return text;
+}
+
+void ShowError(platform::Services& sys, const Failure& failure, const std::string& module) {
+  // Cancelling a dialog is the user's choice, not a failure worth a word.
+  if (failure.number == ErrorNumber(FailureKind::Cancelled)) return;
+  sys.Beep();
+  platform::MessageBoxRequest box;
+  box.text = ErrorText(failure);
+  box.title = "Ошибка в модуле " + module;
+  box.icon = platform::Icon::Exclamation;
+  box.buttons = platform::Buttons::Ok;
+  sys.MessageBox(box);
+}
+
+}  // namespace tess

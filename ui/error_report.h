@@ -1,0 +1,48 @@
+// The central reporter of run-time failures in the file and dialog commands: a beep and a
+// message box with the failure's number, its description and a word of advice.
+#pragma once
+
+#include <string>
+
+#include "platform/services.h"
+
+namespace tess {
+
+// A run-time failure: its number in the reporter's table and the platform's description.
+struct Failure {
+  int number = 0;
+  std::string description;
+};
+
+// Our own failure kinds, each standing for one number of the reporter's table; the advice
+// texts belong to the meanings, so every source of failures maps onto these.
+enum class FailureKind {
+  Overflow,           // 6
+  OutOfMemory,        // 7
+  BadFileName,        // 52
+  FileNotFound,       // 53
+  FileAlreadyOpen,    // 55
+  PastEndOfFile,      // 62
+  PathNotFound,       // 76
+  NoRoomForControls,  // 342
+  InvalidValue,       // 380
+  Cancelled,          // 32755: the user cancelled a dialog
+};
+
+int ErrorNumber(FailureKind kind);
+
+// Numbers at and above this carry a system error number that has no meaning of its own in
+// the table (kUnlistedErrnoBase + errno), and so get no advice.
+inline constexpr int kUnlistedErrnoBase = 10000;
+
+// The failure for a system error number, with a Russian description.
+Failure FailureFromErrno(int err);
+
+// The text of the report, lines ending in CR LF, as the box shows it.
+std::string ErrorText(const Failure& failure);
+
+// Reports the failure: nothing at all for a cancelled dialog, else the beep and the box
+// titled after the module where it happened.
+void ShowError(platform::Services& sys, const Failure& failure, const std::string& module);
+
+}  // namespace tess

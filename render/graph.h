@@ -11,8 +11,8 @@ namespace tess {
 // Redraws the graph of pattern InxFn in palette InxSpectr for the ordinate argument y.
 void SetGraphik(Stage& s, float y);
 
-// A mouse button pressed over the picture at (X, Y) twips. `databaseWork` and
-// `visorsShown` are the window's mode and visor state.
+// A mouse button pressed over the picture at (X, Y) twips; `databaseWork` is the
+// window's mode.
 void PictureClick(Stage& s, double X, double Y, bool databaseWork);
 
 // The mouse moved over the picture: a redraw of the graph left pending by a scale or

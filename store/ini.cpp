@@ -50,8 +50,11 @@
 //   left from a killed save and is removed by the next one, while one that is held means
 //   another program is saving the same file at this moment, and this save is refused rather
 //   than waited for (the user can simply save again).
-// - A name the file cannot hold (NameFault) stops the save before anything is written: the
-//   message names the table, the slot and the reason.
+// - A name the file cannot hold (empty, with a double quote or a line end, or with a character
+//   code page 1251 lacks) stops the save before anything is written: the message names the
+//   table, the slot and the reason. A name typed by the user (NameFault) must moreover keep
+//   to 64 characters and hold no control character at all; the writer does not ask that, so
+//   that a file which holds longer names can still be saved.
 #include "store/ini.h"
 
 #include <fcntl.h>
@@ -585,19 +588,27 @@ bool IsControl(std::string_view sequence) {
 // to the next quote, and ends its table when empty; one character is one byte of the code
 // page. Byte 0x98, which the code page leaves undefined, reads as U+0098 and is written back
 // as the same byte, so it passes.
-std::string NameProblem(std::string_view name) {
+//
+// A name given by the user must in addition be of at most kMaxNameLength characters and
+// without any control character; the writer asks only what a read of the file would not
+// give back, so that every name a file brings can be saved again.
+enum class NameUse { Stored, Given };
+std::string NameProblem(std::string_view name, NameUse use) {
   if (name.empty()) return " пустое";
   if (name.find('"') != std::string_view::npos) return " содержит двойную кавычку";
   size_t characters = 0;
   for (size_t i = 0; i < name.size(); ++characters) {
     const std::string_view c = NextSequence(name, i);
-    if (IsControl(c)) return " содержит управляющий символ (например, конец строки или табуляцию)";
+    const bool lineEnd = c == "\r" || c == "\n";
+    if (lineEnd || (use == NameUse::Given && IsControl(c))) {
+      return " содержит управляющий символ (например, конец строки или табуляцию)";
+    }
     if (!CanEncodeCp1251(c)) {
       if (!IsUtf8(c)) return " содержит байты, которые не складываются в символ";
       return " содержит символ «" + std::string(c) + "», которого нет в кодовой странице 1251";
     }
   }
-  if (characters > static_cast<size_t>(kMaxNameLength)) {
+  if (use == NameUse::Given && characters > static_cast<size_t>(kMaxNameLength)) {
     return " длиннее " + std::to_string(kMaxNameLength) + " символов (в нём " +
            std::to_string(characters) + ")";
   }
@@ -623,12 +634,12 @@ std::string ShownName(std::string_view name) {
 std::string TableNameProblem(const Database& db) {
   const PatternTable& p = db.patterns;
   for (int i = 0; i <= std::clamp<int>(p.InxFns, -1, kTableSlots - 1); ++i) {
-    const std::string why = NameProblem(p.StrNameFn[i]);
+    const std::string why = NameProblem(p.StrNameFn[i], NameUse::Stored);
     if (!why.empty()) return "имя узора " + std::to_string(i) + ShownName(p.StrNameFn[i]) + why;
   }
   const PaletteTable& t = db.palettes;
   for (int i = 0; i <= std::clamp<int>(t.InxSpectrs, -1, kTableSlots - 1); ++i) {
-    const std::string why = NameProblem(t.StrNameSps[i]);
+    const std::string why = NameProblem(t.StrNameSps[i], NameUse::Stored);
     if (!why.empty()) return "имя палитры " + std::to_string(i) + ShownName(t.StrNameSps[i]) + why;
   }
   return {};
@@ -672,8 +683,8 @@ bool FindTarget(const std::string& path, std::string& target, struct stat& st, b
 
 // Whether fd is the file that bears the name path at this moment.
 bool IsNamed(int fd, const std::string& path) {
-  struct stat open {
-  }, named{};
+  struct stat open {};
+  struct stat named {};
   return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
@@ -713,8 +724,12 @@ int CreateTemp(const std::string& temp, TempFailure& failure) {
     }
     if (errno != EEXIST) return system(errno);
 
-    // Non-blocking, so that a named pipe in that place cannot hold the save up.
-    const int old = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // Opened only to be locked, for reading or else for writing, whichever the file's
+    // permissions allow; non-blocking, so that a named pipe in that place cannot hold the
+    // save up.
+    constexpr int kProbe = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int old = ::open(temp.c_str(), O_RDONLY | kProbe);
+    if (old < 0 && errno == EACCES) old = ::open(temp.c_str(), O_WRONLY | kProbe);
     if (old < 0) {
       if (errno == ENOENT) continue;  // a save in progress has just finished
       // A symbolic link is never a save's own file.
@@ -739,7 +754,7 @@ int CreateTemp(const std::string& temp, TempFailure& failure) {
 }  // namespace
 
 std::string NameFault(std::string_view name) {
-  const std::string why = NameProblem(name);
+  const std::string why = NameProblem(name, NameUse::Given);
   return why.empty() ? why : "Имя" + why + ".";
 }
 

@@ -33,8 +33,9 @@ struct FileResult {
 // Names are stored between double quotes, one byte a character, and end a table when empty.
 inline constexpr int kMaxNameLength = 64;  // characters
 
-// Why `name` (UTF-8) cannot be stored as a pattern or palette name, as a Russian sentence for
-// the user; empty when it can.
+// Why `name` (UTF-8), given by the user, cannot be taken as a pattern or palette name, as a
+// Russian sentence; empty when it can. The writer refuses only names that the file could
+// not give back (empty, a double quote, a line end, outside code page 1251).
 std::string NameFault(std::string_view name);
 
 // Reads the settings file into db, which holds the start-up defaults. On failure db may

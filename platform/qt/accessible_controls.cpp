@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
+#include <QDebug>
 
 #include "platform/qt/control_widgets.h"
 
@@ -71,6 +72,7 @@ class AccessibleControl final : public QAccessibleWidget {
 QAccessibleInterface* ControlFactory(const QString& className, QObject* object) {
   // Our plain widgets carry no meta-object of their own, so they are asked about as
   // "QWidget"; every other class is Qt's business.
+  qDebug("factory %s %s", qPrintable(className), object ? qPrintable(object->objectName()) : "-");
   if (className != QLatin1String("QWidget") || !object || !object->isWidgetType()) return nullptr;
   const auto* view = dynamic_cast<ControlWidget*>(object);
   if (!view || !view->control()) return nullptr;

@@ -380,8 +380,8 @@ void LabelWidget::SyncKind() {
 QRect LabelWidget::Geometry() const {
   QRect r = ControlWidget::Geometry();
   const auto& label = static_cast<const Label&>(*control_);
-  // The label's own measure of its text, in the font and with the border it shows: the
-  // glyphs' advances alone, rounded, can fall short of the last glyph by a pixel or two.
+  // The label's own measure of its text, in the font and with the border it shows, so
+  // that it follows every change of either.
   if (label.autoSize()) r.setWidth(sizeHint().width());
   return r;
 }

@@ -2,6 +2,8 @@
 // what the user does reaches the program exactly once.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -9,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <memory>
@@ -37,8 +40,8 @@ struct WindowTest : ::testing::Test {
     for (int i = 0; i < 2; ++i) {
       Toggle& t = header->Add(std::make_unique<Toggle>("GP3DFns" + std::to_string(i)));
       t.Move(600 + 480 * i, 600, 375, 375);
-      t.pictureUp = "count-up:У-1";
-      t.pictureDown = "count-down:У-1";
+      t.SetPictureUp("count-up:У-1");
+      t.SetPictureDown("count-down:У-1");
       group.Add(t);
       toggles.push_back(&t);
     }
@@ -101,11 +104,61 @@ TEST_F(WindowTest, ControlsStandWhereTheProgramPutsThemInPixels) {
   EXPECT_EQ(W(*label)->geometry(), QRect(1 + 7, 1 + 1, 101, 17));
   header->SetBorder(Border::None);
   EXPECT_EQ(W(*label)->geometry(), QRect(7, 1, 101, 17));
+}
 
-  label->autoSize = true;
-  label->SetCaption("Узор с очень длинным названием");
-  EXPECT_EQ(W(*label)->width(),
-            W(*label)->fontMetrics().horizontalAdvance(QString::fromStdString(label->caption())));
+// One past the rightmost column of `image` that holds any ink.
+int InkRight(const QImage& image, QRgb background) {
+  for (int x = image.width() - 1; x >= 0; --x) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (image.pixel(x, y) != background) return x + 1;
+    }
+  }
+  return 0;
+}
+
+// The label shows every column of its text that the same text has when drawn with room
+// to spare, and is not much wider than that.
+void ExpectShowsItsWholeText(QWidget* w, int inset) {
+  const auto* shown = static_cast<QLabel*>(w);
+  const QString text = shown->text();
+  QImage free(w->width() + 200, w->height(), QImage::Format_RGB32);
+  free.fill(Qt::white);
+  {
+    QPainter p(&free);
+    p.setFont(shown->font());
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 0, free.width(), free.height()), Qt::AlignLeft | Qt::AlignTop, text);
+  }
+  QImage inside = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // Inside the border, which is drawn in the text's colour.
+  inside = inside.copy(inset, inset, inside.width() - 2 * inset, inside.height() - 2 * inset);
+  const int ink = InkRight(free, qRgb(255, 255, 255));
+  EXPECT_EQ(InkRight(inside, qRgb(255, 255, 255)), ink) << text.toStdString();
+  EXPECT_LE(w->width(), ink + 2 * inset + 3) << text.toStdString();
+}
+
+TEST_F(WindowTest, SelfSizingLabelTakesTheWidthOfItsText) {
+  // Made the way the graph's value labels are: the width is never set by the program.
+  Label& value = header->Add(std::make_unique<Label>("LblZmax"));
+  value.SetBackground(RGB(255, 255, 255));
+  value.Move(660, 0, 0, 195);
+  value.SetAutoSize(true);
+  for (const char* text : {"10.0", "0.0", "1234567.9", "Узор с очень длинным названием"}) {
+    value.SetCaption(text);
+    ExpectShowsItsWholeText(W(value), 0);
+  }
+
+  // Switched on after the text was set, with a border, and in another font.
+  label->SetBackground(RGB(255, 255, 255));
+  label->SetBorder(Border::Single);
+  label->SetCaption("100.0");
+  label->SetAutoSize(true);
+  ExpectShowsItsWholeText(W(*label), 1);
+  label->SetFont(Font{"Arial", 12, true});
+  ExpectShowsItsWholeText(W(*label), 1);
+
+  label->SetAutoSize(false);
+  EXPECT_EQ(W(*label)->width(), 100);
 }
 
 TEST_F(WindowTest, VisibilityCaptionsAndRunTimeChildrenFollowTheProgram) {
@@ -139,15 +192,15 @@ TEST_F(WindowTest, ClientAreaIsReportedInTwipsOnEveryResize) {
   frame.onResize = [&] { ++resizes; };
   EXPECT_TRUE(window->isMaximized());
   QWidget* client = window->centralWidget();
-  EXPECT_EQ(frame.clientWidth, client->width() * 15);
-  EXPECT_EQ(frame.clientHeight, client->height() * 15);
+  EXPECT_EQ(frame.clientWidth(), client->width() * 15);
+  EXPECT_EQ(frame.clientHeight(), client->height() * 15);
 
   window->showNormal();
   window->resize(500, 400);
   QTest::qWait(0);
   EXPECT_GE(resizes, 1);
-  EXPECT_EQ(frame.clientWidth, client->width() * 15);
-  EXPECT_EQ(frame.clientHeight, client->height() * 15);
+  EXPECT_EQ(frame.clientWidth(), client->width() * 15);
+  EXPECT_EQ(frame.clientHeight(), client->height() * 15);
 }
 
 TEST_F(WindowTest, ListSelectionsReachTheProgramOnce) {
@@ -198,6 +251,144 @@ TEST_F(WindowTest, TextFieldKeepsTheProgramsTextAndHandsItTheKeys) {
 
   QTest::keyClicks(typing, "x");
   EXPECT_EQ(field->text(), "Ковёрx");
+}
+
+// Types `text` into `w` key by key, each as the keyboard reports it: the key of the
+// capital letter, and the letter itself as text.
+void Type(QWidget* w, const QString& text) {
+  for (const QChar ch : text) {
+    QTest::sendKeyEvent(QTest::Click, w, static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch),
+                        ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+  }
+}
+
+TEST_F(WindowTest, EveryKeyInTheFieldReachesTheProgramBeforeItEditsTheField) {
+  std::vector<int> keys;
+  std::vector<std::string> textAtKey;
+  int selections = 0;
+  field->onKeyDown = [&](int code) {
+    keys.push_back(code);
+    textAtKey.push_back(field->text());
+  };
+  field->onSelect = [&](int) { ++selections; };
+  field->Select(2);
+  selections = 0;
+  QApplication::setActiveWindow(window.get());
+  Combo(*field)->setFocus();
+  QWidget* typing = QApplication::focusWidget();
+  ASSERT_NE(typing, nullptr);
+
+  Type(typing, "Аб");
+  QTest::keyClick(typing, Qt::Key_Return);
+  EXPECT_EQ(keys, (std::vector<int>{70, 188, 13}));  // А and б lie on the keys of F and ","
+  EXPECT_EQ(textAtKey, (std::vector<std::string>{"Волны", "ВолныА", "ВолныАб"}));
+  EXPECT_EQ(field->text(), "ВолныАб");
+  EXPECT_EQ(Combo(*field)->count(), 4);  // Enter adds no entry
+  EXPECT_EQ(Combo(*field)->lineEdit()->text(), QString("ВолныАб"));
+
+  // A name typed in full selects nothing, neither by Enter nor when the field is left.
+  keys.clear();
+  QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(typing, Qt::Key_Delete);
+  Type(typing, "Ромбы");
+  QTest::keyClick(typing, Qt::Key_Return);
+  Combo(*list)->setFocus();
+  EXPECT_EQ(field->text(), "Ромбы");
+  EXPECT_EQ(field->selected(), 2);
+  EXPECT_EQ(Combo(*field)->currentIndex(), 2);
+  EXPECT_EQ(selections, 0);
+  EXPECT_EQ(keys.size(), 8u);
+  EXPECT_EQ(keys[1], 46);
+}
+
+TEST_F(WindowTest, ListsDropDownAsWideAsTheirLongestLine) {
+  QComboBox* combo = Combo(*list);
+  combo->showPopup();
+  QWidget* popup = combo->view()->window();
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_GE(popup->width(), combo->width());
+  combo->hidePopup();
+
+  list->AddItem("  12  Ковёр с очень длинным названием узора      Весенняя палитра");
+  combo->showPopup();
+  const QModelIndex longest = combo->model()->index(combo->count() - 1, 0);
+  EXPECT_GE(combo->view()->viewport()->width(), combo->view()->sizeHintForIndex(longest).width());
+  EXPECT_GT(popup->width(), combo->width());
+  combo->hidePopup();
+
+  // Wider than the screen: as wide as the screen, and on it.
+  list->AddItem(std::string(400, 'W'));
+  combo->showPopup();
+  const QRect room = combo->screen()->availableGeometry();
+  EXPECT_EQ(popup->width(), room.width());
+  EXPECT_TRUE(room.contains(popup->geometry()));
+  combo->hidePopup();
+}
+
+TEST_F(WindowTest, ScreenReadersLearnWhatEachControlIs) {
+  toggles[0]->SetAccessibleName(" Один Узор на экран ");
+  const struct {
+    const Control* control;
+    QAccessible::Role role;
+    QString name;
+  } cases[] = {
+      {button, QAccessible::PushButton, "File"},
+      {toggles[0], QAccessible::PushButton, " Один Узор на экран "},
+      {label, QAccessible::StaticText, "Узор"},
+      {list, QAccessible::ComboBox, {}},
+      {field, QAccessible::ComboBox, {}},
+      {picture, QAccessible::Graphic, {}},
+      {header, QAccessible::Pane, {}},
+      {&frame, QAccessible::Client, {}},
+  };
+  for (const auto& c : cases) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(W(*c.control));
+    ASSERT_NE(a, nullptr) << c.control->name();
+    EXPECT_EQ(a->role(), c.role) << c.control->name();
+    EXPECT_EQ(a->text(QAccessible::Description), QString::fromStdString(c.control->name()));
+    // A list is named after what it shows (on this desktop, by its value).
+    if (!c.name.isEmpty()) {
+      EXPECT_EQ(a->text(QAccessible::Name), c.name) << c.control->name();
+    }
+  }
+
+  // The name follows the caption, and the toggle's state follows the program.
+  QAccessibleInterface* file = QAccessible::queryAccessibleInterface(W(*button));
+  button->SetCaption("Файл");
+  EXPECT_EQ(file->text(QAccessible::Name), QString("Файл"));
+  QAccessibleInterface* first = QAccessible::queryAccessibleInterface(W(*toggles[0]));
+  EXPECT_TRUE(first->state().checkable);
+  EXPECT_FALSE(first->state().checked);
+  toggles[0]->SetDown(true);
+  EXPECT_TRUE(first->state().checked);
+
+  // Pressing through the screen reader is a click: the group's rules hold.
+  QAccessibleInterface* second = QAccessible::queryAccessibleInterface(W(*toggles[1]));
+  ASSERT_NE(second->actionInterface(), nullptr);
+  second->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_TRUE(toggles[1]->down());
+  EXPECT_FALSE(first->state().checked);
+  int clicks = 0;
+  button->onClick = [&] { ++clicks; };
+  file->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowTest, PropertiesChangedLaterReachTheScreen) {
+  QWidget* first = W(*toggles[0]);
+  const QImage face = first->grab().toImage();
+  toggles[0]->SetPictureUp("die");
+  EXPECT_NE(first->grab().toImage(), face);
+
+  label->SetWordWrap(true);
+  EXPECT_TRUE(static_cast<QLabel*>(W(*label))->wordWrap());
+
+  // A thicker line, also by a single pixel, is drawn anew.
+  const QPoint below = OnScreen(*picture, QPoint(100, 51));
+  line->SetPenWidth(2);
+  QTest::qWait(50);
+  line->SetPenWidth(3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Screen().pixel(below) == qRgb(0, 0, 255); }));
 }
 
 TEST_F(WindowTest, ToggleShowsTheStateTheProgramGivesIt) {
@@ -331,6 +522,22 @@ TEST_F(WindowTest, ClosingOnlyAsksTheProgram) {
     EXPECT_EQ(asked, 1);
     // Agreeing ends the program through the services, not by closing the window here.
     EXPECT_TRUE(window->isVisible()) << agree;
+  }
+}
+
+TEST_F(WindowTest, TheEndOfTheSessionAsksTheProgramToo) {
+  for (const bool agree : {false, true}) {
+    int asked = 0;
+    frame.onCloseRequest = [&] {
+      ++asked;
+      // The session manager asks again while the program's question is open: refused,
+      // and the open question stays the only one.
+      EXPECT_FALSE(window->SessionEnding());
+      return agree;
+    };
+    EXPECT_EQ(window->SessionEnding(), agree);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window->isVisible());
   }
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -182,6 +183,23 @@ TEST(TemporaryFile, ALeftoverIsRemovedByTheNextSave) {
   }
 }
 
+// The leftover is opened only to see whether a save holds it, for writing where it may not
+// be read.
+TEST(TemporaryFile, ALeftoverThatCannotBeReadIsRemovedToo) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = dir / "TESS0707.ini";
+  EXPECT_TRUE(storetest::AsBoundUser([&] {
+    WriteBytes(path, "old");
+    WriteBytes(path + ".tmp", "05.03.2");
+    if (::chmod((path + ".tmp").c_str(), 0200) != 0) return false;
+    const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+    if (!r.ok) std::fprintf(stderr, "%s\n", r.error.c_str());
+    return r.ok && !fs::exists(path + ".tmp");
+  }));
+  EXPECT_EQ(ReadBytes(path), Fixture("written.ini"));
+}
+
 TEST(TemporaryFile, AFolderInItsPlaceIsReported) {
   TempDir dir;
   const std::string path = dir / "TESS0707.ini";
@@ -277,6 +295,28 @@ TEST(NameFault, TheWriterRefusesWhatItCannotStore) {
   Database db = SampleDatabase();
   db.patterns.StrNameFn[db.patterns.InxFns + 1] = "\"";
   EXPECT_TRUE(WriteINIFile(path, db, kSampleDate).ok);
+}
+
+}  // namespace
+}  // namespace tess
+
+namespace tess {
+namespace {
+
+// A file may bring names that renaming would refuse (long ones, a tab): they read back
+// exactly, so the writer must let them through, or such a database could never be saved.
+TEST(NameFault, NamesAFileBringsCanBeSavedAgain) {
+  TempDir dir;
+  const std::string path = dir / "TESS0707.ini";
+  Database db = SampleDatabase();
+  db.patterns.StrNameFn[1] = std::string(70, 'x');
+  db.palettes.StrNameSps[0] = "Радуга\tсемь цветов";
+  ASSERT_TRUE(WriteINIFile(path, db, kSampleDate).ok);
+  Database back;
+  ASSERT_TRUE(ReadINIFile(path, back).ok);
+  EXPECT_EQ(back.patterns.StrNameFn[1], db.patterns.StrNameFn[1]);
+  EXPECT_EQ(back.palettes.StrNameSps[0], db.palettes.StrNameSps[0]);
+  EXPECT_NE(NameFault(db.patterns.StrNameFn[1]), "");
 }
 
 }  // namespace

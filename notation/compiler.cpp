@@ -1,0 +1,1024 @@
+// The compiler of the formula notation: reads the text once, reports the first error with
+// its line and column, and emits the register instructions of the program while it parses.
+// Constant parts of an expression are worked out here, with the very operations the
+// program would run, so that a value cannot depend on where it was computed.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "formulas/arith.h"
+#include "notation/notation.h"
+
+namespace tess::notation {
+
+std::string CompileError::Text() const {
+  return "строка " + std::to_string(line) + ", столбец " + std::to_string(column) + ": " +
+         message;
+}
+
+namespace {
+
+using namespace arith;
+
+// ----------------------------------------------------------------------------------------
+// Characters
+
+struct Failure {
+  int line, column;
+  std::string message;
+};
+
+struct Source {
+  std::vector<char32_t> chars;
+  std::vector<int> line, column;  // of every character, and one more for the end
+};
+
+// Decodes UTF-8 and counts lines and columns; a line ends with a line feed.
+Source Decode(std::string_view text) {
+  Source src;
+  int line = 1, column = 1;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<int>(src.chars.size()) == kMaxTextLength) {
+      throw Failure{line, column,
+                    "формула длиннее " + std::to_string(kMaxTextLength) + " знаков"};
+    }
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    char32_t c;
+    int extra;
+    if (b0 < 0x80) {
+      c = b0;
+      extra = 0;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+      c = b0 & 0x1F;
+      extra = 1;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      c = b0 & 0x0F;
+      extra = 2;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      c = b0 & 0x07;
+      extra = 3;
+    } else {
+      throw Failure{line, column, "текст не в кодировке UTF-8"};
+    }
+    if (text.size() - i <= static_cast<size_t>(extra)) {
+      throw Failure{line, column, "текст не в кодировке UTF-8"};
+    }
+    for (int k = 1; k <= extra; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      if ((b & 0xC0) != 0x80) throw Failure{line, column, "текст не в кодировке UTF-8"};
+      c = (c << 6) | (b & 0x3F);
+    }
+    const bool overlong = (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000);
+    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      throw Failure{line, column, "текст не в кодировке UTF-8"};
+    }
+    src.chars.push_back(c);
+    src.line.push_back(line);
+    src.column.push_back(column);
+    if (c == U'\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+    i += 1 + extra;
+  }
+  src.line.push_back(line);
+  src.column.push_back(column);
+  return src;
+}
+
+std::string Utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// ----------------------------------------------------------------------------------------
+// Words
+
+enum class Tok {
+  kEnd,
+  kNumber,
+  kName,
+  kYield,  // the step that lets events run, in either spelling
+  kPlus,
+  kMinus,
+  kStar,
+  kSlash,
+  kCaret,
+  kLParen,
+  kRParen,
+  kLBracket,
+  kRBracket,
+  kSemicolon,
+  kComma,
+  kEllipsis,
+  kEq,
+  kNe,
+  kLt,
+  kLe,
+  kGt,
+  kGe,
+};
+
+struct Token {
+  Tok kind = Tok::kEnd;
+  int line = 0, column = 0;
+  std::string text;   // a name as written, or a number's digits
+  std::string lower;  // a name in lower case
+  double value = 0;   // a number
+  bool whole = false;
+};
+
+bool IsLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == U'\u00A0';
+}
+char32_t Lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+class Lexer {
+ public:
+  explicit Lexer(const Source& src) : src_(src) { Advance(); }
+
+  const Token& Peek() const { return tok_; }
+  Token Take() {
+    Token t = tok_;
+    Advance();
+    return t;
+  }
+
+ private:
+  char32_t At(size_t i) const { return i < src_.chars.size() ? src_.chars[i] : 0; }
+
+  // The prose step of the tables, word for word; any run of spaces between the words.
+  bool MatchYieldProse(size_t& end) const {
+    static const char* const kWords[] = {"let", "waiting", "user-interface", "events", "run"};
+    size_t i = pos_;
+    for (size_t w = 0; w < std::size(kWords); ++w) {
+      if (w > 0) {
+        if (!IsSpace(At(i))) return false;
+        while (IsSpace(At(i))) ++i;
+      }
+      for (const char* p = kWords[w]; *p; ++p, ++i) {
+        if (Lower(At(i)) != static_cast<char32_t>(*p)) return false;
+      }
+    }
+    if (IsLetter(At(i)) || IsDigit(At(i)) || At(i) == '_') return false;
+    end = i;
+    return true;
+  }
+
+  void Advance() {
+    while (IsSpace(At(pos_))) ++pos_;
+    tok_ = Token{};
+    tok_.line = src_.line[pos_];
+    tok_.column = src_.column[pos_];
+    if (pos_ >= src_.chars.size()) return;
+    const char32_t c = src_.chars[pos_];
+    if (IsLetter(c)) {
+      size_t end;
+      if (Lower(c) == 'l' && MatchYieldProse(end)) {
+        tok_.kind = Tok::kYield;
+        pos_ = end;
+        return;
+      }
+      tok_.kind = Tok::kName;
+      while (IsLetter(At(pos_)) || IsDigit(At(pos_)) || At(pos_) == '_') {
+        tok_.text += static_cast<char>(At(pos_));
+        tok_.lower += static_cast<char>(Lower(At(pos_)));
+        ++pos_;
+      }
+      if (tok_.lower == "doevents") tok_.kind = Tok::kYield;
+      return;
+    }
+    if (IsDigit(c)) {
+      tok_.kind = Tok::kNumber;
+      while (IsDigit(At(pos_))) tok_.text += static_cast<char>(At(pos_++));
+      tok_.whole = true;
+      if (At(pos_) == '.' && IsDigit(At(pos_ + 1))) {
+        tok_.text += '.';
+        ++pos_;
+        while (IsDigit(At(pos_))) tok_.text += static_cast<char>(At(pos_++));
+        tok_.whole = false;
+      }
+      // The nearest double to the decimal, as a compiler reads a constant.
+      const char* first = tok_.text.data();
+      const auto [ptr, ec] = std::from_chars(first, first + tok_.text.size(), tok_.value);
+      if (ec != std::errc() || !std::isfinite(tok_.value)) {
+        throw Failure{tok_.line, tok_.column, "слишком большое число"};
+      }
+      if (!tok_.whole) tok_.whole = std::floor(tok_.value) == tok_.value;
+      return;
+    }
+    ++pos_;
+    switch (c) {
+      case '+':
+        tok_.kind = Tok::kPlus;
+        return;
+      case '-':
+      case U'\u2212':  // −
+        tok_.kind = Tok::kMinus;
+        return;
+      case '*':
+      case U'\u00D7':  // ×
+        tok_.kind = Tok::kStar;
+        return;
+      case '/':
+        tok_.kind = Tok::kSlash;
+        return;
+      case '^':
+        tok_.kind = Tok::kCaret;
+        return;
+      case '(':
+        tok_.kind = Tok::kLParen;
+        return;
+      case ')':
+        tok_.kind = Tok::kRParen;
+        return;
+      case '[':
+        tok_.kind = Tok::kLBracket;
+        return;
+      case ']':
+        tok_.kind = Tok::kRBracket;
+        return;
+      case ';':
+        tok_.kind = Tok::kSemicolon;
+        return;
+      case ',':
+        tok_.kind = Tok::kComma;
+        return;
+      case U'\u2026':  // …
+        tok_.kind = Tok::kEllipsis;
+        return;
+      case '.':
+        if (At(pos_) == '.' && At(pos_ + 1) == '.') {
+          pos_ += 2;
+          tok_.kind = Tok::kEllipsis;
+          return;
+        }
+        break;
+      case '=':
+        tok_.kind = Tok::kEq;
+        return;
+      case '<':
+        if (At(pos_) == '>') {
+          ++pos_;
+          tok_.kind = Tok::kNe;
+        } else if (At(pos_) == '=') {
+          ++pos_;
+          tok_.kind = Tok::kLe;
+        } else {
+          tok_.kind = Tok::kLt;
+        }
+        return;
+      case '>':
+        if (At(pos_) == '=') {
+          ++pos_;
+          tok_.kind = Tok::kGe;
+        } else {
+          tok_.kind = Tok::kGt;
+        }
+        return;
+      default:
+        break;
+    }
+    throw Failure{tok_.line, tok_.column, "недопустимый знак «" + Utf8(c) + "»"};
+  }
+
+  const Source& src_;
+  size_t pos_ = 0;
+  Token tok_;
+};
+
+// ----------------------------------------------------------------------------------------
+// Names
+
+int VariableRegister(const std::string& lower) {
+  if (lower == "x") return kRegX;
+  if (lower == "y") return kRegY;
+  if (lower == "t0") return kRegT0;
+  if (lower == "t1") return kRegT1;
+  if (lower == "t2") return kRegT2;
+  if (lower == "t3") return kRegT3;
+  if (lower == "z") return kRegZ;
+  return -1;
+}
+
+struct Function {
+  const char* name;
+  Op op;
+  double (*eval)(double);
+};
+constexpr Function kFunctions[] = {
+    {"sin", Op::kSin, &Sin},   {"cos", Op::kCos, &Cos},   {"atan", Op::kAtan, &Atan},
+    {"exp", Op::kExp, &Exp},   {"sqrt", Op::kSqrt, &Sqrt}, {"abs", Op::kAbs, &Abs},
+};
+
+const Function* FindFunction(const std::string& lower) {
+  for (const Function& f : kFunctions) {
+    if (lower == f.name) return &f;
+  }
+  return nullptr;
+}
+
+bool IsKeyword(const std::string& lower) {
+  for (const char* k : {"rotate", "repeat", "times", "for", "if", "otherwise", "or", "mod"}) {
+    if (lower == k) return true;
+  }
+  return false;
+}
+
+// ----------------------------------------------------------------------------------------
+// Values during compilation: a constant, a variable's register, or a register holding an
+// intermediate value (a temporary, freed in the order it was taken).
+
+struct Operand {
+  enum Kind { kConst, kVar, kTemp } kind = kConst;
+  double value = 0;
+  bool literal = false;  // a constant written as a number, perhaps with a minus
+  uint8_t reg = 0;
+};
+
+enum class Rel { kEq, kNe, kLt, kLe, kGt, kGe };
+
+// The relation with its sides swapped: k < a is a > k.
+Rel Mirror(Rel r) {
+  switch (r) {
+    case Rel::kLt:
+      return Rel::kGt;
+    case Rel::kLe:
+      return Rel::kGe;
+    case Rel::kGt:
+      return Rel::kLt;
+    case Rel::kGe:
+      return Rel::kLe;
+    default:
+      return r;
+  }
+}
+
+bool Holds(Rel r, double a, double b) {
+  switch (r) {
+    case Rel::kEq:
+      return a == b;
+    case Rel::kNe:
+      return a != b;
+    case Rel::kLt:
+      return a < b;
+    case Rel::kLe:
+      return a <= b;
+    case Rel::kGt:
+      return a > b;
+    case Rel::kGe:
+      return a >= b;
+  }
+  return false;
+}
+
+Op CompareOp(Rel r, bool withConstant) {
+  static constexpr Op kRegOps[] = {Op::kEq, Op::kNe, Op::kLt, Op::kLe, Op::kGt, Op::kGe};
+  static constexpr Op kConstOps[] = {Op::kEqK, Op::kNeK, Op::kLtK,
+                                     Op::kLeK, Op::kGtK, Op::kGeK};
+  return (withConstant ? kConstOps : kRegOps)[static_cast<int>(r)];
+}
+
+// ----------------------------------------------------------------------------------------
+// The parser, which emits as it goes.
+
+class Compiler {
+ public:
+  explicit Compiler(const Source& src) : lex_(src) {}
+
+  std::shared_ptr<const Program> Run() {
+    Steps(false);
+    Emit(Op::kEnd);
+    return std::make_shared<const Program>(std::move(code_), std::move(rotations_),
+                                           std::move(values_));
+  }
+
+ private:
+  [[noreturn]] static void Fail(const Token& at, std::string message) {
+    throw Failure{at.line, at.column, std::move(message)};
+  }
+
+  void Expect(Tok kind, const char* message) {
+    if (lex_.Peek().kind != kind) Fail(lex_.Peek(), message);
+    lex_.Take();
+  }
+
+  bool PeekName(const char* lower) const {
+    return lex_.Peek().kind == Tok::kName && lex_.Peek().lower == lower;
+  }
+
+  // Brackets, parentheses and function calls inside each other.
+  struct Deeper {
+    explicit Deeper(Compiler& c, const Token& at) : c_(c) {
+      if (++c_.depth_ > kMaxNesting) Fail(at, "слишком глубокая вложенность скобок");
+    }
+    ~Deeper() { --c_.depth_; }
+    Compiler& c_;
+  };
+
+  // --- Emitting ---
+
+  int Emit(Op op, int dst = 0, int a = 0, int b = 0, int32_t n = 0, double k = 0) {
+    Instr in;
+    in.op = op;
+    in.dst = static_cast<uint8_t>(dst);
+    in.a = static_cast<uint8_t>(a);
+    in.b = static_cast<uint8_t>(b);
+    in.n = n;
+    in.k = k;
+    code_.push_back(in);
+    return static_cast<int>(code_.size()) - 1;
+  }
+  int Here() const { return static_cast<int>(code_.size()); }
+
+  Operand Temp(const Token& at) {
+    if (top_ >= kRegisterCount) Fail(at, "выражение слишком сложное");
+    Operand t;
+    t.kind = Operand::kTemp;
+    t.reg = static_cast<uint8_t>(top_++);
+    return t;
+  }
+  void Release(const Operand& o) {
+    if (o.kind == Operand::kTemp && o.reg < top_) top_ = o.reg;
+  }
+  // A constant that has to sit in a register, because the operation that needs it has
+  // no form with a constant.
+  Operand InRegister(const Operand& o, const Token& at) {
+    if (o.kind != Operand::kConst) return o;
+    const Operand t = Temp(at);
+    Emit(Op::kLoadK, t.reg, 0, 0, 0, o.value);
+    return t;
+  }
+  static Operand Constant(double v, bool literal = false) {
+    Operand o;
+    o.value = v;
+    o.literal = literal;
+    return o;
+  }
+
+  Operand Unary(Op op, double (*eval)(double), Operand a, const Token& at) {
+    if (a.kind == Operand::kConst) {
+      const double v = eval(a.value);
+      if (std::isfinite(v)) return Constant(v);
+      a = InRegister(a, at);
+    }
+    Release(a);
+    const Operand d = Temp(at);
+    Emit(op, d.reg, a.reg);
+    return d;
+  }
+
+  static double Negate(double v) { return -v; }
+  static double Square(double v) { return Sq(v); }
+
+  // a op b for + - * /: with a constant on one side the constant goes into the
+  // instruction; + and * give the same bits with their sides swapped.
+  Operand Binary(Tok op, Operand a, Operand b, const Token& at) {
+    if (a.kind == Operand::kConst && b.kind == Operand::kConst) {
+      double v = 0;
+      switch (op) {
+        case Tok::kPlus:
+          v = a.value + b.value;
+          break;
+        case Tok::kMinus:
+          v = a.value - b.value;
+          break;
+        case Tok::kStar:
+          v = a.value * b.value;
+          break;
+        default:
+          v = Div(a.value, b.value);
+          break;
+      }
+      if (std::isfinite(v)) return Constant(v);
+      a = InRegister(a, at);
+    }
+    Release(b);
+    Release(a);
+    const Operand d = Temp(at);
+    if (b.kind == Operand::kConst) {
+      const Op ops[] = {Op::kAddK, Op::kSubK, Op::kMulK, Op::kDivK};
+      Emit(ops[OpIndex(op)], d.reg, a.reg, 0, 0, b.value);
+    } else if (a.kind == Operand::kConst) {
+      const Op ops[] = {Op::kAddK, Op::kRSubK, Op::kMulK, Op::kRDivK};
+      Emit(ops[OpIndex(op)], d.reg, b.reg, 0, 0, a.value);
+    } else {
+      const Op ops[] = {Op::kAdd, Op::kSub, Op::kMul, Op::kDiv};
+      Emit(ops[OpIndex(op)], d.reg, a.reg, b.reg);
+    }
+    return d;
+  }
+  static int OpIndex(Tok op) {
+    switch (op) {
+      case Tok::kPlus:
+        return 0;
+      case Tok::kMinus:
+        return 1;
+      case Tok::kStar:
+        return 2;
+      default:
+        return 3;
+    }
+  }
+
+  // a ^ b: the square as the formulas write it, a multiplication; every other exponent
+  // through the power function.
+  Operand Power(Operand a, Operand b, const Token& at) {
+    if (b.kind == Operand::kConst && b.value == 2) return Unary(Op::kSq, &Square, a, at);
+    if (a.kind == Operand::kConst && b.kind == Operand::kConst && a.value == a.value) {
+      const double v = Pow(a.value, b.value);
+      if (std::isfinite(v)) return Constant(v);
+    }
+    a = InRegister(a, at);
+    Release(b);
+    Release(a);
+    const Operand d = Temp(at);
+    if (b.kind == Operand::kConst) {
+      Emit(Op::kPowK, d.reg, a.reg, 0, 0, b.value);
+    } else {
+      Emit(Op::kPow, d.reg, a.reg, b.reg);
+    }
+    return d;
+  }
+
+  Operand Modulo(Operand a, const Operand& n, const Token& divisorAt, const Token& at) {
+    if (n.kind != Operand::kConst || !(n.value >= 1 && n.value <= 2147483647.0) ||
+        std::floor(n.value) != n.value) {
+      Fail(divisorAt, "делитель mod должен быть целым числом от 1 до 2147483647");
+    }
+    const auto divisor = static_cast<int32_t>(n.value);
+    if (a.kind == Operand::kConst) {
+      const double v = Mod(a.value, divisor);
+      if (v == v) return Constant(v);
+      a = InRegister(a, at);
+    }
+    Release(a);
+    const Operand d = Temp(at);
+    Emit(Op::kMod, d.reg, a.reg, 0, divisor);
+    return d;
+  }
+
+  // --- Expressions ---
+
+  Operand Expression() {
+    Operand a = ModTerm();
+    for (;;) {
+      const Tok k = lex_.Peek().kind;
+      if (k != Tok::kPlus && k != Tok::kMinus) return a;
+      const Token at = lex_.Take();
+      const Operand b = ModTerm();
+      a = Binary(k, a, b, at);
+    }
+  }
+
+  Operand ModTerm() {
+    Operand a = Term();
+    while (PeekName("mod")) {
+      const Token at = lex_.Take();
+      const Token divisorAt = lex_.Peek();
+      const Operand n = Term();
+      a = Modulo(a, n, divisorAt, at);
+    }
+    return a;
+  }
+
+  Operand Term() {
+    Operand a = Signed();
+    for (;;) {
+      const Tok k = lex_.Peek().kind;
+      if (k != Tok::kStar && k != Tok::kSlash) return a;
+      const Token at = lex_.Take();
+      const Operand b = Signed();
+      a = Binary(k, a, b, at);
+    }
+  }
+
+  // Unary minus binds less tightly than ^: -X^2 is -(X^2).
+  Operand Signed() {
+    std::vector<Token> minus;
+    while (lex_.Peek().kind == Tok::kMinus) minus.push_back(lex_.Take());
+    Operand a = Powers();
+    for (size_t i = minus.size(); i-- > 0;) {
+      const bool literal = a.kind == Operand::kConst && a.literal;
+      a = Unary(Op::kNeg, &Negate, a, minus[i]);
+      if (literal) a.literal = true;  // -5 is still a number as written
+    }
+    return a;
+  }
+
+  // Powers are taken from left to right; an exponent may carry a minus of its own.
+  Operand Powers() {
+    Operand a = Primary();
+    while (lex_.Peek().kind == Tok::kCaret) {
+      const Token at = lex_.Take();
+      std::vector<Token> minus;
+      while (lex_.Peek().kind == Tok::kMinus) minus.push_back(lex_.Take());
+      Operand b = Primary();
+      for (size_t i = minus.size(); i-- > 0;) b = Unary(Op::kNeg, &Negate, b, minus[i]);
+      a = Power(a, b, at);
+    }
+    return a;
+  }
+
+  Operand Primary() {
+    const Token t = lex_.Peek();
+    switch (t.kind) {
+      case Tok::kNumber:
+        lex_.Take();
+        return Constant(t.value, true);
+      case Tok::kLParen: {
+        Deeper deeper(*this, t);
+        lex_.Take();
+        const Operand v = Expression();
+        Expect(Tok::kRParen, "ожидалась )");
+        return v;
+      }
+      case Tok::kName: {
+        const int reg = VariableRegister(t.lower);
+        if (reg >= 0 || t.lower == "i") {
+          lex_.Take();
+          Operand v;
+          v.kind = Operand::kVar;
+          v.reg = static_cast<uint8_t>(reg >= 0 ? reg : kRegI);
+          return v;
+        }
+        if (t.lower == "pi") {
+          lex_.Take();
+          return Constant(PI);
+        }
+        if (const Function* f = FindFunction(t.lower)) {
+          Deeper deeper(*this, t);
+          lex_.Take();
+          Expect(Tok::kLParen, "ожидалась (");
+          const Operand a = Expression();
+          Expect(Tok::kRParen, "ожидалась )");
+          return Unary(f->op, f->eval, a, t);
+        }
+        if (IsKeyword(t.lower)) Fail(t, "ожидалось выражение");
+        Fail(t, "неизвестное имя «" + t.text + "»");
+      }
+      default:
+        Fail(t, "ожидалось выражение");
+    }
+  }
+
+  // --- Conditions ---
+
+  // A side that is computed, or a fractional constant, is compared with 32-bit
+  // precision; a plain variable or a whole number as written is compared as it is.
+  Operand Side(Operand o) {
+    if (o.kind == Operand::kConst) {
+      if (!(o.literal && std::floor(o.value) == o.value)) o.value = F32(o.value);
+    } else if (o.kind == Operand::kTemp) {
+      Emit(Op::kReduce, o.reg, o.reg);
+    }
+    return o;
+  }
+
+  Operand Comparison() {
+    const Operand a = Side(Expression());
+    const Token at = lex_.Peek();
+    Rel rel;
+    switch (at.kind) {
+      case Tok::kEq:
+        rel = Rel::kEq;
+        break;
+      case Tok::kNe:
+        rel = Rel::kNe;
+        break;
+      case Tok::kLt:
+        rel = Rel::kLt;
+        break;
+      case Tok::kLe:
+        rel = Rel::kLe;
+        break;
+      case Tok::kGt:
+        rel = Rel::kGt;
+        break;
+      case Tok::kGe:
+        rel = Rel::kGe;
+        break;
+      default:
+        Fail(at, "ожидалось сравнение: =, <>, <, <=, > или >=");
+    }
+    lex_.Take();
+    const Operand b = Side(Expression());
+    if (a.kind == Operand::kConst && b.kind == Operand::kConst) {
+      return Constant(Holds(rel, a.value, b.value) ? 1 : 0);
+    }
+    Release(b);
+    Release(a);
+    const Operand d = Temp(at);
+    if (b.kind == Operand::kConst) {
+      Emit(CompareOp(rel, true), d.reg, a.reg, 0, 0, b.value);
+    } else if (a.kind == Operand::kConst) {
+      Emit(CompareOp(Mirror(rel), true), d.reg, b.reg, 0, 0, a.value);
+    } else {
+      Emit(CompareOp(rel, false), d.reg, a.reg, b.reg);
+    }
+    return d;
+  }
+
+  // Comparisons joined by "or"; every one is evaluated, so that a failing operation in
+  // any of them ends the evaluation.
+  Operand Condition() {
+    Operand c = Comparison();
+    while (PeekName("or")) {
+      const Token at = lex_.Take();
+      const Operand d = Comparison();
+      if (c.kind == Operand::kConst && d.kind == Operand::kConst) {
+        c = Constant(c.value != 0 || d.value != 0 ? 1 : 0);
+        continue;
+      }
+      c = InRegister(c, at);
+      const Operand e = InRegister(d, at);
+      Release(e);
+      Release(c);
+      const Operand r = Temp(at);
+      Emit(Op::kOr, r.reg, c.reg, e.reg);
+      c = r;
+    }
+    return c;
+  }
+
+  // --- Steps ---
+
+  void Steps(bool inBlock) {
+    for (;;) {
+      const Token t = lex_.Peek();
+      switch (t.kind) {
+        case Tok::kSemicolon:
+          lex_.Take();
+          continue;
+        case Tok::kRBracket:
+          if (inBlock) return;
+          Fail(t, "лишняя ]");
+        case Tok::kEnd:
+          if (inBlock) Fail(t, "ожидалась ]");
+          return;
+        default:
+          break;
+      }
+      Step();
+      const Token after = lex_.Peek();
+      switch (after.kind) {
+        case Tok::kSemicolon:
+        case Tok::kRBracket:
+        case Tok::kEnd:
+          continue;
+        case Tok::kRParen:
+          Fail(after, "лишняя )");
+        default:
+          Fail(after, "ожидалась ;");
+      }
+    }
+  }
+
+  void Block() {
+    const Token open = lex_.Peek();
+    Expect(Tok::kLBracket, "ожидалась [");
+    Deeper deeper(*this, open);
+    Steps(true);
+    lex_.Take();  // the ]
+  }
+
+  void Step() {
+    const Token t = lex_.Peek();
+    if (t.kind == Tok::kYield) {
+      lex_.Take();
+      Emit(Op::kYield);
+      return;
+    }
+    if (t.kind == Tok::kRParen) Fail(t, "лишняя )");
+    if (t.kind != Tok::kName) Fail(t, "ожидался шаг формулы");
+    const int reg = VariableRegister(t.lower);
+    if (reg >= 0) return Assignment(reg);
+    if (t.lower == "rotate") return Rotation();
+    if (t.lower == "repeat") return Repeat();
+    if (t.lower == "for") return For();
+    if (t.lower == "if") return If();
+    lex_.Take();
+    const bool assigning = lex_.Peek().kind == Tok::kEq;
+    if (t.lower == "i" && assigning) {
+      Fail(t, "счётчику I нельзя присваивать значение: его значения задаёт цикл for");
+    }
+    if (t.lower == "pi" && assigning) Fail(t, "PI — постоянная, ей нельзя присвоить значение");
+    if (t.lower == "otherwise") Fail(t, "otherwise без if");
+    if (t.lower == "let") Fail(t, "шаг пишется так: let waiting user-interface events run");
+    if (t.lower == "i" || t.lower == "pi" || FindFunction(t.lower) || IsKeyword(t.lower)) {
+      Fail(t, "ожидался шаг формулы");
+    }
+    Fail(t, "неизвестное имя «" + t.text + "»");
+  }
+
+  void Assignment(int reg) {
+    const Token name = lex_.Take();
+    Expect(Tok::kEq, "ожидался знак =");
+    const Operand v = Expression();
+    Release(v);
+    if (reg == kRegZ) {
+      if (v.kind == Operand::kConst) {
+        Emit(Op::kLoadK, kRegZ, 0, 0, 0, v.value);  // finite: constants are
+      } else {
+        Emit(Op::kStoreZ, kRegZ, v.reg);
+      }
+      return;
+    }
+    if (v.kind == Operand::kConst && FitsFloat(v.value)) {
+      Emit(Op::kLoadK, reg, 0, 0, 0, static_cast<float>(v.value));
+      return;
+    }
+    const Operand r = InRegister(v, name);
+    Release(r);
+    Emit(Op::kStore, reg, r.reg);
+  }
+
+  void Rotation() {
+    const Token name = lex_.Take();
+    Deeper deeper(*this, name);
+    Expect(Tok::kLParen, "ожидалась (");
+    Operand arg[3];
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) Expect(Tok::kComma, "ожидалась ,");
+      arg[i] = Expression();
+    }
+    Expect(Tok::kRParen, "ожидалась )");
+    bool constant = true;
+    for (const Operand& a : arg) constant = constant && a.kind == Operand::kConst && FitsFloat(a.value);
+    if (constant) {
+      // The turn of the built-in Rotate, worked out once: the arguments are 32-bit, the
+      // angle in radians is stored with 32-bit precision before its sine and cosine.
+      notation::Rotation rot;
+      rot.X0 = static_cast<float>(arg[0].value);
+      rot.Y0 = static_cast<float>(arg[1].value);
+      const float Angle = static_cast<float>(arg[2].value);
+      float T;
+      if (Store(T, static_cast<double>(Angle) / 180 * PI)) {
+        rot.c = Cos(T);
+        rot.sn = Sin(T);
+        rotations_.push_back(rot);
+        Emit(Op::kRotate, 0, 0, 0, static_cast<int32_t>(rotations_.size()) - 1);
+        return;
+      }
+    }
+    for (Operand& a : arg) a = InRegister(a, name);
+    for (int i = 2; i >= 0; --i) Release(arg[i]);
+    Emit(Op::kRotateR, arg[0].reg, arg[1].reg, arg[2].reg);
+  }
+
+  // The steps of a loop body run `count` times; the repetitions of loops inside loops
+  // multiply.
+  void Loop(const Token& at, int count, int valuesAt) {
+    if (repetitions_ * count > kMaxRepetitions) {
+      Fail(at, "циклы внутри циклов дают вместе больше " + std::to_string(kMaxRepetitions) +
+                   " повторений");
+    }
+    if (loops_ >= kMaxLoopNesting) Fail(at, "слишком глубокая вложенность скобок");
+    const int saved = repetitions_;
+    repetitions_ *= count;
+    const int counter = loops_++;
+    Emit(Op::kLoopStart, 0, counter);
+    const int top = Here();
+    if (valuesAt >= 0) Emit(Op::kSetI, 0, counter, 0, valuesAt);
+    Block();
+    Emit(Op::kLoopNext, count, counter, 0, top);
+    --loops_;
+    repetitions_ = saved;
+  }
+
+  void Repeat() {
+    const Token name = lex_.Take();
+    const Token n = lex_.Peek();
+    if (n.kind != Tok::kNumber || !n.whole || n.value < 1 || n.value > kMaxRepetitions) {
+      Fail(n, "число повторений должно быть целым числом от 1 до " +
+                  std::to_string(kMaxRepetitions));
+    }
+    lex_.Take();
+    if (!PeekName("times")) Fail(lex_.Peek(), "ожидалось слово times");
+    lex_.Take();
+    Loop(name, static_cast<int>(n.value), -1);
+  }
+
+  // One value of I as the list gives it: a whole number that fits a 16-bit integer.
+  int64_t ForValue() {
+    const Token first = lex_.Peek();
+    bool negative = false;
+    if (first.kind == Tok::kMinus) {
+      negative = true;
+      lex_.Take();
+    }
+    const Token n = lex_.Peek();
+    if (n.kind != Tok::kNumber) Fail(n, "ожидалось число");
+    const double v = negative ? -n.value : n.value;
+    if (!n.whole || v < -32768 || v > 32767) {
+      Fail(first, "значения I должны быть целыми числами от -32768 до 32767");
+    }
+    lex_.Take();
+    return static_cast<int64_t>(v);
+  }
+
+  void For() {
+    const Token name = lex_.Take();
+    if (!PeekName("i")) Fail(lex_.Peek(), "цикл for перебирает значения I: ожидалось I");
+    lex_.Take();
+    Expect(Tok::kEq, "ожидался знак =");
+    std::vector<int64_t> list{ForValue()};
+    const std::string tooMany =
+        "в списке больше " + std::to_string(kMaxRepetitions) + " значений I";
+    while (lex_.Peek().kind == Tok::kComma) {
+      lex_.Take();
+      if (lex_.Peek().kind != Tok::kEllipsis) {
+        if (list.size() == static_cast<size_t>(kMaxRepetitions)) Fail(lex_.Peek(), tooMany);
+        list.push_back(ForValue());
+        continue;
+      }
+      // "a, b, ..., c": the values go on from b in steps of b - a up to c.
+      const Token dots = lex_.Take();
+      if (list.size() < 2) Fail(dots, "перед … нужны хотя бы два значения I");
+      const int64_t step = list[1] - list[0];
+      for (size_t i = 2; i < list.size(); ++i) {
+        if (list[i] - list[i - 1] != step) Fail(dots, "значения I перед … должны идти с одним шагом");
+      }
+      if (step == 0) Fail(dots, "значения I перед … должны идти с одним шагом");
+      Expect(Tok::kComma, "ожидалась ,");
+      const Token lastAt = lex_.Peek();
+      const int64_t last = ForValue();
+      const int64_t gap = last - list.back();
+      if (gap % step != 0 || gap / step < 1) {
+        Fail(lastAt, "последнее значение I не лежит в ряду значений перед …");
+      }
+      if (static_cast<int64_t>(list.size()) + gap / step > kMaxRepetitions) Fail(lastAt, tooMany);
+      for (int64_t v = list.back() + step; v != last + step; v += step) list.push_back(v);
+      break;
+    }
+    const int valuesAt = static_cast<int>(values_.size());
+    for (int64_t v : list) values_.push_back(static_cast<double>(v));
+    Loop(name, static_cast<int>(list.size()), valuesAt);
+  }
+
+  void If() {
+    const Token name = lex_.Take();
+    const Operand c = InRegister(Condition(), name);
+    Release(c);
+    const int jumpToElse = Emit(Op::kJumpIfNot, 0, c.reg);
+    Block();
+    if (PeekName("otherwise")) {
+      lex_.Take();
+      const int jumpToEnd = Emit(Op::kJump);
+      code_[jumpToElse].n = Here();
+      Block();
+      code_[jumpToEnd].n = Here();
+    } else {
+      code_[jumpToElse].n = Here();
+    }
+  }
+
+  Lexer lex_;
+  std::vector<Instr> code_;
+  std::vector<notation::Rotation> rotations_;
+  std::vector<double> values_;
+  int top_ = kFirstTemp;  // the first free temporary register
+  int depth_ = 0;
+  int loops_ = 0;
+  int repetitions_ = 1;
+};
+
+}  // namespace
+
+CompileResult Compile(std::string_view text) {
+  CompileResult result;
+  try {
+    const Source src = Decode(text);
+    Compiler compiler(src);
+    result.program = compiler.Run();
+  } catch (const Failure& f) {
+    result.error = CompileError{f.line, f.column, f.message};
+  }
+  return result;
+}
+
+}  // namespace tess::notation

@@ -2,12 +2,15 @@
 // its line and column, and emits the register instructions of the program while it parses.
 // Constant parts of an expression are worked out here, with the very operations the
 // program would run, so that a value cannot depend on where it was computed.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <limits>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "formulas/arith.h"
@@ -350,14 +353,14 @@ bool IsKeyword(const std::string& lower) {
 }
 
 // ----------------------------------------------------------------------------------------
-// Values during compilation: a constant, a variable's register, or a register holding an
-// intermediate value (a temporary, freed in the order it was taken).
+// Values during compilation: a constant, a variable's register, or a value: the result of
+// an instruction, which gets a register of its own once the whole program is known.
 
 struct Operand {
-  enum Kind { kConst, kVar, kTemp } kind = kConst;
+  enum Kind { kConst, kVar, kValue } kind = kConst;
   double value = 0;
   bool literal = false;  // a constant written as a number, perhaps with a minus
-  uint8_t reg = 0;
+  int32_t reg = 0;       // kVar: the variable's register; kValue: the value's number
 };
 
 enum class Rel { kEq, kNe, kLt, kLe, kGt, kGe };
@@ -403,8 +406,73 @@ Op CompareOp(Rel r, bool withConstant) {
   return (withConstant ? kConstOps : kRegOps)[static_cast<int>(r)];
 }
 
+// An instruction before registers are given out: the register fields hold variable
+// registers or value numbers.
+struct IrInstr {
+  Op op = Op::kEnd;
+  int32_t dst = 0, a = 0, b = 0, n = 0;
+  double k = 0;
+};
+
+// Which fields of an instruction name registers it reads or writes.
+struct Access {
+  bool readsDst = false, readsA = false, readsB = false, writesDst = false, writesB = false;
+};
+
+Access AccessOf(Op op) {
+  switch (op) {
+    case Op::kLoadK:
+      return {false, false, false, true, false};
+    case Op::kAdd:
+    case Op::kSub:
+    case Op::kMul:
+    case Op::kDiv:
+    case Op::kPow:
+    case Op::kEq:
+    case Op::kNe:
+    case Op::kLt:
+    case Op::kLe:
+    case Op::kGt:
+    case Op::kGe:
+    case Op::kOr:
+      return {false, true, true, true, false};
+    case Op::kSinCos:
+      return {false, true, false, true, true};
+    case Op::kStoreZ:
+    case Op::kJumpIfNot:
+      return {false, true, false, false, false};
+    case Op::kRotateR:
+      return {true, true, true, false, false};
+    case Op::kRotate:
+    case Op::kJump:
+    case Op::kLoopStart:
+    case Op::kLoopNext:
+    case Op::kSetI:
+    case Op::kYield:
+    case Op::kEnd:
+      return {};
+    default:  // one operand in a, the result in dst
+      return {false, true, false, true, false};
+  }
+}
+
+bool Commutative(Op op) {
+  return op == Op::kAdd || op == Op::kMul || op == Op::kEq || op == Op::kNe || op == Op::kOr;
+}
+
+// The variables an instruction may change, as bits by register number.
+constexpr uint32_t Bit(int reg) { return 1u << reg; }
+constexpr uint32_t kWorkVars = Bit(kRegX) | Bit(kRegY) | Bit(kRegT0) | Bit(kRegT1) |
+                               Bit(kRegT2) | Bit(kRegT3);
+
 // ----------------------------------------------------------------------------------------
 // The parser, which emits as it goes.
+//
+// Every pure operation is numbered by what it computes; the same operation on the same
+// operands later on, with no store in between to a variable it reads, takes the value
+// already computed, and a sine and a cosine of the same value come from one call. Both
+// give the bits a fresh evaluation would give, so a formula computes the same values as
+// the same formula built in, which the C++ compiler treats the same way.
 
 class Compiler {
  public:
@@ -413,7 +481,7 @@ class Compiler {
   std::shared_ptr<const Program> Run() {
     Steps(false);
     Emit(Op::kEnd);
-    return std::make_shared<const Program>(std::move(code_), std::move(rotations_),
+    return std::make_shared<const Program>(Allocate(), std::move(rotations_),
                                            std::move(values_));
   }
 
@@ -442,36 +510,26 @@ class Compiler {
 
   // --- Emitting ---
 
-  int Emit(Op op, int dst = 0, int a = 0, int b = 0, int32_t n = 0, double k = 0) {
-    Instr in;
-    in.op = op;
-    in.dst = static_cast<uint8_t>(dst);
-    in.a = static_cast<uint8_t>(a);
-    in.b = static_cast<uint8_t>(b);
-    in.n = n;
-    in.k = k;
-    code_.push_back(in);
-    return static_cast<int>(code_.size()) - 1;
+  int Emit(Op op, int32_t dst = 0, int32_t a = 0, int32_t b = 0, int32_t n = 0, double k = 0) {
+    ir_.push_back(IrInstr{op, dst, a, b, n, k});
+    at_.push_back(statement_);
+    return static_cast<int>(ir_.size()) - 1;
   }
-  int Here() const { return static_cast<int>(code_.size()); }
+  int Here() const { return static_cast<int>(ir_.size()); }
 
-  Operand Temp(const Token& at) {
-    if (top_ >= kRegisterCount) Fail(at, "выражение слишком сложное");
-    Operand t;
-    t.kind = Operand::kTemp;
-    t.reg = static_cast<uint8_t>(top_++);
-    return t;
+  uint32_t DepsOf(int32_t reg) const {
+    return reg < kFirstTemp ? Bit(reg) : deps_[reg - kFirstTemp];
   }
-  void Release(const Operand& o) {
-    if (o.kind == Operand::kTemp && o.reg < top_) top_ = o.reg;
+  int32_t NewValue(uint32_t deps, int definedAt) {
+    deps_.push_back(deps);
+    definedAt_.push_back(definedAt);
+    return kFirstTemp + static_cast<int32_t>(deps_.size()) - 1;
   }
-  // A constant that has to sit in a register, because the operation that needs it has
-  // no form with a constant.
-  Operand InRegister(const Operand& o, const Token& at) {
-    if (o.kind != Operand::kConst) return o;
-    const Operand t = Temp(at);
-    Emit(Op::kLoadK, t.reg, 0, 0, 0, o.value);
-    return t;
+  static Operand ValueOperand(int32_t v) {
+    Operand o;
+    o.kind = Operand::kValue;
+    o.reg = v;
+    return o;
   }
   static Operand Constant(double v, bool literal = false) {
     Operand o;
@@ -480,16 +538,75 @@ class Compiler {
     return o;
   }
 
-  Operand Unary(Op op, double (*eval)(double), Operand a, const Token& at) {
+  struct Key {
+    Op op;
+    int32_t a, b, n;
+    uint64_t k;
+    bool operator<(const Key& o) const {
+      if (op != o.op) return op < o.op;
+      if (a != o.a) return a < o.a;
+      if (b != o.b) return b < o.b;
+      if (n != o.n) return n < o.n;
+      return k < o.k;
+    }
+  };
+
+  // A pure operation: the value already computed if there is one, else a new one.
+  Operand Pure(Op op, int32_t a, int32_t b = -1, int32_t n = 0, double k = 0) {
+    Key key{op, a, b, n, std::bit_cast<uint64_t>(k)};
+    if (Commutative(op) && key.a > key.b) std::swap(key.a, key.b);
+    if (const auto it = known_.find(key); it != known_.end()) return ValueOperand(it->second);
+    const uint32_t deps = (a >= 0 ? DepsOf(a) : 0) | (b >= 0 ? DepsOf(b) : 0);
+    if (op == Op::kSin || op == Op::kCos) {
+      Key other = key;
+      other.op = op == Op::kSin ? Op::kCos : Op::kSin;
+      if (const auto it = known_.find(other); it != known_.end()) {
+        const int at = definedAt_[it->second - kFirstTemp];
+        IrInstr& pair = ir_[at];
+        const int32_t v = NewValue(deps, at);
+        if (op == Op::kSin) {
+          pair.b = pair.dst;
+          pair.dst = v;
+        } else {
+          pair.b = v;
+        }
+        pair.op = Op::kSinCos;  // the sine to dst, the cosine to b
+        known_[key] = v;
+        return ValueOperand(v);
+      }
+    }
+    const int32_t v = NewValue(deps, Here());
+    Emit(op, v, a, b, n, k);
+    known_[key] = v;
+    return ValueOperand(v);
+  }
+
+  // After a store: values that read the changed variables are computed afresh.
+  void Changed(uint32_t vars) {
+    changed_ |= vars;
+    for (auto it = known_.begin(); it != known_.end();) {
+      if (DepsOf(it->second) & vars) {
+        it = known_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // A constant that has to sit in a register, because the operation that needs it has
+  // no form with a constant.
+  Operand InRegister(const Operand& o) {
+    if (o.kind != Operand::kConst) return o;
+    return Pure(Op::kLoadK, -1, -1, 0, o.value);
+  }
+
+  Operand Unary(Op op, double (*eval)(double), Operand a) {
     if (a.kind == Operand::kConst) {
       const double v = eval(a.value);
       if (std::isfinite(v)) return Constant(v);
-      a = InRegister(a, at);
+      a = InRegister(a);
     }
-    Release(a);
-    const Operand d = Temp(at);
-    Emit(op, d.reg, a.reg);
-    return d;
+    return Pure(op, a.reg);
   }
 
   static double Negate(double v) { return -v; }
@@ -497,7 +614,7 @@ class Compiler {
 
   // a op b for + - * /: with a constant on one side the constant goes into the
   // instruction; + and * give the same bits with their sides swapped.
-  Operand Binary(Tok op, Operand a, Operand b, const Token& at) {
+  Operand Binary(Tok op, Operand a, Operand b) {
     if (a.kind == Operand::kConst && b.kind == Operand::kConst) {
       double v = 0;
       switch (op) {
@@ -515,22 +632,19 @@ class Compiler {
           break;
       }
       if (std::isfinite(v)) return Constant(v);
-      a = InRegister(a, at);
+      a = InRegister(a);
     }
-    Release(b);
-    Release(a);
-    const Operand d = Temp(at);
+    const int i = OpIndex(op);
     if (b.kind == Operand::kConst) {
-      const Op ops[] = {Op::kAddK, Op::kSubK, Op::kMulK, Op::kDivK};
-      Emit(ops[OpIndex(op)], d.reg, a.reg, 0, 0, b.value);
-    } else if (a.kind == Operand::kConst) {
-      const Op ops[] = {Op::kAddK, Op::kRSubK, Op::kMulK, Op::kRDivK};
-      Emit(ops[OpIndex(op)], d.reg, b.reg, 0, 0, a.value);
-    } else {
-      const Op ops[] = {Op::kAdd, Op::kSub, Op::kMul, Op::kDiv};
-      Emit(ops[OpIndex(op)], d.reg, a.reg, b.reg);
+      static constexpr Op kOps[] = {Op::kAddK, Op::kSubK, Op::kMulK, Op::kDivK};
+      return Pure(kOps[i], a.reg, -1, 0, b.value);
     }
-    return d;
+    if (a.kind == Operand::kConst) {
+      static constexpr Op kOps[] = {Op::kAddK, Op::kRSubK, Op::kMulK, Op::kRDivK};
+      return Pure(kOps[i], b.reg, -1, 0, a.value);
+    }
+    static constexpr Op kOps[] = {Op::kAdd, Op::kSub, Op::kMul, Op::kDiv};
+    return Pure(kOps[i], a.reg, b.reg);
   }
   static int OpIndex(Tok op) {
     switch (op) {
@@ -547,25 +661,18 @@ class Compiler {
 
   // a ^ b: the square as the formulas write it, a multiplication; every other exponent
   // through the power function.
-  Operand Power(Operand a, Operand b, const Token& at) {
-    if (b.kind == Operand::kConst && b.value == 2) return Unary(Op::kSq, &Square, a, at);
-    if (a.kind == Operand::kConst && b.kind == Operand::kConst && a.value == a.value) {
+  Operand Power(Operand a, Operand b) {
+    if (b.kind == Operand::kConst && b.value == 2) return Unary(Op::kSq, &Square, a);
+    if (a.kind == Operand::kConst && b.kind == Operand::kConst) {
       const double v = Pow(a.value, b.value);
       if (std::isfinite(v)) return Constant(v);
     }
-    a = InRegister(a, at);
-    Release(b);
-    Release(a);
-    const Operand d = Temp(at);
-    if (b.kind == Operand::kConst) {
-      Emit(Op::kPowK, d.reg, a.reg, 0, 0, b.value);
-    } else {
-      Emit(Op::kPow, d.reg, a.reg, b.reg);
-    }
-    return d;
+    a = InRegister(a);
+    if (b.kind == Operand::kConst) return Pure(Op::kPowK, a.reg, -1, 0, b.value);
+    return Pure(Op::kPow, a.reg, b.reg);
   }
 
-  Operand Modulo(Operand a, const Operand& n, const Token& divisorAt, const Token& at) {
+  Operand Modulo(Operand a, const Operand& n, const Token& divisorAt) {
     if (n.kind != Operand::kConst || !(n.value >= 1 && n.value <= 2147483647.0) ||
         std::floor(n.value) != n.value) {
       Fail(divisorAt, "делитель mod должен быть целым числом от 1 до 2147483647");
@@ -574,12 +681,9 @@ class Compiler {
     if (a.kind == Operand::kConst) {
       const double v = Mod(a.value, divisor);
       if (v == v) return Constant(v);
-      a = InRegister(a, at);
+      a = InRegister(a);
     }
-    Release(a);
-    const Operand d = Temp(at);
-    Emit(Op::kMod, d.reg, a.reg, 0, divisor);
-    return d;
+    return Pure(Op::kMod, a.reg, -1, divisor);
   }
 
   // --- Expressions ---
@@ -589,19 +693,18 @@ class Compiler {
     for (;;) {
       const Tok k = lex_.Peek().kind;
       if (k != Tok::kPlus && k != Tok::kMinus) return a;
-      const Token at = lex_.Take();
-      const Operand b = ModTerm();
-      a = Binary(k, a, b, at);
+      lex_.Take();
+      a = Binary(k, a, ModTerm());
     }
   }
 
   Operand ModTerm() {
     Operand a = Term();
     while (PeekName("mod")) {
-      const Token at = lex_.Take();
+      lex_.Take();
       const Token divisorAt = lex_.Peek();
       const Operand n = Term();
-      a = Modulo(a, n, divisorAt, at);
+      a = Modulo(a, n, divisorAt);
     }
     return a;
   }
@@ -611,20 +714,22 @@ class Compiler {
     for (;;) {
       const Tok k = lex_.Peek().kind;
       if (k != Tok::kStar && k != Tok::kSlash) return a;
-      const Token at = lex_.Take();
-      const Operand b = Signed();
-      a = Binary(k, a, b, at);
+      lex_.Take();
+      a = Binary(k, a, Signed());
     }
   }
 
   // Unary minus binds less tightly than ^: -X^2 is -(X^2).
   Operand Signed() {
-    std::vector<Token> minus;
-    while (lex_.Peek().kind == Tok::kMinus) minus.push_back(lex_.Take());
+    int minus = 0;
+    while (lex_.Peek().kind == Tok::kMinus) {
+      lex_.Take();
+      ++minus;
+    }
     Operand a = Powers();
-    for (size_t i = minus.size(); i-- > 0;) {
+    for (; minus > 0; --minus) {
       const bool literal = a.kind == Operand::kConst && a.literal;
-      a = Unary(Op::kNeg, &Negate, a, minus[i]);
+      a = Unary(Op::kNeg, &Negate, a);
       if (literal) a.literal = true;  // -5 is still a number as written
     }
     return a;
@@ -634,12 +739,15 @@ class Compiler {
   Operand Powers() {
     Operand a = Primary();
     while (lex_.Peek().kind == Tok::kCaret) {
-      const Token at = lex_.Take();
-      std::vector<Token> minus;
-      while (lex_.Peek().kind == Tok::kMinus) minus.push_back(lex_.Take());
+      lex_.Take();
+      int minus = 0;
+      while (lex_.Peek().kind == Tok::kMinus) {
+        lex_.Take();
+        ++minus;
+      }
       Operand b = Primary();
-      for (size_t i = minus.size(); i-- > 0;) b = Unary(Op::kNeg, &Negate, b, minus[i]);
-      a = Power(a, b, at);
+      for (; minus > 0; --minus) b = Unary(Op::kNeg, &Negate, b);
+      a = Power(a, b);
     }
     return a;
   }
@@ -663,7 +771,7 @@ class Compiler {
           lex_.Take();
           Operand v;
           v.kind = Operand::kVar;
-          v.reg = static_cast<uint8_t>(reg >= 0 ? reg : kRegI);
+          v.reg = reg >= 0 ? reg : kRegI;
           return v;
         }
         if (t.lower == "pi") {
@@ -676,7 +784,7 @@ class Compiler {
           Expect(Tok::kLParen, "ожидалась (");
           const Operand a = Expression();
           Expect(Tok::kRParen, "ожидалась )");
-          return Unary(f->op, f->eval, a, t);
+          return Unary(f->op, f->eval, a);
         }
         if (IsKeyword(t.lower)) Fail(t, "ожидалось выражение");
         Fail(t, "неизвестное имя «" + t.text + "»");
@@ -693,9 +801,9 @@ class Compiler {
   Operand Side(Operand o) {
     if (o.kind == Operand::kConst) {
       if (!(o.literal && std::floor(o.value) == o.value)) o.value = F32(o.value);
-    } else if (o.kind == Operand::kTemp) {
-      Emit(Op::kReduce, o.reg, o.reg);
+      return o;
     }
+    if (o.kind == Operand::kValue) return Pure(Op::kReduce, o.reg);
     return o;
   }
 
@@ -730,17 +838,11 @@ class Compiler {
     if (a.kind == Operand::kConst && b.kind == Operand::kConst) {
       return Constant(Holds(rel, a.value, b.value) ? 1 : 0);
     }
-    Release(b);
-    Release(a);
-    const Operand d = Temp(at);
-    if (b.kind == Operand::kConst) {
-      Emit(CompareOp(rel, true), d.reg, a.reg, 0, 0, b.value);
-    } else if (a.kind == Operand::kConst) {
-      Emit(CompareOp(Mirror(rel), true), d.reg, b.reg, 0, 0, a.value);
-    } else {
-      Emit(CompareOp(rel, false), d.reg, a.reg, b.reg);
+    if (b.kind == Operand::kConst) return Pure(CompareOp(rel, true), a.reg, -1, 0, b.value);
+    if (a.kind == Operand::kConst) {
+      return Pure(CompareOp(Mirror(rel), true), b.reg, -1, 0, a.value);
     }
-    return d;
+    return Pure(CompareOp(rel, false), a.reg, b.reg);
   }
 
   // Comparisons joined by "or"; every one is evaluated, so that a failing operation in
@@ -748,19 +850,14 @@ class Compiler {
   Operand Condition() {
     Operand c = Comparison();
     while (PeekName("or")) {
-      const Token at = lex_.Take();
+      lex_.Take();
       const Operand d = Comparison();
       if (c.kind == Operand::kConst && d.kind == Operand::kConst) {
         c = Constant(c.value != 0 || d.value != 0 ? 1 : 0);
         continue;
       }
-      c = InRegister(c, at);
-      const Operand e = InRegister(d, at);
-      Release(e);
-      Release(c);
-      const Operand r = Temp(at);
-      Emit(Op::kOr, r.reg, c.reg, e.reg);
-      c = r;
+      c = InRegister(c);
+      c = Pure(Op::kOr, c.reg, InRegister(d).reg);
     }
     return c;
   }
@@ -783,6 +880,7 @@ class Compiler {
         default:
           break;
       }
+      statement_ = t;
       Step();
       const Token after = lex_.Peek();
       switch (after.kind) {
@@ -798,12 +896,23 @@ class Compiler {
     }
   }
 
-  void Block() {
+  // The steps in brackets. What was computed before a loop is not taken inside it, where
+  // a later round would find the register reused; after a loop or a branch, only what
+  // neither changed is still known.
+  void Block(bool loop) {
     const Token open = lex_.Peek();
     Expect(Tok::kLBracket, "ожидалась [");
     Deeper deeper(*this, open);
+    const auto before = known_;
+    const uint32_t outer = changed_;
+    changed_ = 0;
+    if (loop) known_.clear();
     Steps(true);
     lex_.Take();  // the ]
+    const uint32_t inner = changed_;
+    known_ = before;
+    Changed(inner);
+    changed_ = outer | inner;
   }
 
   void Step() {
@@ -811,6 +920,7 @@ class Compiler {
     if (t.kind == Tok::kYield) {
       lex_.Take();
       Emit(Op::kYield);
+      Changed(kWorkVars);  // event handlers may evaluate formulas
       return;
     }
     if (t.kind == Tok::kRParen) Fail(t, "лишняя )");
@@ -836,25 +946,21 @@ class Compiler {
   }
 
   void Assignment(int reg) {
-    const Token name = lex_.Take();
+    lex_.Take();
     Expect(Tok::kEq, "ожидался знак =");
     const Operand v = Expression();
-    Release(v);
     if (reg == kRegZ) {
       if (v.kind == Operand::kConst) {
-        Emit(Op::kLoadK, kRegZ, 0, 0, 0, v.value);  // finite: constants are
+        Emit(Op::kLoadK, kRegZ, 0, 0, 0, v.value);  // finite, as every constant is
       } else {
         Emit(Op::kStoreZ, kRegZ, v.reg);
       }
-      return;
-    }
-    if (v.kind == Operand::kConst && FitsFloat(v.value)) {
+    } else if (v.kind == Operand::kConst && FitsFloat(v.value)) {
       Emit(Op::kLoadK, reg, 0, 0, 0, static_cast<float>(v.value));
-      return;
+    } else {
+      Emit(Op::kStore, reg, InRegister(v).reg);
     }
-    const Operand r = InRegister(v, name);
-    Release(r);
-    Emit(Op::kStore, reg, r.reg);
+    Changed(Bit(reg));
   }
 
   void Rotation() {
@@ -867,8 +973,11 @@ class Compiler {
       arg[i] = Expression();
     }
     Expect(Tok::kRParen, "ожидалась )");
+    Changed(Bit(kRegX) | Bit(kRegY) | Bit(kRegT0));
     bool constant = true;
-    for (const Operand& a : arg) constant = constant && a.kind == Operand::kConst && FitsFloat(a.value);
+    for (const Operand& a : arg) {
+      constant = constant && a.kind == Operand::kConst && FitsFloat(a.value);
+    }
     if (constant) {
       // The turn of the built-in Rotate, worked out once: the arguments are 32-bit, the
       // angle in radians is stored with 32-bit precision before its sine and cosine.
@@ -885,8 +994,7 @@ class Compiler {
         return;
       }
     }
-    for (Operand& a : arg) a = InRegister(a, name);
-    for (int i = 2; i >= 0; --i) Release(arg[i]);
+    for (Operand& a : arg) a = InRegister(a);
     Emit(Op::kRotateR, arg[0].reg, arg[1].reg, arg[2].reg);
   }
 
@@ -903,8 +1011,11 @@ class Compiler {
     const int counter = loops_++;
     Emit(Op::kLoopStart, 0, counter);
     const int top = Here();
-    if (valuesAt >= 0) Emit(Op::kSetI, 0, counter, 0, valuesAt);
-    Block();
+    if (valuesAt >= 0) {
+      Emit(Op::kSetI, 0, counter, 0, valuesAt);
+      Changed(Bit(kRegI));
+    }
+    Block(true);
     Emit(Op::kLoopNext, count, counter, 0, top);
     --loops_;
     repetitions_ = saved;
@@ -961,7 +1072,9 @@ class Compiler {
       if (list.size() < 2) Fail(dots, "перед … нужны хотя бы два значения I");
       const int64_t step = list[1] - list[0];
       for (size_t i = 2; i < list.size(); ++i) {
-        if (list[i] - list[i - 1] != step) Fail(dots, "значения I перед … должны идти с одним шагом");
+        if (list[i] - list[i - 1] != step) {
+          Fail(dots, "значения I перед … должны идти с одним шагом");
+        }
       }
       if (step == 0) Fail(dots, "значения I перед … должны идти с одним шагом");
       Expect(Tok::kComma, "ожидалась ,");
@@ -971,7 +1084,9 @@ class Compiler {
       if (gap % step != 0 || gap / step < 1) {
         Fail(lastAt, "последнее значение I не лежит в ряду значений перед …");
       }
-      if (static_cast<int64_t>(list.size()) + gap / step > kMaxRepetitions) Fail(lastAt, tooMany);
+      if (static_cast<int64_t>(list.size()) + gap / step > kMaxRepetitions) {
+        Fail(lastAt, tooMany);
+      }
       for (int64_t v = list.back() + step; v != last + step; v += step) list.push_back(v);
       break;
     }
@@ -981,27 +1096,91 @@ class Compiler {
   }
 
   void If() {
-    const Token name = lex_.Take();
-    const Operand c = InRegister(Condition(), name);
-    Release(c);
+    lex_.Take();
+    const Operand c = InRegister(Condition());
     const int jumpToElse = Emit(Op::kJumpIfNot, 0, c.reg);
-    Block();
+    Block(false);
     if (PeekName("otherwise")) {
       lex_.Take();
       const int jumpToEnd = Emit(Op::kJump);
-      code_[jumpToElse].n = Here();
-      Block();
-      code_[jumpToEnd].n = Here();
+      ir_[jumpToElse].n = Here();
+      // The second branch starts from what was known before the first.
+      Block(false);
+      ir_[jumpToEnd].n = Here();
     } else {
-      code_[jumpToElse].n = Here();
+      ir_[jumpToElse].n = Here();
     }
   }
 
+  // --- Registers ---
+
+  // Gives every value a register for as long as it is needed, in program order: no value
+  // is needed across the start of a loop, so a register freed here is free on every path.
+  std::vector<Instr> Allocate() {
+    const size_t values = deps_.size();
+    std::vector<int> lastUse(values, -1);
+    auto isValue = [](int32_t r) { return r >= kFirstTemp; };
+    for (size_t i = 0; i < ir_.size(); ++i) {
+      const IrInstr& in = ir_[i];
+      const Access acc = AccessOf(in.op);
+      for (const auto& [reads, r] : {std::pair{acc.readsDst, in.dst}, std::pair{acc.readsA, in.a},
+                                     std::pair{acc.readsB, in.b}}) {
+        if (reads && isValue(r)) lastUse[r - kFirstTemp] = static_cast<int>(i);
+      }
+    }
+    std::vector<uint8_t> phys(values, 0);
+    std::vector<uint8_t> free;
+    for (int r = kRegisterCount - 1; r >= kFirstTemp; --r) free.push_back(static_cast<uint8_t>(r));
+    std::vector<Instr> code;
+    code.reserve(ir_.size());
+    for (size_t i = 0; i < ir_.size(); ++i) {
+      const IrInstr& in = ir_[i];
+      const Access acc = AccessOf(in.op);
+      Instr out;
+      out.op = in.op;
+      out.n = in.n;
+      out.k = in.k;
+      auto reg = [&](int32_t r) {
+        return isValue(r) ? phys[r - kFirstTemp] : static_cast<uint8_t>(r);
+      };
+      out.dst = acc.readsDst || acc.writesDst ? reg(in.dst) : static_cast<uint8_t>(in.dst);
+      out.a = acc.readsA ? reg(in.a) : static_cast<uint8_t>(in.a);
+      out.b = acc.readsB ? reg(in.b) : static_cast<uint8_t>(in.b);
+      // Operands read for the last time give their registers back before the results
+      // take theirs: an instruction reads everything before it writes.
+      for (const auto& [reads, r] : {std::pair{acc.readsDst, in.dst}, std::pair{acc.readsA, in.a},
+                                     std::pair{acc.readsB, in.b}}) {
+        if (reads && isValue(r) && lastUse[r - kFirstTemp] == static_cast<int>(i)) {
+          lastUse[r - kFirstTemp] = -2;  // once, if it is read twice here
+          free.push_back(phys[r - kFirstTemp]);
+        }
+      }
+      for (const auto& [writes, r, field] :
+           {std::tuple{acc.writesDst, in.dst, &out.dst}, std::tuple{acc.writesB, in.b, &out.b}}) {
+        if (!writes || !isValue(r)) continue;
+        if (free.empty()) {
+          throw Failure{at_[i].line, at_[i].column, "выражение слишком сложное"};
+        }
+        phys[r - kFirstTemp] = free.back();
+        free.pop_back();
+        *field = phys[r - kFirstTemp];
+        if (lastUse[r - kFirstTemp] < 0) free.push_back(*field);  // never read
+      }
+      code.push_back(out);
+    }
+    return code;
+  }
+
   Lexer lex_;
-  std::vector<Instr> code_;
+  std::vector<IrInstr> ir_;
+  std::vector<Token> at_;          // the step each instruction belongs to
+  std::vector<uint32_t> deps_;     // per value: the variables it was computed from
+  std::vector<int> definedAt_;     // per value: the instruction that computes it
+  std::map<Key, int32_t> known_;   // what has been computed and is still valid
+  uint32_t changed_ = 0;           // variables stored to in the current block
+  Token statement_;
   std::vector<notation::Rotation> rotations_;
   std::vector<double> values_;
-  int top_ = kFirstTemp;  // the first free temporary register
   int depth_ = 0;
   int loops_ = 0;
   int repetitions_ = 1;

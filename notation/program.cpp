@@ -40,13 +40,17 @@ inline void WriteBack(const double* r, WorkVars& w) {
   w.T3 = static_cast<float>(r[kRegT3]);
 }
 
+// One variable at a time: the caller has just stored X and Y one by one, and a wider load
+// spanning two such stores waits until both have reached the cache, which costs more than
+// many a formula step.
 inline void Load(const WorkVars& w, double* r) {
-  r[kRegX] = w.X;
-  r[kRegY] = w.Y;
-  r[kRegT0] = w.T0;
-  r[kRegT1] = w.T1;
-  r[kRegT2] = w.T2;
-  r[kRegT3] = w.T3;
+  const volatile WorkVars& v = w;
+  r[kRegX] = v.X;
+  r[kRegY] = v.Y;
+  r[kRegT0] = v.T0;
+  r[kRegT1] = v.T1;
+  r[kRegT2] = v.T2;
+  r[kRegT3] = v.T3;
 }
 
 // Rotate as the built-in formulas call it, on the widened variables: T0 takes the new X
@@ -130,6 +134,12 @@ bool Program::Run(FormulaState& s, double& z) const {
       case Op::kCos:
         r[in.dst] = Cos(r[in.a]);
         continue;
+      case Op::kSinCos: {
+        const double v = r[in.a];  // both from one call of the library
+        r[in.dst] = Sin(v);
+        r[in.b] = Cos(v);
+        continue;
+      }
       case Op::kAtan:
         r[in.dst] = Atan(r[in.a]);
         continue;

@@ -36,6 +36,7 @@ enum class Op : uint8_t {
   kMod,     // r[dst] = (r[a] mod n)
   kSin,
   kCos,
+  kSinCos,  // r[dst] = sin(r[a]), r[b] = cos(r[a])
   kAtan,
   kExp,
   kSqrt,

@@ -260,10 +260,16 @@ void Picture::LineTo(double x, double y, Colour c) {
     // Cut to one pixel beyond each edge: a cut end then lies outside the image, where it
     // paints nothing, and the part inside keeps its course.
     if (!ClipSegment(fx0, fy0, fx1, fy1, -1, pixelWidth_, pixelHeight_)) return;
-    fx0 = std::floor(fx0);
-    fy0 = std::floor(fy0);
-    fx1 = std::floor(fx1);
-    fy1 = std::floor(fy1);
+    // Ends at a distance beyond the double's precision are only roughly where the line
+    // crosses the box; they are kept on it all the same.
+    if (!std::isfinite(fx0) || !std::isfinite(fy0) || !std::isfinite(fx1) || !std::isfinite(fy1)) {
+      return;
+    }
+    const auto onBox = [](double v, double hi) { return std::floor(std::clamp(v, -1.0, hi)); };
+    fx0 = onBox(fx0, pixelWidth_);
+    fy0 = onBox(fy0, pixelHeight_);
+    fx1 = onBox(fx1, pixelWidth_);
+    fy1 = onBox(fy1, pixelHeight_);
   }
   // Bresenham between the pixels of the two points; the end point itself is left out,
   // so that joined segments do not paint their joints twice.

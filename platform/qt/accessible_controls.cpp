@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
-#include <QDebug>
 
 #include "platform/qt/control_widgets.h"
 
@@ -21,14 +20,9 @@ QAccessible::Role RoleOf(const Control& c) {
     case Control::Kind::Panel:
       // The frame window's own control is the client area; the others are its panels.
       return c.parent() ? QAccessible::Pane : QAccessible::Client;
-    case Control::Kind::Label:
-      return QAccessible::StaticText;
-    case Control::Kind::List:
-      return QAccessible::ComboBox;
-    case Control::Kind::Line:
-      break;
+    default:  // labels and lists have Qt's own description
+      return QAccessible::Client;
   }
-  return QAccessible::Client;
 }
 
 // Name and description come from the widget (the view keeps them in step); the role, the
@@ -72,7 +66,6 @@ class AccessibleControl final : public QAccessibleWidget {
 QAccessibleInterface* ControlFactory(const QString& className, QObject* object) {
   // Our plain widgets carry no meta-object of their own, so they are asked about as
   // "QWidget"; every other class is Qt's business.
-  qDebug("factory %s %s", qPrintable(className), object ? qPrintable(object->objectName()) : "-");
   if (className != QLatin1String("QWidget") || !object || !object->isWidgetType()) return nullptr;
   const auto* view = dynamic_cast<ControlWidget*>(object);
   if (!view || !view->control()) return nullptr;

@@ -116,9 +116,6 @@ ControlWidget::ControlWidget(Control& control, QWidget& widget, ControlWidget* c
                              FrameClock& clock)
     : control_(&control), widget_(widget), container_(container), clock_(clock) {
   widget_.setObjectName(ToQString(control.name()));
-  // A screen reader names the control by its caption and describes it by the name the
-  // program knows it by.
-  widget_.setAccessibleDescription(ToQString(control.name()));
   widget_.setMouseTracking(true);
   clock_.Add(this);
 }
@@ -163,6 +160,10 @@ void ControlWidget::SyncCommon() {
     font_ = c.font();
     widget_.setFont(ToQFont(font_));
   }
+  // A screen reader names the control by its caption and describes it by the name the
+  // program knows it by. Not before the first sync: telling Qt from inside the widget's
+  // constructor would make it describe a half-built widget, and keep that description.
+  if (!synced_) widget_.setAccessibleDescription(ToQString(c.name()));
   const std::string& spoken = c.accessibleName().empty() ? c.caption() : c.accessibleName();
   if (!synced_ || spoken != accessibleName_) {
     accessibleName_ = spoken;

@@ -98,8 +98,9 @@ Answer QtServices::MessageBox(const MessageBoxRequest& request) {
       choices = {{Answer::Yes, "&Yes", "Да"}, {Answer::No, "&No", "Нет"}};
       break;
     case Buttons::YesNoCancel:
-      choices = {
-          {Answer::Yes, "&Yes", "Да"}, {Answer::No, "&No", "Нет"}, {Answer::Cancel, "Cancel", "Отмена"}};
+      choices = {{Answer::Yes, "&Yes", "Да"},
+                 {Answer::No, "&No", "Нет"},
+                 {Answer::Cancel, "Cancel", "Отмена"}};
       break;
   }
   for (const Choice& c : choices) {

@@ -31,8 +31,8 @@ namespace {
 // The keys of the Russian layout's letters А to Я, by the Windows code of the key each
 // lies on: Б is on the comma key, Ж on the semicolon key, and so on.
 constexpr int kCyrillicKeys[32] = {
-    70,  188, 68, 85, 76, 84, 186, 80, 66, 81,  82, 75, 86,  89,  74,  71,  // А to П
-    72,  67,  78, 69, 65, 219, 87, 88, 73, 79, 221, 83, 77, 222, 190, 90,  // Р to Я
+    70, 188, 68, 85, 76, 84,  186, 80, 66, 81, 82,  75, 86, 89,  74,  71,  // А to П
+    72, 67,  78, 69, 65, 219, 87,  88, 73, 79, 221, 83, 77, 222, 190, 90,  // Р to Я
 };
 
 }  // namespace

@@ -3,16 +3,25 @@
 // handler has returned.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <thread>
 
 #include "platform/qt/qt_services.h"
+#include "platform/qt/qt_support.h"
 
 namespace tess::platform {
 namespace {
@@ -26,6 +35,23 @@ void WhenModal(std::function<void(QWidget*)> act) {
   });
 }
 
+// The same for a message box that opens over another dialog.
+void WhenMessageBox(std::function<void(QMessageBox*)> act) {
+  QTimer::singleShot(0, [act] {
+    if (QTest::qWaitFor([] {
+          return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+        })) {
+      act(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+    }
+  });
+}
+
+// The names a screen reader hears for the buttons among `a` and its children.
+void ButtonNames(QAccessibleInterface* a, QStringList& names) {
+  if (a->role() == QAccessible::PushButton) names << a->text(QAccessible::Name);
+  for (int i = 0; i < a->childCount(); ++i) ButtonNames(a->child(i), names);
+}
+
 TEST(QtServicesTest, MessageBoxAnswers) {
   struct Case {
     Buttons buttons;
@@ -34,6 +60,7 @@ TEST(QtServicesTest, MessageBoxAnswers) {
     Answer expected;
     QStringList texts;
   };
+  // The Latin "OK" is also what Qt's Russian translation says.
   const Case cases[] = {
       {Buttons::Ok, Answer::Ok, Qt::Key_Return, Answer::Ok, {"OK"}},
       {Buttons::Ok, Answer::Ok, Qt::Key_Escape, Answer::Ok, {"OK"}},
@@ -44,15 +71,20 @@ TEST(QtServicesTest, MessageBoxAnswers) {
   };
   QtServices services;
   for (const Case& c : cases) {
-    QStringList texts;
-    QString title;
+    QStringList texts, spoken;
+    QString title, spokenTitle, spokenText;
     QMessageBox::Icon icon{};
     WhenModal([&](QWidget* w) {
       auto* box = qobject_cast<QMessageBox*>(w);
       ASSERT_NE(box, nullptr);
-      for (QAbstractButton* b : box->buttons()) texts << b->text();
+      // The translation marks the access keys (Alt+Д); the words are what counts.
+      for (QAbstractButton* b : box->buttons()) texts << b->text().remove('&');
       title = box->windowTitle();
       icon = box->icon();
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+      spokenTitle = a->text(QAccessible::Name);
+      spokenText = a->text(QAccessible::Value);
+      ButtonNames(a, spoken);
       QTest::keyClick(box, c.key);
     });
     MessageBoxRequest request;
@@ -67,6 +99,145 @@ TEST(QtServicesTest, MessageBoxAnswers) {
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(title, QString("TESS0707"));
     EXPECT_EQ(icon, QMessageBox::Warning);
+    // A screen reader hears the title, the text and every button.
+    EXPECT_EQ(spokenTitle, title);
+    EXPECT_EQ(spokenText, QString("Первая строка\nВторая строка"));
+    spoken.sort();
+    EXPECT_EQ(spoken, expected);
+  }
+}
+
+// Makes an empty file (and its folder) and gives its path.
+QString Touch(const QString& path) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  return path;
+}
+
+bool RussianQtInstalled() {
+  return QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm");
+}
+
+TEST(QtFileDialogTest, OpensInTheFolderAskedForWithTheGivenNameTitleAndFilter) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = QDir(dir.path()).absolutePath();
+  const QString kept = Touch(root + "/узор.01");
+  const QString other = Touch(root + "/данные/другой.02");
+  QtServices services;
+  FileDialogRequest request;
+  request.initialFolder = root.toStdString();
+  request.fileName = kept.toStdString();
+  request.filter = "Файл данных (*.0*)|*.0*";
+  request.title = "Открыть файл с расширением *.dir";
+
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog->windowTitle(), QString("Открыть файл с расширением *.dir"));
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"Файл данных (*.0*)"});
+    EXPECT_EQ(dialog->directory().absolutePath(), root);
+    EXPECT_EQ(dialog->selectedFiles(), QStringList{kept});
+    // The user goes elsewhere and chooses a file there.
+    dialog->setDirectory(root + "/данные");
+    dialog->selectFile("другой.02");
+    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+  });
+  FileDialogResult chosen = services.OpenFileDialog(request);
+  EXPECT_FALSE(chosen.failed);
+  EXPECT_EQ(chosen.fileName, root.toStdString() + "/данные/другой.02");  // UTF-8
+
+  // The next dialog opens in the folder asked for again, with the name from elsewhere in
+  // its field; a cancel is no error.
+  request.fileName = chosen.fileName;
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), root);
+    EXPECT_EQ(dialog->selectedFiles(), QStringList{other});
+    dialog->reject();
+  });
+  chosen = services.OpenFileDialog(request);
+  EXPECT_FALSE(chosen.failed);
+  EXPECT_TRUE(chosen.fileName.empty());
+}
+
+TEST(QtFileDialogTest, SaveDialogAsksBeforeReplacingAFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = QDir(dir.path()).absolutePath();
+  Touch(root + "/узор.png");
+  QtServices services;
+  FileDialogRequest request;
+  request.initialFolder = root.toStdString();
+  request.filter = "Рисунок PNG|*.png";
+  request.title = "Сохранить узор";
+
+  // A new name is taken without a question.
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"Рисунок PNG (*.png)"});
+    dialog->selectFile("новый.png");
+    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+  });
+  EXPECT_EQ(services.SaveFileDialog(request).fileName, root.toStdString() + "/новый.png");
+
+  // An existing one only after the user agreed to replace it.
+  QString question;
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    WhenMessageBox([&](QMessageBox* box) {
+      question = box->text();
+      box->button(QMessageBox::Yes)->click();
+    });
+    dialog->selectFile("узор.png");
+    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+  });
+  const FileDialogResult chosen = services.SaveFileDialog(request);
+  EXPECT_FALSE(chosen.failed);
+  EXPECT_EQ(chosen.fileName, root.toStdString() + "/узор.png");
+  EXPECT_TRUE(question.contains("узор.png")) << question.toStdString();
+  if (RussianQtInstalled()) {
+    EXPECT_TRUE(question.contains("уже существует")) << question.toStdString();
+  }
+}
+
+TEST(QtFileDialogTest, QtsOwnTextsAreRussian) {
+  if (!RussianQtInstalled()) GTEST_SKIP() << "Qt's Russian translation is not installed";
+  QtServices services;
+  EXPECT_EQ(QLocale().language(), QLocale::Russian);
+  QString open, cancel, name;
+  WhenModal([&](QWidget* w) {
+    auto* buttons = w->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    open = buttons->button(QDialogButtonBox::Open)->text();
+    cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+    if (auto* label = w->findChild<QLabel*>("fileNameLabel")) name = label->text().remove('&');
+    static_cast<QDialog*>(w)->reject();
+  });
+  services.OpenFileDialog({});
+  EXPECT_EQ(open.remove('&'), QString("Открыть"));
+  EXPECT_EQ(cancel.remove('&'), QString("Отмена"));
+  EXPECT_EQ(name, QString("Имя файла:"));
+}
+
+TEST(QtFileDialogTest, FailsOutsideTheWindowsThread) {
+  QtServices services;
+  FileDialogResult opened, saved;
+  std::thread([&] {
+    opened = services.OpenFileDialog({});
+    saved = services.SaveFileDialog({});
+  }).join();
+  for (const FileDialogResult& r : {opened, saved}) {
+    EXPECT_TRUE(r.failed);
+    EXPECT_FALSE(r.errorText.empty());
+    EXPECT_TRUE(r.fileName.empty());
   }
 }
 
@@ -77,7 +248,7 @@ TEST(QtServicesTest, ColourChooserSpeaksTheProgramsColourValues) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->currentColor(), QColor(10, 20, 30));
     dialog->setCurrentColor(QColor(200, 100, 50));
-    dialog->accept();
+    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
   });
   EXPECT_EQ(services.ChooseColour(RGB(10, 20, 30)), RGB(200, 100, 50));
 

@@ -267,6 +267,8 @@ TEST_F(WindowTest, EveryKeyInTheFieldReachesTheProgramBeforeItEditsTheField) {
   std::vector<std::string> textAtKey;
   int selections = 0;
   field->onKeyDown = [&](int code) {
+    // Shift and Ctrl on their own are reported too, as the keyboard sends them.
+    if (code == 16 || code == 17) return;
     keys.push_back(code);
     textAtKey.push_back(field->text());
   };
@@ -297,8 +299,7 @@ TEST_F(WindowTest, EveryKeyInTheFieldReachesTheProgramBeforeItEditsTheField) {
   EXPECT_EQ(field->selected(), 2);
   EXPECT_EQ(Combo(*field)->currentIndex(), 2);
   EXPECT_EQ(selections, 0);
-  EXPECT_EQ(keys.size(), 8u);
-  EXPECT_EQ(keys[1], 46);
+  EXPECT_EQ(keys, (std::vector<int>{65, 46, 72, 74, 86, 188, 83, 13}));
 }
 
 TEST_F(WindowTest, ListsDropDownAsWideAsTheirLongestLine) {
@@ -375,18 +376,21 @@ TEST_F(WindowTest, ScreenReadersLearnWhatEachControlIs) {
 }
 
 TEST_F(WindowTest, PropertiesChangedLaterReachTheScreen) {
-  QWidget* first = W(*toggles[0]);
-  const QImage face = first->grab().toImage();
+  const QRect shown(OnScreen(*toggles[0], QPoint(0, 0)), W(*toggles[0])->size());
+  const QImage face = Screen().copy(shown);
   toggles[0]->SetPictureUp("die");
-  EXPECT_NE(first->grab().toImage(), face);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Screen().copy(shown) != face; }));
 
   label->SetWordWrap(true);
   EXPECT_TRUE(static_cast<QLabel*>(W(*label))->wordWrap());
 
-  // A thicker line, also by a single pixel, is drawn anew.
+  // A thicker line, also by a single pixel, is drawn anew: two pixels thick it covers the
+  // row above its own, three thick the row below as well.
+  const QPoint above = OnScreen(*picture, QPoint(100, 49));
   const QPoint below = OnScreen(*picture, QPoint(100, 51));
   line->SetPenWidth(2);
-  QTest::qWait(50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Screen().pixel(above) == qRgb(0, 0, 255); }));
+  EXPECT_EQ(Screen().pixel(below), qRgb(0, 128, 0));
   line->SetPenWidth(3);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Screen().pixel(below) == qRgb(0, 0, 255); }));
 }

@@ -1,0 +1,150 @@
+// The plain controls themselves: a picture area's drawing at and beyond its edges, and
+// the properties that tell the toolkit's view about a change.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "platform/controls.h"
+
+namespace tess::platform {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr Colour kRed = RGB(255, 0, 0);
+
+// A 20 x 10 pixel picture on black.
+struct PictureTest : ::testing::Test {
+  PictureTest() {
+    picture.SetBackground(RGB(0, 0, 0));
+    picture.Move(0, 0, 20 * 15, 10 * 15);
+  }
+  int Painted() const {
+    int n = 0;
+    for (uint32_t p : picture.pixels()) n += p != Picture::ToDisplay(RGB(0, 0, 0));
+    return n;
+  }
+  Picture picture{"PicGraph"};
+};
+
+TEST_F(PictureTest, PointsNotANumberOrFarOutsideHaveNoPixel) {
+  picture.SetPixel(0, 0, kRed);
+  EXPECT_EQ(picture.ReadPixel(0, 0), kRed);
+  EXPECT_EQ(picture.ReadPixel(19 * 15 + 14.9, 9 * 15 + 14.9), 0);
+  for (const double far : {kNaN, kInf, -kInf, 1e300, -1e300, 3e9, -3e9, 20 * 15.0, -0.5}) {
+    EXPECT_EQ(picture.ReadPixel(far, 0), -1) << far;
+    EXPECT_EQ(picture.ReadPixel(0, far), -1) << far;
+  }
+}
+
+TEST_F(PictureTest, LinesToPointsNotANumberOrInfinitelyFarDrawNothing) {
+  for (const double bad : {kNaN, kInf, -kInf}) {
+    picture.MoveTo(5 * 15, 5 * 15);
+    picture.LineTo(bad, 5 * 15, kRed);
+    picture.LineTo(5 * 15, bad, kRed);
+    // From such a point, too.
+    picture.LineTo(10 * 15, 5 * 15, kRed);
+    EXPECT_EQ(Painted(), 0) << bad;
+  }
+}
+
+TEST_F(PictureTest, LinesToFarPointsAreDrawnUpToTheEdge) {
+  // Along row 5, from column 5 towards a point far to the right: columns 5 to 19, nothing
+  // else, and without walking all the way there.
+  picture.MoveTo(5 * 15, 5 * 15);
+  picture.LineTo(1e12, 5 * 15, kRed);
+  EXPECT_EQ(Painted(), 15);
+  EXPECT_EQ(picture.ReadPixel(5 * 15, 5 * 15), kRed);
+  EXPECT_EQ(picture.ReadPixel(19 * 15, 5 * 15), kRed);
+
+  // From far above the left edge down to a point inside; the end point itself is left
+  // out, as for every line.
+  picture.Clear();
+  picture.MoveTo(0, -1e15);
+  picture.LineTo(0, 4 * 15, kRed);
+  EXPECT_EQ(Painted(), 4);
+  EXPECT_EQ(picture.ReadPixel(0, 0), kRed);
+  EXPECT_EQ(picture.ReadPixel(0, 4 * 15), 0);
+
+  // Entirely outside, however long.
+  picture.Clear();
+  picture.MoveTo(-1e15, -1e15);
+  picture.LineTo(1e15, -1e14, kRed);
+  EXPECT_EQ(Painted(), 0);
+
+  // Across the picture from beyond the double's precision: at most roughly the diagonal,
+  // and no conversion out of range on the way.
+  picture.MoveTo(-1e300, -1e300);
+  picture.LineTo(1e300, 1e300, kRed);
+  EXPECT_LE(Painted(), 21);
+}
+
+TEST_F(PictureTest, ShrunkPictureRejectsPixelsOutsideItsNewSize) {
+  picture.SetPixel(15 * 15, 8 * 15, kRed);
+  picture.SetPixel(2 * 15, 2 * 15, kRed);
+  picture.Move(0, 0, 10 * 15, 5 * 15);
+  ASSERT_EQ(picture.pixelWidth(), 10);
+  ASSERT_EQ(picture.pixelHeight(), 5);
+  EXPECT_EQ(picture.pixels().size(), 50u);
+  EXPECT_EQ(picture.ReadPixel(2 * 15, 2 * 15), kRed);  // what was inside stays
+
+  picture.SetPixel(15 * 15, 2 * 15, kRed);
+  picture.SetPixel(2 * 15, 8 * 15, kRed);
+  picture.SetPixel(10 * 15, 4 * 15, kRed);
+  EXPECT_EQ(Painted(), 1);
+  EXPECT_EQ(picture.ReadPixel(15 * 15, 2 * 15), -1);
+  picture.MoveTo(0, 4 * 15);
+  picture.LineTo(30 * 15, 4 * 15, kRed);
+  EXPECT_EQ(Painted(), 11);
+  EXPECT_EQ(picture.pixels().size(), 50u);
+}
+
+struct CountingView : ControlView {
+  void Changed() override { ++changes; }
+  int changes = 0;
+};
+
+// Each property notifies its view once when it changes and not when set to what it holds.
+TEST(ControlPropertiesTest, ChangesAreToldToTheViewOnce) {
+  Label label("LblZmax");
+  Toggle toggle("GP3DFns(1)");
+  Line line("LnProgress");
+  FrameWindow frame("MDIForm1");
+  Button button("Cmd3DSave");
+  const struct {
+    const char* property;
+    Control* control;
+    std::function<void()> set;
+  } cases[] = {
+      {"autoSize", &label, [&] { label.SetAutoSize(true); }},
+      {"wordWrap", &label, [&] { label.SetWordWrap(true); }},
+      {"pictureUp", &toggle, [&] { toggle.SetPictureUp("count-up:У-1"); }},
+      {"pictureDown", &toggle, [&] { toggle.SetPictureDown("count-down:У-1"); }},
+      {"penWidth", &line, [&] { line.SetPenWidth(5); }},
+      {"clientWidth", &frame, [&] { frame.SetClientWidth(12000); }},
+      {"clientHeight", &frame, [&] { frame.SetClientHeight(9000); }},
+      {"accessibleName", &button, [&] { button.SetAccessibleName(" Записать изменений в БД "); }},
+  };
+  for (const auto& c : cases) {
+    CountingView view;
+    c.control->SetView(&view);
+    c.set();
+    c.set();
+    EXPECT_EQ(view.changes, 1) << c.property;
+    c.control->SetView(nullptr);
+  }
+  EXPECT_TRUE(label.autoSize());
+  EXPECT_TRUE(label.wordWrap());
+  EXPECT_EQ(toggle.pictureUp(), "count-up:У-1");
+  EXPECT_EQ(toggle.pictureDown(), "count-down:У-1");
+  EXPECT_EQ(line.penWidth(), 5);
+  EXPECT_EQ(frame.clientWidth(), 12000);
+  EXPECT_EQ(frame.clientHeight(), 9000);
+  EXPECT_EQ(button.accessibleName(), " Записать изменений в БД ");
+}
+
+}  // namespace
+}  // namespace tess::platform

@@ -126,8 +126,28 @@ bool Program::Run(FormulaState& s, double& z) const {
         r[in.dst] = PowKeepingFailure(r[in.a], in.k);
         continue;
       case Op::kMod:
-        r[in.dst] = Mod(r[in.a], in.n);
-        continue;
+        // The divisors the tables use, each as a constant of its own: a division by a
+        // constant is a few shifts, one by a variable is dozens of cycles.
+        switch (in.n) {
+          case 2:
+            r[in.dst] = Mod(r[in.a], 2);
+            continue;
+          case 4:
+            r[in.dst] = Mod(r[in.a], 4);
+            continue;
+          case 8:
+            r[in.dst] = Mod(r[in.a], 8);
+            continue;
+          case 16:
+            r[in.dst] = Mod(r[in.a], 16);
+            continue;
+          case 128:
+            r[in.dst] = Mod(r[in.a], 128);
+            continue;
+          default:
+            r[in.dst] = Mod(r[in.a], in.n);
+            continue;
+        }
       case Op::kSin:
         r[in.dst] = Sin(r[in.a]);
         continue;
@@ -236,9 +256,11 @@ bool Program::Run(FormulaState& s, double& z) const {
       case Op::kYield:
         // An event handler may paint and so evaluate formulas on the same working
         // variables; the steps after this one see what it left, as a built-in's would.
-        WriteBack(r, s.w);
-        s.yield();
-        Load(s.w, r);
+        if (s.yield.run) {
+          WriteBack(r, s.w);
+          s.yield();
+          Load(s.w, r);
+        }
         continue;
       case Op::kEnd:
         break;

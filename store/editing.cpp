@@ -92,8 +92,8 @@ std::optional<OpenFailure> OpenINIFile(platform::Services& sys, const std::strin
   const platform::FileDialogResult chosen = sys.OpenFileDialog(request);
   if (chosen.failed) {
     const std::string& name = chosen.fileName.empty() ? keptPath : chosen.fileName;
-    return OpenFailure{"OpenINIFile: " + name.substr(name.find_last_of('/') + 1),
-                       chosen.errorCode, chosen.errorText};
+    return OpenFailure{"OpenINIFile: " + name.substr(name.find_last_of('/') + 1), chosen.errorCode,
+                       chosen.errorText};
   }
   // The choice is kept for the next use of the command; the file itself is not read.
   if (!chosen.fileName.empty()) keptPath = chosen.fileName;

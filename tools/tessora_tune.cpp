@@ -17,6 +17,7 @@
 #include "render/colour.h"
 #include "render/frame.h"
 #include "render/geometry.h"
+#include "render/oklab.h"
 #include "store/ini.h"
 #include "ui/edition.h"
 
@@ -146,46 +147,6 @@ struct PaletteSpec {
   std::vector<Colour> anchors;
 };
 
-// Colour blending in the OKLab space, so that the steps between anchors look even.
-struct Lab {
-  double L, a, b;
-};
-double ToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double ToGamma(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
-Lab ToLab(Colour c) {
-  const double r = ToLinear(tess::Red(c) / 255.0), g = ToLinear(tess::Green(c) / 255.0),
-               b = ToLinear(tess::Blue(c) / 255.0);
-  const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-  const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-  const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
-  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-          1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-}
-Colour FromLab(const Lab& c) {
-  const double l = std::pow(c.L + 0.3963377774 * c.a + 0.2158037573 * c.b, 3);
-  const double m = std::pow(c.L - 0.1055613458 * c.a - 0.0638541728 * c.b, 3);
-  const double s = std::pow(c.L - 0.0894841775 * c.a - 1.2914855480 * c.b, 3);
-  auto channel = [](double v) {
-    return static_cast<unsigned>(std::lround(std::clamp(ToGamma(v), 0.0, 1.0) * 255));
-  };
-  return tess::RGB(channel(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s),
-                   channel(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s),
-                   channel(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s));
-}
-
-std::array<Colour, 16> Blend(const std::vector<Colour>& anchors) {
-  std::array<Colour, 16> out{};
-  for (int k = 0; k < 16; ++k) {
-    const double t = k * (anchors.size() - 1) / 15.0;
-    const size_t i = std::min(static_cast<size_t>(t), anchors.size() - 2);
-    const double f = t - i;
-    const Lab a = ToLab(anchors[i]), b = ToLab(anchors[i + 1]);
-    out[k] = FromLab({a.L + (b.L - a.L) * f, a.a + (b.a - a.a) * f, a.b + (b.b - a.b) * f});
-  }
-  return out;
-}
-
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "tessora-tune: %s\n", message.c_str());
   std::exit(1);
@@ -272,7 +233,8 @@ int main(int argc, char** argv) {
   db.palettes.InxSpectrs = static_cast<int16_t>(std::min<size_t>(palettes.size(), 151) - 1);
   for (int p = 0; p <= db.palettes.InxSpectrs; ++p) {
     db.palettes.StrNameSps[p] = palettes[p].name;
-    const auto colours = Blend(palettes[p].anchors);
+    // Blended in OKLab, so that the steps between anchors look even.
+    const auto colours = tess::BlendSixteen(palettes[p].anchors);
     std::copy(colours.begin(), colours.end(), db.palettes.Pal[p].begin());
   }
   db.patterns.InxFns = 100;

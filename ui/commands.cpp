@@ -69,8 +69,12 @@ void AttachButtons(platform::Control& c, CommandTable& table) {
 
 }  // namespace
 
-std::string_view CommandTable::MenuItemOf(Command id) { return kBindings[Index(id)].menuItem; }
-std::string_view CommandTable::ButtonOf(Command id) { return kBindings[Index(id)].button; }
+std::string_view CommandTable::MenuItemOf(Command id) {
+  return kBindings[Index(id)].menuItem;
+}
+std::string_view CommandTable::ButtonOf(Command id) {
+  return kBindings[Index(id)].button;
+}
 
 void CommandTable::Run(Command id) {
   if (const Entry& e = entries_[Index(id)]; e.run) e.run();

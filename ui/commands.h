@@ -13,13 +13,13 @@
 namespace tess {
 
 enum class Command {
-  OpenFile,     // mnuFileINI, Cmd3DFile
-  SaveIniFile,  // mnuSaveINI: does nothing
-  MainHelp,     // mnuFileHlp
-  Exit,         // mnuFileExit (F12)
-  NonStop,      // mnuRejNS
-  StopCard,     // mnuRejSC
-  ModeHelp,     // mnuRejHlp
+  OpenFile,          // mnuFileINI, Cmd3DFile
+  SaveIniFile,       // mnuSaveINI: does nothing
+  MainHelp,          // mnuFileHlp
+  Exit,              // mnuFileExit (F12)
+  NonStop,           // mnuRejNS
+  StopCard,          // mnuRejSC
+  ModeHelp,          // mnuRejHlp
   PatternsInOrder,   // mnuSlideFns(1)
   PatternsAtRandom,  // mnuSlideFns(2)
   PatternCount1,     // mnuSlideFns(4) (F5) to (7)
@@ -33,19 +33,19 @@ enum class Command {
   PaletteCount2,
   PaletteCount3,
   PaletteCount4,
-  PalettesHelp,  // mnuSlideSps(9)
-  DatabaseWork,  // mnuOption(1)
-  SaveChanges,   // mnuOption(2), Cmd3DSave
-  Hints,         // mnuOption(4)
-  OptionsHelp,   // mnuOption(6)
-  ClearFromMenu, // mnuService(1): clears, and beeps where the edition does
-  Clear,         // Cmd3DClear
-  Visors,        // mnuService(2), Cmd3DVizir
-  Names,         // mnuService(3) (F9), Cmd3DFull
-  ServiceHelp,   // mnuService(5)
-  About,         // mnuHelp(1)
-  Authors,       // mnuHelp(2)
-  Help,          // mnuHelp(4): opens nothing
+  PalettesHelp,   // mnuSlideSps(9)
+  DatabaseWork,   // mnuOption(1)
+  SaveChanges,    // mnuOption(2), Cmd3DSave
+  Hints,          // mnuOption(4)
+  OptionsHelp,    // mnuOption(6)
+  ClearFromMenu,  // mnuService(1): clears, and beeps where the edition does
+  Clear,          // Cmd3DClear
+  Visors,         // mnuService(2), Cmd3DVizir
+  Names,          // mnuService(3) (F9), Cmd3DFull
+  ServiceHelp,    // mnuService(5)
+  About,          // mnuHelp(1)
+  Authors,        // mnuHelp(2)
+  Help,           // mnuHelp(4): opens nothing
   kCount
 };
 

@@ -198,6 +198,8 @@ void BuildValueBoxes(Panel& funct, WindowControls& c, const EditionLayout& e) {
        {std::tuple{&c.LblZmax, "LblZmax", 0.0}, std::tuple{&c.LblZmin, "LblZmin", 495.0}}) {
     *label = Put<Label>(*c.PicUpDn, {660, top, 0, 195}, name);
     Colours(**label, kBlack, kWhite);
+    // The small font keeps two-digit values ("10.0") inside the panel's right edge.
+    (*label)->SetFont(kSmallCyr);
     (*label)->SetAutoSize(true);
   }
 }

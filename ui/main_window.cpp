@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/defaults.h"
 #include "render/graph.h"
 #include "render/painter.h"
 #include "render/slides.h"
 #include "render/strip.h"
-#include "data/defaults.h"
 #include "store/ini.h"
 #include "store/location.h"
 #include "ui/error_report.h"
@@ -21,9 +21,7 @@ using platform::Pointer;
 
 MainWindow::MainWindow(const Edition& edition, platform::Services& services,
                        std::string settingsPath)
-    : stage(db, *edition.library, services, edition.render),
-      edition_(edition),
-      sys_(services) {
+    : stage(db, *edition.library, services, edition.render), edition_(edition), sys_(services) {
   settingsFile.path = std::move(settingsPath);
   frame_ = BuildMainWindow(c, edition);
   Stage& s = stage;
@@ -68,18 +66,32 @@ void MainWindow::Wire() {
   }
   c.GP3DFnsRnd->onChange = [this](bool v) { PatternOrder(v); };
   c.GP3DSpsRnd->onChange = [this](bool v) { PaletteOrder(v); };
-  c.GP3DNonStop->onChange = [this](bool v) { SlideMode(v); };
-  c.GP3DAnalys->onChange = [this](bool v) { SetAnalys(v); };
+  c.GP3DNonStop->onChange = [this](bool v) {
+    SlideMode(v);
+    NameToolbarButtons();
+  };
+  c.GP3DAnalys->onChange = [this](bool v) {
+    SetAnalys(v);
+    NameToolbarButtons();
+  };
 
   c.CboFunction->onSelect = [this](int i) { PatternSelected(i); };
   c.CboSpectr->onSelect = [this](int i) { PaletteSelected(i); };
   c.CboFunction->onKeyDown = [this](int code) { PatternListKey(code); };
   c.CboSpectr->onKeyDown = [this](int code) { PaletteListKey(code); };
   using platform::MouseButton;
-  c.CmdMMax->onMouseDown = [this](MouseButton, int mods, double, double) { ScaleCommand(Scale::M, true, mods); };
-  c.CmdMMin->onMouseDown = [this](MouseButton, int mods, double, double) { ScaleCommand(Scale::M, false, mods); };
-  c.CmdMzMax->onMouseDown = [this](MouseButton, int mods, double, double) { ScaleCommand(Scale::Mz, true, mods); };
-  c.CmdMzMin->onMouseDown = [this](MouseButton, int mods, double, double) { ScaleCommand(Scale::Mz, false, mods); };
+  c.CmdMMax->onMouseDown = [this](MouseButton, int mods, double, double) {
+    ScaleCommand(Scale::M, true, mods);
+  };
+  c.CmdMMin->onMouseDown = [this](MouseButton, int mods, double, double) {
+    ScaleCommand(Scale::M, false, mods);
+  };
+  c.CmdMzMax->onMouseDown = [this](MouseButton, int mods, double, double) {
+    ScaleCommand(Scale::Mz, true, mods);
+  };
+  c.CmdMzMin->onMouseDown = [this](MouseButton, int mods, double, double) {
+    ScaleCommand(Scale::Mz, false, mods);
+  };
   c.CmdUp->onClick = [this] { ShiftCommand(+1); };
   c.CmdDn->onClick = [this] { ShiftCommand(-1); };
   for (int k = 0; k < 3; ++k) c.CmdRange[k]->onClick = [this, k] { RangeCommand(stage, k); };
@@ -92,6 +104,32 @@ void MainWindow::Wire() {
     PictureClick(stage, x, y, db.settings.InxAnalys != 0);
   };
   WireHints();
+  NameToolbarButtons();
+}
+
+// A picture button has no caption: screen readers and automation know it by its hint,
+// which for two of them follows their state.
+void MainWindow::NameToolbarButtons() {
+  const EditionTexts& texts = *edition_.texts;
+  auto name = [&](platform::Control* b, HintFor what, int k = 0, bool down = false) {
+    if (!b || !b->caption().empty()) return;
+    std::string text = Hint(texts, what, k, down).value_or(std::string());
+    const size_t first = text.find_first_not_of(' ');
+    text = first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    b->SetAccessibleName(text);
+  };
+  name(c.GP3DNonStop, HintFor::NonStop, 0, c.GP3DNonStop->down());
+  for (int k = 1; k <= 4; ++k) {
+    name(c.GP3DFns[k], HintFor::PatternCount, k);
+    name(c.GP3DSps[k], HintFor::PaletteCount, k);
+  }
+  name(c.GP3DFnsRnd, HintFor::PatternOrder);
+  name(c.GP3DSpsRnd, HintFor::PaletteOrder);
+  name(c.Cmd3DClear, HintFor::Clear);
+  name(c.GP3DAnalys, HintFor::Analys, 0, c.GP3DAnalys->down());
+  name(c.Cmd3DVizir, HintFor::Vizir);
+  name(c.Cmd3DSave, HintFor::Save);
 }
 
 void MainWindow::DefineCommands() {
@@ -115,18 +153,24 @@ void MainWindow::DefineCommands() {
   t.Define(C::ModeHelp, [this] { ShowHelp(HelpBox::Mode); });
 
   // The order from the menu; the toggles themselves leave these check marks alone.
-  auto order = [](platform::Toggle* toggle, platform::MenuItem* inOrder,
-                  platform::MenuItem* random, bool atRandom) {
+  auto order = [](platform::Toggle* toggle, platform::MenuItem* inOrder, platform::MenuItem* random,
+                  bool atRandom) {
     toggle->SetDown(atRandom);
     inOrder->SetChecked(!atRandom);
     random->SetChecked(atRandom);
   };
-  t.Define(C::PatternsInOrder, [=, this] { order(c.GP3DFnsRnd, c.mnuSlideFns[1], c.mnuSlideFns[2], false); });
-  t.Define(C::PatternsAtRandom, [=, this] { order(c.GP3DFnsRnd, c.mnuSlideFns[1], c.mnuSlideFns[2], true); });
-  t.Define(C::PalettesInOrder, [=, this] { order(c.GP3DSpsRnd, c.mnuSlideSps[1], c.mnuSlideSps[2], false); });
-  t.Define(C::PalettesAtRandom, [=, this] { order(c.GP3DSpsRnd, c.mnuSlideSps[1], c.mnuSlideSps[2], true); });
-  constexpr C kPatternCounts[] = {C::PatternCount1, C::PatternCount2, C::PatternCount3, C::PatternCount4};
-  constexpr C kPaletteCounts[] = {C::PaletteCount1, C::PaletteCount2, C::PaletteCount3, C::PaletteCount4};
+  t.Define(C::PatternsInOrder,
+           [=, this] { order(c.GP3DFnsRnd, c.mnuSlideFns[1], c.mnuSlideFns[2], false); });
+  t.Define(C::PatternsAtRandom,
+           [=, this] { order(c.GP3DFnsRnd, c.mnuSlideFns[1], c.mnuSlideFns[2], true); });
+  t.Define(C::PalettesInOrder,
+           [=, this] { order(c.GP3DSpsRnd, c.mnuSlideSps[1], c.mnuSlideSps[2], false); });
+  t.Define(C::PalettesAtRandom,
+           [=, this] { order(c.GP3DSpsRnd, c.mnuSlideSps[1], c.mnuSlideSps[2], true); });
+  constexpr C kPatternCounts[] = {C::PatternCount1, C::PatternCount2, C::PatternCount3,
+                                  C::PatternCount4};
+  constexpr C kPaletteCounts[] = {C::PaletteCount1, C::PaletteCount2, C::PaletteCount3,
+                                  C::PaletteCount4};
   for (int k = 1; k <= 4; ++k) {
     // A pattern count item inverts its button; a palette count item puts its button down.
     t.Define(kPatternCounts[k - 1], [this, k] { c.GP3DFns[k]->Click(); });
@@ -143,7 +187,8 @@ void MainWindow::DefineCommands() {
       },
       [this] { return db.settings.InxAnalys != 0; });
   t.Define(C::SaveChanges, [this] { SaveCommand(); });
-  t.Define(C::Hints, [this] { HintSwitch(); }, [this] { return db.settings.InxMsg != 0; });
+  t.Define(
+      C::Hints, [this] { HintSwitch(); }, [this] { return db.settings.InxMsg != 0; });
   t.Define(C::OptionsHelp, [this] { ShowHelp(HelpBox::Options); });
 
   t.Define(C::ClearFromMenu, [this] {
@@ -199,9 +244,12 @@ void MainWindow::WireHints() {
   const auto W = [this] { return c.PicSurf->width(); };
   panel({c.LabelM, c.LblM}, HintFor::ScaleM, [=, this] { return W() + c.LabelM->left() + 90; });
   panel({c.LabelMz, c.LblMz}, HintFor::ScaleMz, [=, this] { return W() + c.LabelMz->left() + 90; });
-  panel({c.LblUp, c.PicUpDn}, HintFor::Shift, [=, this] { return W() - 750 + c.PicUpDn->left() + 90; });
-  panel({c.LblFnLst}, HintFor::PatternListTitle, [=, this] { return W() + c.LblFnLst->left() + 90; });
-  panel({c.LblSpectr}, HintFor::PaletteListTitle, [=, this] { return W() + c.LblSpectr->left() + 90; });
+  panel({c.LblUp, c.PicUpDn}, HintFor::Shift,
+        [=, this] { return W() - 750 + c.PicUpDn->left() + 90; });
+  panel({c.LblFnLst}, HintFor::PatternListTitle,
+        [=, this] { return W() + c.LblFnLst->left() + 90; });
+  panel({c.LblSpectr}, HintFor::PaletteListTitle,
+        [=, this] { return W() + c.LblSpectr->left() + 90; });
   panel({c.PicGraph}, HintFor::Graph, [=, this] { return W() + c.PicGraph->left() + 90; });
   panel({c.PicColor}, HintFor::Listing, [this] { return c.PicColor->left() + 90; });
   for (platform::Label* l : c.LblFns) {
@@ -272,14 +320,14 @@ bool MainWindow::TakeBuiltInDatabase(const FileResult& read) {
 
   const bool missing = read.fault == FileFault::Missing;
   platform::MessageBoxRequest ask;
-  ask.text = std::string("Начать работу со встроенной Базой Данных Узоров и Палитр программы ") +
-             edition_.name + "?\n" +
-             (missing ? "При первой записи изменений она будет записана в файл " +
-                            settingsFile.path + "."
-                      : "Файл " + settingsFile.path +
-                            " останется как есть: он будет заменён, только если при записи "
-                            "изменений Вы ещё раз на это согласитесь.") +
-             "\n\nНет: программа закончит работу.";
+  ask.text =
+      std::string("Начать работу со встроенной Базой Данных Узоров и Палитр программы ") +
+      edition_.name + "?\n" +
+      (missing ? "При первой записи изменений она будет записана в файл " + settingsFile.path + "."
+               : "Файл " + settingsFile.path +
+                     " останется как есть: он будет заменён, только если при записи "
+                     "изменений Вы ещё раз на это согласитесь.") +
+      "\n\nНет: программа закончит работу.";
   ask.title = edition_.name;
   ask.icon = platform::Icon::Question;
   ask.buttons = platform::Buttons::YesNo;
@@ -290,8 +338,8 @@ bool MainWindow::TakeBuiltInDatabase(const FileResult& read) {
   const FileResult builtIn =
       ReadINIText(DefaultSettingsFile(edition_.name), db, "встроенная база данных");
   if (!builtIn.ok) return false;
-  settingsFile.origin = missing ? SettingsFile::Origin::DefaultForMissing
-                                : SettingsFile::Origin::DefaultOverUnusable;
+  settingsFile.origin =
+      missing ? SettingsFile::Origin::DefaultForMissing : SettingsFile::Origin::DefaultOverUnusable;
   return true;
 }
 
@@ -322,7 +370,9 @@ void MainWindow::ShowScales() {
   c.LblUp->SetCaption(std::to_string(db.patterns.Up[n]));
 }
 
-double MainWindow::MainWidth() const { return c.PicMain->width(); }
+double MainWindow::MainWidth() const {
+  return c.PicMain->width();
+}
 
 void MainWindow::SetPanels() {
   platform::FrameWindow& f = *c.MDIForm1;
@@ -330,11 +380,13 @@ void MainWindow::SetPanels() {
   const double strips = c.PicTop->height() + c.PicHeader->height() + c.PicBottom->height();
   // The old platform's screen height less 600 twips was the client height of the
   // maximized window; where caption, menu and task bar take more, the client area rules.
-  const double room = std::min(sys_.ScreenHeight() - 600, f.clientHeight() > 0 ? f.clientHeight() : 1e9);
-  const double mainHeight = edition_.window.mainAreaFraction > 0
-                                ? (InxNames ? edition_.window.mainAreaFraction * sys_.ScreenHeight()
-                                            : edition_.window.mainAreaFraction * sys_.ScreenHeight() + strips)
-                                : (InxNames ? room - strips : room);
+  const double room =
+      std::min(sys_.ScreenHeight() - 600, f.clientHeight() > 0 ? f.clientHeight() : 1e9);
+  const double mainHeight =
+      edition_.window.mainAreaFraction > 0
+          ? (InxNames ? edition_.window.mainAreaFraction * sys_.ScreenHeight()
+                      : edition_.window.mainAreaFraction * sys_.ScreenHeight() + strips)
+          : (InxNames ? room - strips : room);
   double top = 0;
   c.PicTop->Move(0, top, width, c.PicTop->height());
   if (c.PicTop->visible()) top += c.PicTop->height();
@@ -390,8 +442,12 @@ void LayOutLabels(const std::array<platform::Label*, 10>& labels, double n, int1
 
 }  // namespace
 
-void MainWindow::SetLblFns(double n) { LayOutLabels(c.LblFns, n, stage.g.XmaxS); }
-void MainWindow::SetLblSps(double n) { LayOutLabels(c.LblSps, n, stage.g.XmaxS); }
+void MainWindow::SetLblFns(double n) {
+  LayOutLabels(c.LblFns, n, stage.g.XmaxS);
+}
+void MainWindow::SetLblSps(double n) {
+  LayOutLabels(c.LblSps, n, stage.g.XmaxS);
+}
 
 void MainWindow::SetNames() {
   const bool show = !InxNames;
@@ -596,10 +652,9 @@ void MainWindow::OpenINIFile() {
   if (!failed) return;
   c.PicSurf->SetPointer(platform::Pointer::Default);
   c.MDIForm1->SetPointer(platform::Pointer::Default);
-  Failure failure = failed->errorCode
-                        ? FailureFromErrno(failed->errorCode)
-                        : Failure{ErrorNumber(FailureKind::BadFileName),
-                                  "Окно выбора файла не удалось открыть"};
+  Failure failure = failed->errorCode ? FailureFromErrno(failed->errorCode)
+                                      : Failure{ErrorNumber(FailureKind::BadFileName),
+                                                "Окно выбора файла не удалось открыть"};
   if (!failed->description.empty()) failure.description = failed->description;
   ShowError(sys_, failure, failed->module);
 }
@@ -724,7 +779,8 @@ void MainWindow::HideHints() {
 void MainWindow::HintSwitch() {
   db.settings.InxMsg = static_cast<int16_t>(~db.settings.InxMsg);
   c.mnuOption[4]->SetChecked(db.settings.InxMsg != 0);
-  for (platform::Label* l : {c.LblMsg, c.LblMsg1, c.LblMsg2}) l->SetVisible(db.settings.InxMsg != 0);
+  for (platform::Label* l : {c.LblMsg, c.LblMsg1, c.LblMsg2})
+    l->SetVisible(db.settings.InxMsg != 0);
 }
 
 void MainWindow::ShowHelp(HelpBox which) {

@@ -91,6 +91,7 @@ class MainWindow {
   void Wire();
   void DefineCommands();
   void WireHints();
+  void NameToolbarButtons();
   bool TakeBuiltInDatabase(const FileResult& read);
   void ShowScales();
   void FillPatternList();

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -16,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <chrono>
 
 #include "platform/qt/qt_support.h"
@@ -117,6 +119,18 @@ Answer QtServices::MessageBox(const MessageBoxRequest& request) {
                         : request.buttons == Buttons::YesNo     ? Answer::No
                                                                 : Answer::Ok;
   box.setEscapeButton(box.button(ToStandard(escape)));
+  // The program's texts are laid out line by line (the help boxes indent and align their
+  // lines with blanks), so every line stays whole: the text is given the width of its
+  // longest line, within the screen. Qt's box would wrap anything wider than half a screen.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    int widest = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+      widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    }
+    const QScreen* screen = box.screen();
+    const int room = screen ? screen->availableGeometry().width() - 160 : widest;
+    label->setMinimumWidth(std::min(widest + 4, room));
+  }
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   for (const Choice& c : choices) {

@@ -34,7 +34,9 @@ Database Stored(const std::string& path) {
   return db;
 }
 
-void Move(platform::Control* c) { c->onMouseMove(MouseButton::Left, 0, 10, 10); }
+void Move(platform::Control* c) {
+  c->onMouseMove(MouseButton::Left, 0, 10, 10);
+}
 
 TEST(Saving, TheSaveCommandAlwaysAsksAndWritesOnYes) {
   struct Case {
@@ -86,11 +88,10 @@ TEST(Closing, TheCloseQuestionWithEveryAnswer) {
     std::optional<Answer> answer;  // none: Enter, which takes the default
     bool asked, written, ends;
   };
-  for (const Case& k : {Case{false, {}, false, false, true},
-                        Case{true, Answer::Yes, true, true, true},
-                        Case{true, Answer::No, true, false, true},
-                        Case{true, {}, true, false, true},
-                        Case{true, Answer::Cancel, true, false, false}}) {
+  for (const Case& k :
+       {Case{false, {}, false, false, true}, Case{true, Answer::Yes, true, true, true},
+        Case{true, Answer::No, true, false, true}, Case{true, {}, true, false, true},
+        Case{true, Answer::Cancel, true, false, false}}) {
     Window win;
     if (k.edited) win.c().CboSpectr->Select(2);  // another palette for the current pattern
     ASSERT_EQ(win.s().InxChanged != 0, k.edited);
@@ -235,7 +236,7 @@ TEST(Renaming, EnterRenamesInTheOlderEditionsOnly) {
 
 TEST(Renaming, ANameTheFileCannotHoldIsRefused) {
   for (const std::string& bad : {std::string(), std::string("Узор \"в кавычках\""),
-                                std::string("Узор Ω"), std::string(65, 'x')}) {
+                                 std::string("Узор Ω"), std::string(65, 'x')}) {
     SCOPED_TRACE(bad);
     Window win(SmallDatabase(), kEditionTessora);
     Type(*win.c().CboFunction, bad);
@@ -252,8 +253,7 @@ TEST(Renaming, AFailedRenamingListsItsVariables) {
   win->db.settings.InxFn = 7;  // past the last pattern: it cannot be selected again
   Type(*win.c().CboFunction, "Узор");
   ASSERT_EQ(win.sys.boxes.size(), 1u);
-  EXPECT_EQ(win.sys.boxes[0].text,
-            "InxFns = 3\nInxFn = 7\ni = 4\nCboFunction.ListCount = 4");
+  EXPECT_EQ(win.sys.boxes[0].text, "InxFns = 3\nInxFn = 7\ni = 4\nCboFunction.ListCount = 4");
   EXPECT_EQ(win.sys.boxes[0].title, "CboFunction_KeyDown");
   EXPECT_EQ(win.sys.boxes[0].buttons, Buttons::Ok);
   EXPECT_EQ(win.sys.boxes[0].icon, Icon::None);
@@ -340,9 +340,9 @@ TEST(FailedSave, KeepsTheProgramTheEditsAndTheOldFile) {
 
 struct StartUp {
   testing::FakeServices sys;
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("tess-start-" + std::to_string(getpid()) + ".ini"))
-                         .string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("tess-start-" + std::to_string(getpid()) + ".ini"))
+          .string();
   std::unique_ptr<MainWindow> w;
   StartUp() { std::remove(path.c_str()); }
   ~StartUp() { std::remove(path.c_str()); }
@@ -447,7 +447,8 @@ TEST(Hints, TheOrderOfMoves) {
   win->commands.Run(Command::Hints);
   win->SetAnalys(true);
   Move(win.c().GP3DNonStop);
-  EXPECT_EQ(win.c().LblMsg->caption(), " Установить режим слайда - Stop-Card (покадровый останов) ");
+  EXPECT_EQ(win.c().LblMsg->caption(),
+            " Установить режим слайда - Stop-Card (покадровый останов) ");
   EXPECT_EQ(win.c().LblMsg->left(), win.c().GP3DNonStop->left());
   EXPECT_FALSE(win.c().LblMsg1->visible());
   EXPECT_FALSE(win.c().LblMsg2->visible());
@@ -457,15 +458,15 @@ TEST(Hints, TheOrderOfMoves) {
   EXPECT_TRUE(win.c().LblMsg1->visible());
   EXPECT_EQ(win.c().LblMsg1->caption(), " Листинг Палитр ");
   EXPECT_EQ(win.c().LblMsg1->top(), 90);
-  EXPECT_EQ(win.c().LblMsg1->left(),
-            win.c().PicSurf->width() + win.c().LblSpectr->left() + 90);
+  EXPECT_EQ(win.c().LblMsg1->left(), win.c().PicSurf->width() + win.c().LblSpectr->left() + 90);
   // Then over a palette name: the bottom hint, the toolbar hint back, the panel hint stays.
   Move(win.c().LblSps[1]);
   EXPECT_TRUE(win.c().LblMsg2->visible());
   EXPECT_EQ(win.c().LblMsg2->caption(), "Здесь выводится Имя Палитры");
   EXPECT_EQ(win.c().LblMsg2->left(), win.c().LblSps[1]->left() + 90);
   EXPECT_TRUE(win.c().LblMsg->visible());
-  EXPECT_EQ(win.c().LblMsg->caption(), " Установить режим слайда - Stop-Card (покадровый останов) ");
+  EXPECT_EQ(win.c().LblMsg->caption(),
+            " Установить режим слайда - Stop-Card (покадровый останов) ");
   EXPECT_TRUE(win.c().LblMsg1->visible());
   // The hints follow the states of their toggles.
   win.c().GP3DNonStop->SetDown(true);
@@ -497,10 +498,10 @@ TEST(Help, EveryHelpItemOpensItsBox) {
     SCOPED_TRACE(e->name);
     Window win(SmallDatabase(), *e);
     const std::vector<std::pair<platform::MenuItem*, HelpBox>> items = {
-        {win.c().mnuFileHlp, HelpBox::Main},        {win.c().mnuRejHlp, HelpBox::Mode},
+        {win.c().mnuFileHlp, HelpBox::Main},         {win.c().mnuRejHlp, HelpBox::Mode},
         {win.c().mnuSlideFns[9], HelpBox::Patterns}, {win.c().mnuSlideSps[9], HelpBox::Palettes},
-        {win.c().mnuOption[6], HelpBox::Options},   {win.c().mnuService[5], HelpBox::Service},
-        {win.c().mnuHelp[1], HelpBox::About},       {win.c().mnuHelp[2], HelpBox::Authors}};
+        {win.c().mnuOption[6], HelpBox::Options},    {win.c().mnuService[5], HelpBox::Service},
+        {win.c().mnuHelp[1], HelpBox::About},        {win.c().mnuHelp[2], HelpBox::Authors}};
     for (const auto& [item, box] : items) {
       win.sys.boxes.clear();
       item->onClick();
@@ -512,6 +513,26 @@ TEST(Help, EveryHelpItemOpensItsBox) {
       EXPECT_EQ(win.sys.boxes[0].buttons, Buttons::Ok);
     }
   }
+}
+
+}  // namespace
+}  // namespace tess
+
+namespace tess {
+namespace {
+
+TEST(Accessibility, PictureButtonsAreNamedByTheirHints) {
+  Window win;
+  EXPECT_EQ(win.c().GP3DFns[2]->accessibleName(), "Два Узора на экран");
+  EXPECT_EQ(win.c().Cmd3DSave->accessibleName(), "Записать изменений в БД");
+  EXPECT_EQ(win.c().Cmd3DFile->accessibleName(), "");  // it has a caption
+  EXPECT_EQ(win.c().GP3DNonStop->accessibleName(),
+            "Установить режим слайда - Stop-Card (покадровый останов)");
+  win.c().GP3DNonStop->Click();
+  EXPECT_EQ(win.c().GP3DNonStop->accessibleName(),
+            "Установить режим слайда - Non-Stop (без останова, кадр за кадром)");
+  win.c().GP3DAnalys->Click();
+  EXPECT_EQ(win.c().GP3DAnalys->accessibleName(), "Выйти в режим Демо-просмотра");
 }
 
 }  // namespace

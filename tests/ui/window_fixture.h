@@ -1,14 +1,13 @@
 // A window on a small database, started through the scripted services.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "store/ini.h"
 #include "tests/support/fake_services.h"

@@ -158,6 +158,20 @@ void Picture::Resized() {
   pixelWidth_ = w;
   pixelHeight_ = h;
   changedColumns_.assign(static_cast<size_t>(w), 1);
+  ++epoch_;
+}
+
+void Picture::ColumnWriter::Seek() {
+  Picture& p = *picture_;
+  epoch_ = p.epoch_;
+  const int px = x_ / kTwips;
+  if (x_ < 0 || px >= p.pixelWidth_) {
+    limit_ = 0;
+    return;
+  }
+  first_ = p.pixels_.data() + static_cast<size_t>(px) * p.pixelHeight_;
+  limit_ = static_cast<unsigned>(p.pixelHeight_) * kTwips;
+  p.changedColumns_[px] = 1;
 }
 
 Picture::Dirty Picture::TakeDirty() {
@@ -169,6 +183,8 @@ Picture::Dirty Picture::TakeDirty() {
     changedColumns_[x] = 0;
   }
   if (d.x2 < d.x1) d = {1, 1, 0, 0};
+  // A column writer must mark its column again for the next call.
+  ++epoch_;
   return d;
 }
 

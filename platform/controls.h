@@ -270,6 +270,33 @@ class Picture : public Control {
     pixels_[static_cast<size_t>(px) * pixelHeight_ + py] = ToDisplay(c);
     changedColumns_[px] = 1;
   }
+
+  // Sets pixels down the column under x twips, one after another, with events processed
+  // between two of them, as the column sweep does. The column is looked up and marked as
+  // changed once, and again only after the epoch moved, so that a pixel costs a compare
+  // and a store.
+  class ColumnWriter {
+   public:
+    ColumnWriter(Picture& picture, int x) : picture_(&picture), x_(x) { Seek(); }
+    // As SetPixel(x, y, c): the pixel under (x, y) twips, if the image has one there.
+    void Set(int y, Colour c) {
+      if (epoch_ != picture_->epoch_) Seek();
+      if (static_cast<unsigned>(y) < limit_) {
+        first_[static_cast<size_t>(static_cast<unsigned>(y) / kTwips)] = ToDisplay(c);
+      }
+    }
+
+   private:
+    void Seek();
+    Picture* picture_;
+    int x_;
+    uint32_t* first_ = nullptr;  // the column's top pixel
+    unsigned limit_ = 0;         // twips: y below it lies in the image; 0 outside it
+    uint64_t epoch_ = 0;
+  };
+  // Moves when the pixels are stored anew (a change of size) and when the changed columns
+  // are taken: a column writer then looks its column up and marks it again.
+  uint64_t epoch() const { return epoch_; }
   // The colour value of the pixel under (x, y); -1 outside the image.
   int64_t ReadPixel(double x, double y) const;
   // A straight line from the current point to (x, y) in colour c; (x, y) becomes the
@@ -309,6 +336,7 @@ class Picture : public Control {
   int pixelWidth_ = 0, pixelHeight_ = 0;
   std::vector<uint32_t> pixels_;
   std::vector<uint8_t> changedColumns_;  // 1 for a column changed since TakeDirty
+  uint64_t epoch_ = 0;
   double currentX_ = 0, currentY_ = 0;
 };
 

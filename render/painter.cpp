@@ -28,7 +28,9 @@ bool ColumnSweep(Stage& s, double E) {
   PaintRun& run = s.run;
   while (run.ii <= E) {
     ComputeArgument(run.ii, s.XScale, s.XX);
-    const int x = run.ii + s.g.XmaxS;
+    // The picture may change size in the events processed after any point: the writer
+    // checks that before every pixel, and the last row may lie below the picture.
+    platform::Picture::ColumnWriter column(surf, run.ii + s.g.XmaxS);
     for (int jj = -s.g.YmaxS; jj <= s.g.YmaxS; jj += kTwipsPerPixel) {
       ComputeArgument(jj, s.YScale, s.YY);
       double z;
@@ -36,9 +38,7 @@ bool ColumnSweep(Stage& s, double E) {
       const int16_t p = s.InxSpectr();
       // A palette beyond the table cannot be read: the point keeps the last colour.
       if (p >= 0 && p < kTableSlots) s.colour = PointColour(s.db.palettes, p, s.ZZ, s.InxRange);
-      // The picture may have changed size in the events processed after the last point,
-      // so every pixel is checked against its size now; the last row may lie below it.
-      surf.SetPixel(x, jj + s.g.YmaxS, s.colour);
+      column.Set(jj + s.g.YmaxS, s.colour);
       if (run.stopRequested()) {
         run.Idle(&surf);
         return false;

@@ -513,6 +513,14 @@ TEST_F(WindowTest, MenuCheckMarksAndCaptionsFollowTheProgram) {
   QApplication::setActiveWindow(window.get());
   QTest::keyClick(window.get(), Qt::Key_F5);
   EXPECT_EQ(clicks, 3);
+  // Also while the caret stands in a list's text field, which does not hear the key.
+  int keys = 0;
+  field->onKeyDown = [&](int) { ++keys; };
+  QLineEdit* edit = Combo(*field)->lineEdit();
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_F5);
+  EXPECT_EQ(clicks, 4);
+  EXPECT_EQ(keys, 0);
 }
 
 TEST_F(WindowTest, ClosingOnlyAsksTheProgram) {

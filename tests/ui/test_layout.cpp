@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -466,6 +467,9 @@ struct EditionCase {
   const char* slideSps7;
   std::set<std::string> absent;
 };
+
+// Test listings name the edition, not the record's bytes.
+void PrintTo(const EditionCase& c, std::ostream* os) { *os << c.edition->name; }
 
 std::set<std::string> WithShortRows(std::set<std::string> s) {
   for (int k = 5; k <= 9; ++k) {

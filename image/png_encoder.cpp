@@ -216,6 +216,45 @@ int PngEncoder::CompressPending(bool all) {
   return 0;
 }
 
+int EncodeRgbPng(FILE* out, int width, int height, const std::vector<uint8_t>& rgb, int dpi,
+                 const std::vector<std::pair<std::string, std::string>>& texts, int threads) {
+  if (width <= 0 || height <= 0 ||
+      rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+    return EINVAL;
+  }
+  PngHeader h;
+  h.width = width;
+  h.height = height;
+  h.dpi = dpi;
+  h.texts = texts;
+  // Painted pictures have few colours: a palette holds them in a byte a pixel or less.
+  std::unordered_map<Colour, uint8_t> index;
+  std::vector<uint8_t> samples;
+  samples.reserve(rgb.size() / 3);
+  for (size_t p = 0; p < rgb.size(); p += 3) {
+    const Colour c = RGB(rgb[p], rgb[p + 1], rgb[p + 2]);
+    const auto [it, added] = index.try_emplace(c, static_cast<uint8_t>(index.size()));
+    if (added) {
+      if (index.size() > 256) break;
+      h.palette.push_back(c);
+    }
+    samples.push_back(it->second);
+  }
+  h.indexed = index.size() <= 256;
+  if (h.indexed) {
+    const size_t n = h.palette.size();
+    h.bitDepth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+  } else {
+    h.palette.clear();
+    samples.clear();
+  }
+  PngEncoder png(out, h, threads);
+  int e = png.Begin();
+  if (!e) e = png.AddRows(h.indexed ? samples.data() : rgb.data(), height);
+  if (!e) e = png.Finish();
+  return e;
+}
+
 std::string WriteRgbPng(const std::string& path, int width, int height,
                         const std::vector<uint8_t>& rgb, int dpi,
                         const std::vector<std::pair<std::string, std::string>>& texts,
@@ -229,39 +268,9 @@ std::string WriteRgbPng(const std::string& path, int width, int height,
       rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
     return fail(0, "точки картинки не сходятся с её размером");
   }
-  PngHeader h;
-  h.width = width;
-  h.height = height;
-  h.dpi = dpi;
-  h.texts = texts;
-  // Painted pictures have few colours: a palette holds them in a byte a pixel or less.
-  std::unordered_map<Colour, uint8_t> index;
-  std::vector<uint8_t> samples;
-  samples.reserve(rgb.size() / 3);
-  for (size_t p = 0; p < rgb.size() && index.size() <= 256; p += 3) {
-    const Colour c = RGB(rgb[p], rgb[p + 1], rgb[p + 2]);
-    auto [it, added] = index.try_emplace(c, static_cast<uint8_t>(index.size()));
-    if (added) {
-      if (index.size() > 256) break;
-      h.palette.push_back(c);
-    }
-    samples.push_back(it->second);
-  }
-  h.indexed = index.size() <= 256;
-  if (h.indexed) {
-    const size_t n = h.palette.size();
-    h.bitDepth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-  } else {
-    h.bitDepth = 8;
-    h.palette.clear();
-    samples.clear();
-  }
   AtomicFile file;
-  if (int e = file.Open(path)) return fail(e, DescribeFileError(e));
-  PngEncoder png(file.file(), h, threads);
-  int e = png.Begin();
-  if (!e) e = png.AddRows(h.indexed ? samples.data() : rgb.data(), height);
-  if (!e) e = png.Finish();
+  int e = file.Open(path);
+  if (!e) e = EncodeRgbPng(file.file(), width, height, rgb, dpi, texts, threads);
   if (!e) e = file.Commit();
   if (e) return fail(e, DescribeFileError(e));
   return {};

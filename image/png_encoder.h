@@ -63,6 +63,12 @@ class PngEncoder {
   bool headerWritten_ = false, streamStarted_ = false;
 };
 
+// Encodes an RGB picture (3 bytes a pixel, rows top to bottom) into out: with a palette
+// when it has at most 256 colours, which is what painted pictures have, otherwise as RGB.
+// Returns 0 or an errno (EINVAL when the pixels do not match the size).
+int EncodeRgbPng(FILE* out, int width, int height, const std::vector<uint8_t>& rgb, int dpi,
+                 const std::vector<std::pair<std::string, std::string>>& texts, int threads);
+
 // Writes an RGB picture (3 bytes a pixel, rows top to bottom) to path atomically (see
 // AtomicFile): with a palette when it has at most 256 colours, which is what painted
 // pictures have, otherwise as RGB. Returns an error text in Russian that names the file,

@@ -19,8 +19,7 @@
 namespace tess::notation {
 
 std::string CompileError::Text() const {
-  return "строка " + std::to_string(line) + ", столбец " + std::to_string(column) + ": " +
-         message;
+  return "строка " + std::to_string(line) + ", столбец " + std::to_string(column) + ": " + message;
 }
 
 namespace {
@@ -47,8 +46,7 @@ Source Decode(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     if (static_cast<int>(src.chars.size()) == kMaxTextLength) {
-      throw Failure{line, column,
-                    "формула длиннее " + std::to_string(kMaxTextLength) + " знаков"};
+      throw Failure{line, column, "формула длиннее " + std::to_string(kMaxTextLength) + " знаков"};
     }
     const auto b0 = static_cast<unsigned char>(text[i]);
     char32_t c;
@@ -153,12 +151,18 @@ struct Token {
   bool whole = false;
 };
 
-bool IsLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
 bool IsSpace(char32_t c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == U'\u00A0';
 }
-char32_t Lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+char32_t Lower(char32_t c) {
+  return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
 class Lexer {
  public:
@@ -334,8 +338,8 @@ struct Function {
   double (*eval)(double);
 };
 constexpr Function kFunctions[] = {
-    {"sin", Op::kSin, &Sin},   {"cos", Op::kCos, &Cos},   {"atan", Op::kAtan, &Atan},
-    {"exp", Op::kExp, &Exp},   {"sqrt", Op::kSqrt, &Sqrt}, {"abs", Op::kAbs, &Abs},
+    {"sin", Op::kSin, &Sin}, {"cos", Op::kCos, &Cos},    {"atan", Op::kAtan, &Atan},
+    {"exp", Op::kExp, &Exp}, {"sqrt", Op::kSqrt, &Sqrt}, {"abs", Op::kAbs, &Abs},
 };
 
 const Function* FindFunction(const std::string& lower) {
@@ -401,8 +405,7 @@ bool Holds(Rel r, double a, double b) {
 
 Op CompareOp(Rel r, bool withConstant) {
   static constexpr Op kRegOps[] = {Op::kEq, Op::kNe, Op::kLt, Op::kLe, Op::kGt, Op::kGe};
-  static constexpr Op kConstOps[] = {Op::kEqK, Op::kNeK, Op::kLtK,
-                                     Op::kLeK, Op::kGtK, Op::kGeK};
+  static constexpr Op kConstOps[] = {Op::kEqK, Op::kNeK, Op::kLtK, Op::kLeK, Op::kGtK, Op::kGeK};
   return (withConstant ? kConstOps : kRegOps)[static_cast<int>(r)];
 }
 
@@ -461,9 +464,11 @@ bool Commutative(Op op) {
 }
 
 // The variables an instruction may change, as bits by register number.
-constexpr uint32_t Bit(int reg) { return 1u << reg; }
-constexpr uint32_t kWorkVars = Bit(kRegX) | Bit(kRegY) | Bit(kRegT0) | Bit(kRegT1) |
-                               Bit(kRegT2) | Bit(kRegT3);
+constexpr uint32_t Bit(int reg) {
+  return 1u << reg;
+}
+constexpr uint32_t kWorkVars =
+    Bit(kRegX) | Bit(kRegY) | Bit(kRegT0) | Bit(kRegT1) | Bit(kRegT2) | Bit(kRegT3);
 
 // ----------------------------------------------------------------------------------------
 // The parser, which emits as it goes.
@@ -481,8 +486,7 @@ class Compiler {
   std::shared_ptr<const Program> Run() {
     Steps(false);
     Emit(Op::kEnd);
-    return std::make_shared<const Program>(Allocate(), std::move(rotations_),
-                                           std::move(values_));
+    return std::make_shared<const Program>(Allocate(), std::move(rotations_), std::move(values_));
   }
 
  private:
@@ -1025,8 +1029,8 @@ class Compiler {
     const Token name = lex_.Take();
     const Token n = lex_.Peek();
     if (n.kind != Tok::kNumber || !n.whole || n.value < 1 || n.value > kMaxRepetitions) {
-      Fail(n, "число повторений должно быть целым числом от 1 до " +
-                  std::to_string(kMaxRepetitions));
+      Fail(n,
+           "число повторений должно быть целым числом от 1 до " + std::to_string(kMaxRepetitions));
     }
     lex_.Take();
     if (!PeekName("times")) Fail(lex_.Peek(), "ожидалось слово times");
@@ -1173,11 +1177,11 @@ class Compiler {
 
   Lexer lex_;
   std::vector<IrInstr> ir_;
-  std::vector<Token> at_;          // the step each instruction belongs to
-  std::vector<uint32_t> deps_;     // per value: the variables it was computed from
-  std::vector<int> definedAt_;     // per value: the instruction that computes it
-  std::map<Key, int32_t> known_;   // what has been computed and is still valid
-  uint32_t changed_ = 0;           // variables stored to in the current block
+  std::vector<Token> at_;         // the step each instruction belongs to
+  std::vector<uint32_t> deps_;    // per value: the variables it was computed from
+  std::vector<int> definedAt_;    // per value: the instruction that computes it
+  std::map<Key, int32_t> known_;  // what has been computed and is still valid
+  uint32_t changed_ = 0;          // variables stored to in the current block
   Token statement_;
   std::vector<notation::Rotation> rotations_;
   std::vector<double> values_;

@@ -175,9 +175,6 @@ bool Program::Run(FormulaState& s, double& z) const {
       case Op::kStore:
         if (!StoreWide(r[in.dst], r[in.a])) break;
         continue;
-      case Op::kStoreK:
-        r[in.dst] = in.k;
-        continue;
       case Op::kStoreZ:
         if (!StoreZ(r[kRegZ], r[in.a])) break;
         continue;

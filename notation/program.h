@@ -18,22 +18,22 @@ inline constexpr int kRegisterCount = 256;
 inline constexpr int kMaxLoopNesting = 64;
 
 enum class Op : uint8_t {
-  kLoadK,   // r[dst] = k
-  kNeg,     // r[dst] = -r[a]
-  kAdd,     // r[dst] = r[a] + r[b]
-  kAddK,    // r[dst] = r[a] + k
-  kSub,     // r[dst] = r[a] - r[b]
-  kSubK,    // r[dst] = r[a] - k
-  kRSubK,   // r[dst] = k - r[a]
-  kMul,     // r[dst] = r[a] * r[b]
-  kMulK,    // r[dst] = r[a] * k
-  kDiv,     // r[dst] = r[a] / r[b]
-  kDivK,    // r[dst] = r[a] / k
-  kRDivK,   // r[dst] = k / r[a]
-  kSq,      // r[dst] = r[a] * r[a]
-  kPow,     // r[dst] = r[a] ^ r[b]
-  kPowK,    // r[dst] = r[a] ^ k
-  kMod,     // r[dst] = (r[a] mod n)
+  kLoadK,  // r[dst] = k
+  kNeg,    // r[dst] = -r[a]
+  kAdd,    // r[dst] = r[a] + r[b]
+  kAddK,   // r[dst] = r[a] + k
+  kSub,    // r[dst] = r[a] - r[b]
+  kSubK,   // r[dst] = r[a] - k
+  kRSubK,  // r[dst] = k - r[a]
+  kMul,    // r[dst] = r[a] * r[b]
+  kMulK,   // r[dst] = r[a] * k
+  kDiv,    // r[dst] = r[a] / r[b]
+  kDivK,   // r[dst] = r[a] / k
+  kRDivK,  // r[dst] = k / r[a]
+  kSq,     // r[dst] = r[a] * r[a]
+  kPow,    // r[dst] = r[a] ^ r[b]
+  kPowK,   // r[dst] = r[a] ^ k
+  kMod,    // r[dst] = (r[a] mod n)
   kSin,
   kCos,
   kSinCos,  // r[dst] = sin(r[a]), r[b] = cos(r[a])
@@ -41,25 +41,24 @@ enum class Op : uint8_t {
   kExp,
   kSqrt,
   kAbs,
-  kStore,   // variable dst = r[a], stored with 32-bit precision
-  kStoreK,  // variable dst = k, which the compiler found to fit
-  kStoreZ,  // Z = r[a]
-  kRotate,  // Rotate with the centre and the turn of rotations[n]
-  kRotateR, // Rotate(r[dst], r[a], r[b])
-  kReduce,  // r[dst] = r[a] reduced to 32-bit precision for a comparison
-  kEq,      // r[dst] = r[a] = r[b]; likewise the five others
+  kStore,    // variable dst = r[a], stored with 32-bit precision
+  kStoreZ,   // Z = r[a]
+  kRotate,   // Rotate with the centre and the turn of rotations[n]
+  kRotateR,  // Rotate(r[dst], r[a], r[b])
+  kReduce,   // r[dst] = r[a] reduced to 32-bit precision for a comparison
+  kEq,       // r[dst] = r[a] = r[b]; likewise the five others
   kNe,
   kLt,
   kLe,
   kGt,
   kGe,
-  kEqK,     // r[dst] = r[a] = k; likewise the five others
+  kEqK,  // r[dst] = r[a] = k; likewise the five others
   kNeK,
   kLtK,
   kLeK,
   kGtK,
   kGeK,
-  kOr,      // r[dst] = r[a] or r[b]
+  kOr,         // r[dst] = r[a] or r[b]
   kJumpIfNot,  // to n when r[a] is 0
   kJump,       // to n
   kLoopStart,  // loop counter a = 0

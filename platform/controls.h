@@ -321,9 +321,8 @@ class Picture : public Control {
   };
   Dirty TakeDirty();
 
-  static uint32_t ToDisplay(Colour c) {
-    return 0xFF000000u | (Red(c) << 16) | (Green(c) << 8) | Blue(c);
-  }
+  // Red comes from the lowest byte to the third: the bytes turned round.
+  static uint32_t ToDisplay(Colour c) { return 0xFF000000u | (__builtin_bswap32(c) >> 8); }
   static Colour FromDisplay(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 
  private:

@@ -2,6 +2,7 @@
 // modes, and the height at which each slot stands on the strip and the graph.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -51,6 +52,12 @@ float LevelColor(int16_t k, int16_t InxRange);
 
 // The slot a painter gives a point: the value's slot while ZZ < 16, slot 0 beyond.
 inline int16_t PointSlot(double ZZ, int16_t InxRange) {
+  if (InxRange == 0 && ZZ >= 0 && ZZ < 16) {
+    // The even mode at every point of a sweep, without a branch on the value: added to
+    // 1.5 * 2^52 the value is rounded to a whole number (halfway to even, the processor's
+    // default mode), which then stands in the lowest bits.
+    return static_cast<int16_t>(std::bit_cast<uint64_t>(ZZ + 0x1.8p52) & 31);
+  }
   return ZZ < 16 ? InxColor(ZZ, InxRange) : int16_t{0};
 }
 inline Colour PointColour(const PaletteTable& palettes, int16_t InxSpectr, double ZZ,

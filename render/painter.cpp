@@ -26,6 +26,11 @@ void CheckProgressLine(Stage& s) {
 bool ColumnSweep(Stage& s, double E) {
   platform::Picture& surf = *s.PicSurf;
   PaintRun& run = s.run;
+  platform::Services& sys = s.sys;
+  // The tables stay where they are for the window's life; what is in them may change in
+  // any event, so every point reads the pattern, the palette and the mode afresh.
+  const Settings& settings = s.db.settings;
+  const PaletteTable& palettes = s.db.palettes;
   while (run.ii <= E) {
     ComputeArgument(run.ii, s.XScale, s.XX);
     // The picture may change size in the events processed after any point: the writer
@@ -34,16 +39,16 @@ bool ColumnSweep(Stage& s, double E) {
     for (int jj = -s.g.YmaxS; jj <= s.g.YmaxS; jj += kTwipsPerPixel) {
       ComputeArgument(jj, s.YScale, s.YY);
       double z;
-      if (s.pf.Z(s.XX, s.YY, s.InxFn(), z)) s.ZZ = z;
-      const int16_t p = s.InxSpectr();
+      if (s.pf.Z(s.XX, s.YY, settings.InxFn, z)) s.ZZ = z;
+      const int16_t p = settings.InxSpectr;
       // A palette beyond the table cannot be read: the point keeps the last colour.
-      if (p >= 0 && p < kTableSlots) s.colour = PointColour(s.db.palettes, p, s.ZZ, s.InxRange);
+      if (p >= 0 && p < kTableSlots) s.colour = PointColour(palettes, p, s.ZZ, s.InxRange);
       column.Set(jj + s.g.YmaxS, s.colour);
       if (run.stopRequested()) {
         run.Idle(&surf);
         return false;
       }
-      s.sys.DoEvents();
+      sys.DoEvents();
       // A stop requested by an event just processed (a released button, the clear
       // command) ends the sweep before it paints over what that event left.
       if (run.stopRequested()) {

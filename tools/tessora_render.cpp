@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "image/image_file.h"
+#include "image/export.h"
+#include "image/recipe.h"
 #include "render/frame.h"
 #include "store/ini.h"
 #include "store/location.h"
@@ -21,9 +22,11 @@
 namespace {
 
 const char kUsage[] = R"(Usage: tessora-render [options] --size WxH --output FILE
+       tessora-render --recipe PICTURE.png [options] --output FILE
 
 Paints pattern N of a settings file into a picture, exactly as the program's window
-paints a one-cell frame of that size (15 twips to the pixel).
+paints a one-cell frame of that size (15 twips to the pixel), or paints a picture again
+from the recipe the program keeps in its PNG pictures.
 
 Options:
   --edition NAME     TESS0707 (default), TESS0705 or Tessora: the formula library
@@ -37,28 +40,45 @@ Options:
   --Mz V             colour scale; default: the pattern's stored value
   --Up N             colour shift (-32768 to 32767); default: the pattern's stored value
   --range 0|1|2      colour-range mode: 0 even (default), 1 logarithmic, 2 inverse
-  --size WxH         picture size in pixels, each 1 to 4360 (required)
+  --T2 V             the working variable T2 as the painting starts; default 0
+  --size WxH         picture size in pixels, each 1 to 20000 (required without --recipe)
+  --repeat none|mirror
+                     mirror: a seamless repeat of 2W x 2H pixels, the picture with its
+                     mirror images, which tiles without a seam; default none
+  --dpi N            resolution written into the PNG (1 to 100000); default none
+  --recipe FILE.png  paint from the recipe of a picture the program made: its edition,
+                     pattern, scales, shift, range mode, palette, size, repeat and T2.
+                     Any other option given overrides the recipe's value; --pattern and
+                     --palette take theirs from the settings file, which is read only
+                     when one of them or --ini is given
   --threads N        threads to paint with; default: all cores
   --output FILE      a name ending in .png or .ppm (binary PPM); required. It is
                      written whole or not at all, and never over the settings file
   --help             show this text
 
-The working variables of the formulas start at 0, as in a program just started, so a
-pattern that reads values left by earlier patterns (43) shows its first picture.
-The picture is the same byte for byte whatever the number of threads.
+A PNG has a palette (the palette's 16 colours, and slot 16's black where it shows), the
+resolution, the pattern's name as its title and the recipe. Large pictures are painted
+and written band by band of rows, so memory stays small whatever the size.
+Without --recipe or --T2 the working variables of the formulas start at 0, as in a
+program just started, so a pattern that reads values left by earlier patterns (43)
+shows its first picture. The picture is the same byte for byte whatever the number of
+threads.
 Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a bad command line.
 )";
 
 struct Options {
-  std::string edition = "TESS0707";
+  std::string edition;
   std::string ini;
+  std::string recipe;
   int pattern = -1;
   int palette = -1;
-  bool hasM = false, hasMz = false, hasUp = false;
-  float M = 0, Mz = 0;
+  bool hasM = false, hasMz = false, hasUp = false, hasRange = false, hasT2 = false;
+  float M = 0, Mz = 0, T2 = 0;
   int Up = 0;
   int range = 0;
   int width = 0, height = 0;
+  std::string repeat;  // empty: not given
+  int dpi = -1;        // -1: not given
   int threads = 0;
   std::string output;
 };
@@ -138,11 +158,24 @@ Options ParseCommandLine(int argc, char** argv) {
       o.hasUp = true;
     } else if (arg == "--range") {
       o.range = ParseInt(arg, value, 0, 2);
+      o.hasRange = true;
+    } else if (arg == "--T2") {
+      o.T2 = ParseFloat(arg, value);
+      o.hasT2 = true;
     } else if (arg == "--size") {
       const size_t x = value.find_first_of("xX");
       if (x == std::string::npos) Fail(2, "--size wants WxH, not '" + value + "'");
-      o.width = ParseInt("--size width", value.substr(0, x), 1, tess::kMaxFramePixels);
-      o.height = ParseInt("--size height", value.substr(x + 1), 1, tess::kMaxFramePixels);
+      o.width = ParseInt("--size width", value.substr(0, x), 1, tess::kMaxPicturePixels);
+      o.height = ParseInt("--size height", value.substr(x + 1), 1, tess::kMaxPicturePixels);
+    } else if (arg == "--repeat") {
+      if (value != "none" && value != "mirror") {
+        Fail(2, "--repeat wants none or mirror, not '" + value + "'");
+      }
+      o.repeat = value;
+    } else if (arg == "--dpi") {
+      o.dpi = ParseInt(arg, value, 1, 100000);
+    } else if (arg == "--recipe") {
+      o.recipe = value;
     } else if (arg == "--threads") {
       o.threads = ParseInt(arg, value, 1, 1024);
     } else if (arg == "--output") {
@@ -151,7 +184,7 @@ Options ParseCommandLine(int argc, char** argv) {
       Fail(2, "unknown option '" + arg + "'");
     }
   }
-  if (o.width == 0) Fail(2, "--size is required");
+  if (o.width == 0 && o.recipe.empty()) Fail(2, "--size is required");
   if (o.output.empty()) Fail(2, "--output is required");
   if (!EndsWith(o.output, ".png") && !EndsWith(o.output, ".ppm")) {
     Fail(2, "--output wants a name ending in .png or .ppm, not '" + o.output + "'");
@@ -159,31 +192,28 @@ Options ParseCommandLine(int argc, char** argv) {
   return o;
 }
 
-void ShowProgress(int done, int total) {
+void ShowProgress(int64_t done, int64_t total) {
   constexpr int kWidth = 40;
-  const int filled = total ? done * kWidth / total : kWidth;
+  const int filled = static_cast<int>(total ? done * kWidth / total : kWidth);
   std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
-               kWidth - filled, "", total ? done * 100 / total : 100);
+               kWidth - filled, "", static_cast<int>(total ? done * 100 / total : 100));
   if (done >= total) std::fputc('\n', stderr);
   std::fflush(stderr);
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  const Options o = ParseCommandLine(argc, argv);
-  const tess::Edition* edition = tess::FindEdition(o.edition);
-  if (!edition) Fail(2, "unknown edition '" + o.edition + "' (TESS0707, TESS0705 or Tessora)");
+// The settings file the options name, or the edition's default beside this program.
+std::string SettingsFile(const Options& o, const tess::Edition& edition) {
+  if (!o.ini.empty()) return o.ini;
+  tess::ProgramLocation here = tess::LocateProgram();
+  here.baseName = edition.name;
+  return tess::SettingsPath(here);
+}
 
-  std::string ini = o.ini;
-  if (ini.empty()) {
-    tess::ProgramLocation here = tess::LocateProgram();
-    here.baseName = edition->name;
-    ini = tess::SettingsPath(here);
-  }
+tess::Database ReadSettings(const std::string& ini, const std::string& output) {
   // The picture would take the database's place.
-  if (SameFile(o.output, ini)) {
-    Fail(2, "--output " + o.output + " is the settings file " + ini + "; it is not written over");
+  if (SameFile(output, ini)) {
+    Fail(2, "--output " + output + " is the settings file " + ini + "; it is not written over");
   }
   tess::Database db;
   const tess::FileResult read = tess::ReadINIFile(ini, db);
@@ -191,39 +221,89 @@ int main(int argc, char** argv) {
   // The program starts on the stored current pattern, or on pattern 0 where that lies
   // outside the table.
   tess::ClampCurrentSelection(db);
+  return db;
+}
 
-  const int16_t n = static_cast<int16_t>(o.pattern >= 0 ? o.pattern : db.settings.InxFn);
-  if (n < 0 || n > db.patterns.InxFns) {
-    Fail(2, "pattern " + std::to_string(n) + " is not in the table of " + ini + " (patterns 0 to " +
-                std::to_string(db.patterns.InxFns) + ")");
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = ParseCommandLine(argc, argv);
+  tess::RecipeResult recipe;
+  if (!o.recipe.empty()) {
+    recipe = tess::ReadRecipeFromPng(o.recipe);
+    if (!recipe.ok) Fail(1, recipe.error);
+  }
+  const tess::Recipe& r = recipe.recipe;
+  const std::string editionName = !o.edition.empty() ? o.edition
+                                  : recipe.ok        ? r.edition
+                                                     : "TESS0707";
+  const tess::Edition* edition = tess::FindEdition(editionName);
+  if (!edition) Fail(2, "unknown edition '" + editionName + "' (TESS0707, TESS0705 or Tessora)");
+
+  tess::Database db;
+  int16_t n = 0;
+  int palette = 0;
+  const bool fromFile = !recipe.ok || o.pattern >= 0 || o.palette >= 0 || !o.ini.empty();
+  std::string ini;
+  if (fromFile) {
+    ini = SettingsFile(o, *edition);
+    db = ReadSettings(ini, o.output);
+  }
+  // The recipe's palette goes into a table of its own, so that --palette can still name
+  // any palette of the file.
+  tess::PaletteTable recipePalette;
+  if (recipe.ok && o.pattern < 0) {
+    tess::ApplyRecipe(r, db.patterns, recipePalette, 0);
+    n = r.formula;
+  } else {
+    n = static_cast<int16_t>(o.pattern >= 0 ? o.pattern : db.settings.InxFn);
+    if (n < 0 || n > db.patterns.InxFns) {
+      Fail(2, "pattern " + std::to_string(n) + " is not in the table of " + ini +
+                  " (patterns 0 to " + std::to_string(db.patterns.InxFns) + ")");
+    }
   }
   if (o.hasM) db.patterns.M[n] = o.M;
   if (o.hasMz) db.patterns.Mz[n] = o.Mz;
   if (o.hasUp) db.patterns.Up[n] = static_cast<int16_t>(o.Up);
-  const int palette = o.palette >= 0 ? o.palette : db.patterns.Spectr[n];
-  if (palette < 0 || palette > db.palettes.InxSpectrs) {
-    Fail(o.palette >= 0 ? 2 : 1, "palette " + std::to_string(palette) +
-                                     " is not in the table of " + ini + " (palettes 0 to " +
-                                     std::to_string(db.palettes.InxSpectrs) + ")");
+  if (recipe.ok && o.palette < 0) {
+    // The recipe's own colours, whatever the settings file holds.
+    std::copy(r.colours.begin(), r.colours.end(), recipePalette.Pal[0].begin());
+    recipePalette.StrNameSps[0] = r.palette;
+    recipePalette.InxSpectrs = 0;
+    palette = 0;
+  } else {
+    palette = o.palette >= 0 ? o.palette : db.patterns.Spectr[n];
+    if (palette < 0 || palette > db.palettes.InxSpectrs) {
+      Fail(o.palette >= 0 ? 2 : 1, "palette " + std::to_string(palette) +
+                                       " is not in the table of " + ini + " (palettes 0 to " +
+                                       std::to_string(db.palettes.InxSpectrs) + ")");
+    }
   }
-
-  tess::FrameRequest request;
+  tess::ExportRequest q;
+  tess::FrameRequest& request = q.frame;
   request.library = edition->library;
   request.patterns = &db.patterns;
-  request.palettes = &db.palettes;
+  request.palettes = recipe.ok && o.palette < 0 ? &recipePalette : &db.palettes;
   request.InxFn = n;
   request.InxSpectr = static_cast<int16_t>(palette);
-  request.InxRange = static_cast<int16_t>(o.range);
-  request.width = o.width;
-  request.height = o.height;
+  request.InxRange = static_cast<int16_t>(o.hasRange ? o.range : recipe.ok ? r.range : 0);
+  request.width = o.width > 0 ? o.width : r.width;
+  request.height = o.height > 0 ? o.height : r.height;
+  request.T2 = o.hasT2 ? o.T2 : recipe.ok ? r.T2 : 0.0f;
   request.threads =
       o.threads > 0 ? o.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (isatty(STDERR_FILENO) && static_cast<long>(o.width) * o.height >= 250000) {
+  q.repeat = !o.repeat.empty() ? (o.repeat == "mirror" ? tess::Repeat::Mirror : tess::Repeat::None)
+             : recipe.ok       ? r.repeat
+                               : tess::Repeat::None;
+  q.dpi = o.dpi > 0 ? o.dpi : recipe.ok ? recipe.dpi : 0;
+  q.format = EndsWith(o.output, ".ppm") ? tess::PictureFormat::Ppm : tess::PictureFormat::Png;
+  q.edition = edition->name;
+  if (isatty(STDERR_FILENO) &&
+      static_cast<long>(request.width) * request.height * (q.repeat == tess::Repeat::Mirror ? 4 : 1) >=
+          250000) {
     request.progress = ShowProgress;
   }
-  std::vector<uint8_t> rgb;
-  tess::RenderFrame(request, rgb);
-  const std::string error = tess::WriteImage(o.output, o.width, o.height, rgb);
-  if (!error.empty()) Fail(1, "cannot write " + error);
+  const tess::ExportResult written = tess::ExportPicture(o.output, q);
+  if (!written.ok()) Fail(1, written.error);
   return 0;
 }

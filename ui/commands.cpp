@@ -44,6 +44,13 @@ constexpr std::array<Binding, static_cast<size_t>(Command::kCount)> kBindings = 
     {Command::About, "mnuHelp(1)", ""},
     {Command::Authors, "mnuHelp(2)", ""},
     {Command::Help, "mnuHelp(4)", ""},
+    {Command::SavePicture, "mnuWorkPicture", ""},
+    {Command::OpenRecipe, "mnuWorkRecipe", ""},
+    {Command::CopyPicture, "mnuWorkCopy", ""},
+    {Command::ExportPalette, "mnuWorkPaletteExport", ""},
+    {Command::ImportPalette, "mnuWorkPaletteImport", ""},
+    {Command::PaletteFromPicture, "mnuWorkPaletteFromPicture", ""},
+    {Command::ComposePattern, "mnuWorkCompose", ""},
 }};
 
 constexpr bool InOrder() {

@@ -46,6 +46,14 @@ enum class Command {
   About,          // mnuHelp(1)
   Authors,        // mnuHelp(2)
   Help,           // mnuHelp(4): opens nothing
+  // The workshop.
+  SavePicture,         // mnuWorkPicture
+  OpenRecipe,          // mnuWorkRecipe
+  CopyPicture,         // mnuWorkCopy
+  ExportPalette,       // mnuWorkPaletteExport
+  ImportPalette,       // mnuWorkPaletteImport
+  PaletteFromPicture,  // mnuWorkPaletteFromPicture
+  ComposePattern,      // mnuWorkCompose
   kCount
 };
 

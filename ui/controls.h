@@ -111,6 +111,14 @@ struct WindowControls {
   std::array<Mi*, 7> mnuOption{};  // 1 to 6
   std::array<Mi*, 6> mnuService{};  // 1 to 5
   std::array<Mi*, 5> mnuHelp{};     // 1 to 4
+  // The workshop menu.
+  Mi* mnuWorkPicture = nullptr;
+  Mi* mnuWorkRecipe = nullptr;
+  Mi* mnuWorkCopy = nullptr;
+  Mi* mnuWorkPaletteExport = nullptr;
+  Mi* mnuWorkPaletteImport = nullptr;
+  Mi* mnuWorkPaletteFromPicture = nullptr;
+  Mi* mnuWorkCompose = nullptr;
 };
 
 }  // namespace tess

@@ -376,6 +376,18 @@ void BuildMenus(platform::FrameWindow& w, WindowControls& c, const EditionLayout
                       {"Убрать названия узоров и палитр", "F9"},
                       {"", ""},
                       {"Справка", ""}}));
+  // Our own commands, beyond the old program's menus, have a menu of their own before "О...".
+  BuildMenu(w, "mnuWork", "Мастерская",
+            {{"mnuWorkPicture", "Сохранить картинку…", "Ctrl+S", &c.mnuWorkPicture},
+             {"mnuWorkRecipe", "Открыть рецепт картинки…", "Ctrl+O", &c.mnuWorkRecipe},
+             {"mnuWorkCopy", "Копировать картинку", "Ctrl+C", &c.mnuWorkCopy},
+             {"mnuWorkSep1", ""},
+             {"mnuWorkPaletteExport", "Экспорт палитры…", "Ctrl+E", &c.mnuWorkPaletteExport},
+             {"mnuWorkPaletteImport", "Импорт палитры…", "Ctrl+I", &c.mnuWorkPaletteImport},
+             {"mnuWorkPaletteFromPicture", "Палитра из картинки…", "Ctrl+P",
+              &c.mnuWorkPaletteFromPicture},
+             {"mnuWorkSep2", ""},
+             {"mnuWorkCompose", "Сочинить узор…", "Ctrl+N", &c.mnuWorkCompose}});
   BuildMenu(w, "mnuH", "О...",
             Numbered("mnuHelp", c.mnuHelp,
                      {{"О программе", ""}, {"Об авторах", ""}, {"", ""}, {"Помощь", ""}}));

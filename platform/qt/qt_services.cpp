@@ -145,7 +145,7 @@ void QtServices::Beep() {
 
 void QtServices::DoEvents() {
   // The clock is read on every sixteenth call only: painting calls this after every point.
-  if ((++calls_ & 15) != 0) return;
+  if ((++calls_ & 1023) != 0) return;
   if (sinceEvents_.nsecsElapsed() < 1'000'000) return;
   sinceEvents_.start();
   QCoreApplication::processEvents(QEventLoop::AllEvents);

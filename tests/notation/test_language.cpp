@@ -116,8 +116,8 @@ TEST(Notation, ComparesWithEveryRelationEitherWayRound) {
     for (int a : {1, 2, 3}) {
       const std::string s = rel.sign;
       const std::string A = std::to_string(a);
-      for (const std::string& text :
-           {"if X " + s + " Y [Z = 1]", "if X " + s + " 2 [Z = 1]", "if " + A + " " + s + " Y [Z = 1]"}) {
+      for (const std::string& text : {"if X " + s + " Y [Z = 1]", "if X " + s + " 2 [Z = 1]",
+                                      "if " + A + " " + s + " Y [Z = 1]"}) {
         const Outcome out = Evaluate(text, At(static_cast<float>(a), 2));
         EXPECT_EQ(out.z, rel.holds(a, 2) ? 1 : 0) << text << " with X = " << a << ", Y = 2";
       }

@@ -79,9 +79,9 @@ TEST(UserFormulas, AFailureOfTheProgramIsAFailedPoint) {
 }
 
 TEST(UserFormulas, OneProgramServesSeveralThreads) {
-  const auto program =
-      Compiled("Rotate(0, 0, 30); Z = 0; repeat 5 times [T1 = sin(X) * cos(Y); Z = Z + T1; "
-               "Rotate(0, 0, 72)]");
+  const auto program = Compiled(
+      "Rotate(0, 0, 30); Z = 0; repeat 5 times [T1 = sin(X) * cos(Y); Z = Z + T1; "
+      "Rotate(0, 0, 72)]");
   Scene scene;
   scene.table.M[140] = 7;
   auto sweep = [&](std::vector<double>& out) {

@@ -1,0 +1,247 @@
+#include "image/export.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "image/atomic_file.h"
+#include "image/png_encoder.h"
+
+namespace tess {
+
+namespace {
+
+// Slots of the first bands kept while it is not yet known whether slot 16 shows.
+constexpr size_t kHeldPoints = size_t{32} << 20;
+
+// The rows of a band as the file has them: with the mirror, each row followed by itself
+// reversed, and in the lower half the rows from the bottom up.
+void Arrange(const uint8_t* band, int rows, int width, bool mirror, bool upwards,
+             std::vector<uint8_t>& out) {
+  const size_t outWidth = static_cast<size_t>(width) * (mirror ? 2 : 1);
+  out.resize(outWidth * rows);
+  for (int j = 0; j < rows; ++j) {
+    const uint8_t* src = band + static_cast<size_t>(upwards ? rows - 1 - j : j) * width;
+    uint8_t* dst = &out[outWidth * j];
+    std::copy_n(src, width, dst);
+    if (mirror) std::reverse_copy(src, src + width, dst + width);
+  }
+}
+
+class Export {
+ public:
+  Export(const std::string& path, const ExportRequest& request) : path_(path), q_(request) {}
+
+  ExportResult Run() {
+    const FrameRequest& f = q_.frame;
+    if (!f.library || !f.patterns || !f.palettes || f.InxFn < 0 || f.InxFn > kLastPattern ||
+        f.InxSpectr < 0 || f.InxSpectr > kLastPattern || f.width < 1 || f.height < 1 ||
+        f.width > kMaxPicturePixels || f.height > kMaxPicturePixels) {
+      return Fail(EINVAL, "размер картинки или её узор не годятся");
+    }
+    mirror_ = q_.repeat == Repeat::Mirror;
+    total_ = static_cast<int64_t>(f.width) * f.height * (mirror_ ? 2 : 1);
+    // Range mode 2 never gives slot 16: no need to wait and see.
+    bool eight = false;
+    bool sure = q_.frame.InxRange == 2;
+    for (;;) {
+      const Outcome o = Attempt(eight, sure);
+      if (o == Outcome::Restart) {
+        eight = sure = true;
+        // The work done so far is done again.
+        base_ += done_;
+        total_ += done_;
+        continue;
+      }
+      if (o == Outcome::Cancelled) return {ExportResult::Status::Cancelled, {}, 0, 0};
+      if (o == Outcome::Failed) return result_;
+      ExportResult r;
+      r.status = ExportResult::Status::Written;
+      r.bitDepth = q_.format == PictureFormat::Png ? (eight ? 8 : 4) : 0;
+      return r;
+    }
+  }
+
+ private:
+  enum class Outcome { Written, Restart, Cancelled, Failed };
+
+  Outcome FailWith(int err, const std::string& why) {
+    result_ = Fail(err, why);
+    return Outcome::Failed;
+  }
+  ExportResult Fail(int err, const std::string& why) {
+    ExportResult r;
+    r.status = ExportResult::Status::Failed;
+    r.errorCode = err > 0 ? err : 0;
+    r.error = "Не удалось записать картинку " + path_ + ": " + why + ".";
+    return r;
+  }
+  Outcome FailSystem(int err) { return FailWith(err, DescribeFileError(err)); }
+
+  bool Paint(SlotPainter& painter, int band, std::vector<uint8_t>& slots) {
+    const int64_t before = done_;
+    std::function<void(int64_t)> progress;
+    if (q_.frame.progress) {
+      progress = [&](int64_t points) { q_.frame.progress(base_ + before + points, total_); };
+    }
+    slots.resize(static_cast<size_t>(painter.BandRows(band)) * painter.width());
+    if (!painter.PaintBand(band, slots.data(), progress)) return false;
+    done_ = before + static_cast<int64_t>(slots.size());
+    return true;
+  }
+
+  // Writes a band's rows to the encoder or, for a PPM, as RGB.
+  int Write(const std::vector<uint8_t>& slots, int rows, bool upwards) {
+    Arrange(slots.data(), rows, q_.frame.width, mirror_, upwards, arranged_);
+    if (png_) return png_->AddRows(arranged_.data(), rows);
+    const auto& pal = q_.frame.palettes->Pal[q_.frame.InxSpectr];
+    rgb_.resize(arranged_.size() * 3);
+    uint8_t* px = rgb_.data();
+    for (const uint8_t slot : arranged_) {
+      const Colour c = pal[slot];
+      *px++ = static_cast<uint8_t>(Red(c));
+      *px++ = static_cast<uint8_t>(Green(c));
+      *px++ = static_cast<uint8_t>(Blue(c));
+    }
+    errno = 0;
+    if (std::fwrite(rgb_.data(), 1, rgb_.size(), file_.file()) != rgb_.size()) {
+      return errno ? errno : EIO;
+    }
+    return 0;
+  }
+
+  int Start(bool eight) {
+    const FrameRequest& f = q_.frame;
+    const int width = f.width * (mirror_ ? 2 : 1), height = f.height * (mirror_ ? 2 : 1);
+    if (q_.format == PictureFormat::Ppm) {
+      errno = 0;
+      if (std::fprintf(file_.file(), "P6\n%d %d\n255\n", width, height) < 0) {
+        return errno ? errno : EIO;
+      }
+      return 0;
+    }
+    PngHeader h;
+    h.width = width;
+    h.height = height;
+    h.indexed = true;
+    h.bitDepth = eight ? 8 : 4;
+    const auto& pal = f.palettes->Pal[f.InxSpectr];
+    h.palette.assign(pal.begin(), pal.begin() + (eight ? kPaletteSlots : kStoredColours));
+    h.dpi = q_.dpi;
+    const std::string& title = f.patterns->StrNameFn[f.InxFn];
+    if (!title.empty()) h.texts.emplace_back("Title", title);
+    if (!q_.edition.empty()) {
+      h.texts.emplace_back(kRecipeKeyword, FormatRecipe(RecipeOf(f, q_.edition, q_.repeat)));
+    }
+    png_ = std::make_unique<PngEncoder>(file_.file(), h, f.threads);
+    return png_->Begin();
+  }
+
+  // One painting into one new file. With `sure`, the bit depth is settled by `eight`;
+  // otherwise the first bands are held until slot 16 shows or they are many.
+  Outcome Attempt(bool& eight, bool sure) {
+    png_.reset();
+    done_ = 0;
+    if (int e = file_.Open(path_)) return FailSystem(e);
+    const bool png = q_.format == PictureFormat::Png;
+    SlotPainter painter(q_.frame);
+    const int bands = painter.bandCount();
+    std::vector<std::vector<uint8_t>> held;  // bands painted before the file is started
+    size_t heldPoints = 0;
+    bool started = false;
+    std::vector<uint8_t> slots;
+    auto startAndFlush = [&]() -> int {
+      if (int e = Start(eight)) return e;
+      started = true;
+      for (size_t b = 0; b < held.size(); ++b) {
+        if (int e = Write(held[b], painter.BandRows(static_cast<int>(b)), false)) return e;
+      }
+      // The last band stays for the lower half of a mirror.
+      if (!held.empty()) slots = std::move(held.back());
+      held.clear();
+      return 0;
+    };
+    for (int band = 0; band < bands; ++band) {
+      if (!Paint(painter, band, slots)) return Outcome::Cancelled;
+      if (png && !eight && std::find(slots.begin(), slots.end(), kPaletteSlots - 1) != slots.end()) {
+        if (started) return Outcome::Restart;
+        eight = true;
+      }
+      if (!started) {
+        heldPoints += slots.size();
+        held.push_back(slots);
+        if (!png || sure || eight || heldPoints >= kHeldPoints || band == bands - 1) {
+          if (int e = startAndFlush()) return FailSystem(e);
+        }
+        continue;
+      }
+      if (int e = Write(slots, painter.BandRows(band), false)) return FailSystem(e);
+    }
+    if (mirror_) {
+      // The lower half goes upwards; the last band is still at hand.
+      for (int band = bands - 1; band >= 0; --band) {
+        if (band != bands - 1 && !Paint(painter, band, slots)) return Outcome::Cancelled;
+        if (band == bands - 1) done_ += static_cast<int64_t>(slots.size());
+        if (int e = Write(slots, painter.BandRows(band), true)) return FailSystem(e);
+      }
+    }
+    if (q_.frame.cancel && q_.frame.cancel->load()) return Outcome::Cancelled;
+    if (png_) {
+      if (int e = png_->Finish()) return FailSystem(e);
+    }
+    if (int e = file_.Commit()) return FailSystem(e);
+    if (q_.frame.progress) q_.frame.progress(total_, total_);
+    return Outcome::Written;
+  }
+
+  const std::string& path_;
+  const ExportRequest& q_;
+  bool mirror_ = false;
+  int64_t total_ = 0;  // points to paint, all attempts together
+  int64_t base_ = 0;   // points painted in attempts given up
+  int64_t done_ = 0;   // points painted in this attempt
+  AtomicFile file_;
+  std::unique_ptr<PngEncoder> png_;
+  std::vector<uint8_t> arranged_, rgb_;
+  ExportResult result_;
+};
+
+}  // namespace
+
+ExportResult ExportPicture(const std::string& path, const ExportRequest& request) {
+  return Export(path, request).Run();
+}
+
+Recipe RecipeOf(const FrameRequest& f, std::string_view edition, Repeat repeat) {
+  Recipe r;
+  r.edition = edition;
+  r.formula = f.InxFn;
+  r.pattern = f.patterns->StrNameFn[f.InxFn];
+  r.M = f.patterns->M[f.InxFn];
+  r.Mz = f.patterns->Mz[f.InxFn];
+  r.Up = f.patterns->Up[f.InxFn];
+  r.range = f.InxRange;
+  r.palette = f.palettes->StrNameSps[f.InxSpectr];
+  std::copy_n(f.palettes->Pal[f.InxSpectr].begin(), kStoredColours, r.colours.begin());
+  r.width = f.width;
+  r.height = f.height;
+  r.repeat = repeat;
+  r.T2 = f.T2;
+  return r;
+}
+
+void ApplyRecipe(const Recipe& r, PatternTable& patterns, PaletteTable& palettes,
+                 int16_t palette) {
+  patterns.StrNameFn[r.formula] = r.pattern;
+  patterns.M[r.formula] = r.M;
+  patterns.Mz[r.formula] = r.Mz;
+  patterns.Up[r.formula] = r.Up;
+  patterns.Spectr[r.formula] = palette;
+  palettes.StrNameSps[palette] = r.palette;
+  std::copy(r.colours.begin(), r.colours.end(), palettes.Pal[palette].begin());
+  palettes.Pal[palette][kPaletteSlots - 1] = 0;
+}
+
+}  // namespace tess

@@ -13,9 +13,6 @@ namespace tess {
 
 namespace {
 
-// Slots of the first bands kept while it is not yet known whether slot 16 shows.
-constexpr size_t kHeldPoints = size_t{32} << 20;
-
 // The rows of a band as the file has them: with the mirror, each row followed by itself
 // reversed, and in the lower half the rows from the bottom up.
 void Arrange(const uint8_t* band, int rows, int width, bool mirror, bool upwards,
@@ -146,7 +143,7 @@ class Export {
     done_ = 0;
     if (int e = file_.Open(path_)) return FailSystem(e);
     const bool png = q_.format == PictureFormat::Png;
-    SlotPainter painter(q_.frame);
+    SlotPainter painter(q_.frame, q_.rowsPerBand);
     const int bands = painter.bandCount();
     std::vector<std::vector<uint8_t>> held;  // bands painted before the file is started
     size_t heldPoints = 0;
@@ -172,7 +169,7 @@ class Export {
       if (!started) {
         heldPoints += slots.size();
         held.push_back(slots);
-        if (!png || sure || eight || heldPoints >= kHeldPoints || band == bands - 1) {
+        if (!png || sure || eight || heldPoints >= q_.heldPoints || band == bands - 1) {
           if (int e = startAndFlush()) return FailSystem(e);
         }
         continue;

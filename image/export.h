@@ -26,6 +26,10 @@ struct ExportRequest {
   PictureFormat format = PictureFormat::Png;
   int dpi = 0;          // written as the PNG's pHYs chunk when above 0
   std::string edition;  // the edition for the recipe; empty: the PNG gets no recipe
+  // Points kept in memory while it is not yet known whether slot 16 shows: more costs
+  // memory, less makes a second painting likelier.
+  size_t heldPoints = size_t{32} << 20;
+  int rowsPerBand = 0;  // 0: the painter's choice
 };
 
 struct ExportResult {

@@ -14,9 +14,9 @@ namespace tess {
 
 namespace {
 
-// zlib's fastest level: indexed rows of large flat areas leave the slower levels little to
-// find, and the time they take would be the export's.
-constexpr int kLevel = 1;
+// zlib's default level: on painted pictures it makes files half the size of the fastest
+// level, and spread over the threads its cost is a few per cent of the painting's.
+constexpr int kLevel = 6;
 
 void PutU32(std::vector<uint8_t>& v, uint32_t x) {
   v.push_back(static_cast<uint8_t>(x >> 24));
@@ -132,39 +132,55 @@ int PngEncoder::Begin() {
 
 int PngEncoder::AddRows(const uint8_t* samples, int count) {
   if (!headerWritten_ || count < 0 || count > h_.height - rowsAdded_) return EINVAL;
-  pending_.insert(pending_.end(), samples, samples + static_cast<size_t>(count) * sampleBytes_);
   rowsAdded_ += count;
-  return CompressPending(false);
+  return Compress(samples, count, false);
 }
 
 int PngEncoder::Finish() {
   if (!headerWritten_ || rowsAdded_ != h_.height) return EINVAL;
-  if (int e = CompressPending(true)) return e;
+  if (int e = Compress(nullptr, 0, true)) return e;
   return WriteChunk("IEND", nullptr, 0);
 }
 
-// Compresses every whole chunk of the pending rows (with `all`, the rest too) on the
-// threads, each chunk on its own into deflate blocks that end on a byte boundary, so that
-// the chunks follow each other as one zlib stream.
-int PngEncoder::CompressPending(bool all) {
-  const int pendingRows = rowsAdded_ - rowsCompressed_;
+// Compresses every whole chunk of the rows waiting and the rows given (with `all`, the rest
+// too) on the threads, each chunk on its own into deflate blocks that end on a byte
+// boundary, so that the chunks follow each other as one zlib stream. Rows that make no
+// whole chunk wait for the next call.
+int PngEncoder::Compress(const uint8_t* samples, int count, bool all) {
   std::vector<Chunk> chunks;
-  for (int r = 0; r < pendingRows;) {
-    const int rows = std::min(chunkRows_, pendingRows - r);
-    const bool final = rowsCompressed_ + r + rows == h_.height;
-    if (rows < chunkRows_ && !final && !all) break;
+  int row = rowsCompressed_;  // the first row of the next chunk
+  const auto add = [&](const uint8_t* from, int rows) {
     Chunk c;
-    c.samples = pending_.data() + static_cast<size_t>(r) * sampleBytes_;
+    c.samples = from;
     c.rows = rows;
-    c.final = final;
+    c.final = row + rows == h_.height;
     chunks.push_back(std::move(c));
-    r += rows;
+    row += rows;
+  };
+  // The rows waiting from before, made up to a chunk from the rows given.
+  if (!pending_.empty()) {
+    const int waiting = static_cast<int>(pending_.size() / sampleBytes_);
+    const int taken = std::min(count, chunkRows_ - waiting);
+    pending_.insert(pending_.end(), samples, samples + static_cast<size_t>(taken) * sampleBytes_);
+    samples += static_cast<size_t>(taken) * sampleBytes_;
+    count -= taken;
+    if (waiting + taken == chunkRows_ || all || row + waiting + taken == h_.height) {
+      add(pending_.data(), waiting + taken);
+    }
   }
-  if (chunks.empty()) return 0;
+  // The rows given, straight from the caller's memory.
+  while (count >= chunkRows_ || (count > 0 && (all || row + count == h_.height))) {
+    const int rows = std::min(count, chunkRows_);
+    add(samples, rows);
+    samples += static_cast<size_t>(rows) * sampleBytes_;
+    count -= rows;
+  }
 
   std::atomic<size_t> next{0};
   auto work = [&] {
     std::vector<uint8_t> raw;
+    z_stream z{};
+    bool ready = false;
     for (size_t k; (k = next.fetch_add(1)) < chunks.size();) {
       Chunk& c = chunks[k];
       raw.resize(static_cast<size_t>(c.rows) * (rowBytes_ + 1));
@@ -174,8 +190,12 @@ int PngEncoder::CompressPending(bool all) {
       }
       c.rawSize = raw.size();
       c.adler = static_cast<uint32_t>(adler32_z(1, raw.data(), raw.size()));
-      z_stream z{};
-      if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      if (!ready) {
+        ready = deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+      } else {
+        deflateReset(&z);
+      }
+      if (!ready) {
         c.failed = true;
         continue;
       }
@@ -187,32 +207,31 @@ int PngEncoder::CompressPending(bool all) {
       const int status = deflate(&z, c.final ? Z_FINISH : Z_SYNC_FLUSH);
       if (status != (c.final ? Z_STREAM_END : Z_OK) || z.avail_in != 0) c.failed = true;
       c.data.resize(c.data.size() - z.avail_out);
-      deflateEnd(&z);
     }
+    if (ready) deflateEnd(&z);
   };
   const int threads = static_cast<int>(std::min<size_t>(threads_, chunks.size()));
   std::vector<std::thread> pool;
   for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
+  if (!chunks.empty()) work();
   for (auto& t : pool) t.join();
 
-  int compressedRows = 0;
   for (Chunk& c : chunks) {
     if (c.failed) return ENOMEM;
     adler_ = static_cast<uint32_t>(adler32_combine(adler_, c.adler, static_cast<z_off_t>(c.rawSize)));
     if (!streamStarted_) {
-      // The zlib header: deflate with a 32K window, "fastest" level, no dictionary.
-      c.data.insert(c.data.begin(), {0x78, 0x01});
+      // The zlib header: deflate with a 32K window, the default level, no dictionary.
+      c.data.insert(c.data.begin(), {0x78, 0x9C});
       streamStarted_ = true;
     }
     if (c.final) PutU32(c.data, adler_);
     errno = 0;
     if (int e = WriteChunk("IDAT", c.data.data(), c.data.size())) return e;
-    compressedRows += c.rows;
+    rowsCompressed_ += c.rows;
   }
-  rowsCompressed_ += compressedRows;
-  pending_.erase(pending_.begin(),
-                 pending_.begin() + static_cast<ptrdiff_t>(compressedRows * sampleBytes_));
+  if (!chunks.empty() && chunks.front().samples == pending_.data()) pending_.clear();
+  // What makes no whole chunk waits.
+  pending_.insert(pending_.end(), samples, samples + static_cast<size_t>(count) * sampleBytes_);
   return 0;
 }
 

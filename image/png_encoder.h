@@ -48,7 +48,7 @@ class PngEncoder {
   static constexpr size_t kChunkBytes = 128 * 1024;
 
  private:
-  int CompressPending(bool all);
+  int Compress(const uint8_t* samples, int count, bool all);
   int WriteChunk(const char type[4], const uint8_t* data, size_t size);
 
   FILE* out_;
@@ -58,7 +58,7 @@ class PngEncoder {
   size_t rowBytes_;     // bytes of one packed row, without the filter byte
   int chunkRows_;
   int rowsAdded_ = 0, rowsCompressed_ = 0;
-  std::vector<uint8_t> pending_;  // samples of rows added but not yet compressed
+  std::vector<uint8_t> pending_;  // samples of rows that made no whole chunk yet
   uint32_t adler_ = 1;
   bool headerWritten_ = false, streamStarted_ = false;
 };

@@ -279,33 +279,33 @@ RecipeResult ParseRecipe(std::string_view text) {
   return result;
 }
 
-RecipeResult ReadRecipeFromPng(const std::string& path) {
+namespace {
+
+// Walks the chunks of the PNG in f (size bytes, named `name` in the errors).
+RecipeResult WalkChunks(FILE* f, uint64_t fileSize, const std::string& name) {
   RecipeResult result;
   const auto fail = [&](const std::string& reason, int err = 0) {
     result = RecipeResult{};
-    result.error = "Не удалось прочесть рецепт картинки " + path + ": " + reason + ".";
+    result.error = "Не удалось прочесть рецепт картинки " + name + ": " + reason + ".";
     result.errorCode = err;
     return result;
   };
-  std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return fail(DescribeFileError(errno), errno);
-  struct stat st {};
-  if (::fstat(fileno(f.get()), &st) != 0) return fail(DescribeFileError(errno), errno);
-  if (!S_ISREG(st.st_mode)) return fail("это не обычный файл");
-  const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
-
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   uint8_t head[8];
-  if (std::fread(head, 1, 8, f.get()) != 8 || std::memcmp(head, kSignature, 8) != 0) {
+  if (!f || std::fread(head, 1, 8, f) != 8 || std::memcmp(head, kSignature, 8) != 0) {
     return fail("это не картинка PNG");
   }
   uint64_t position = 8;
   std::string text;
   int recipes = 0, dpi = 0;
   std::string reason;
+  const auto skip = [&](uint64_t bytes) {
+    position += bytes;
+    return std::fseek(f, static_cast<long>(position), SEEK_SET) == 0;
+  };
   for (int index = 0;; ++index) {
-    if (std::fread(head, 1, 8, f.get()) != 8) {
-      if (std::ferror(f.get())) return fail(DescribeFileError(errno), errno);
+    if (std::fread(head, 1, 8, f) != 8) {
+      if (std::ferror(f)) return fail(DescribeFileError(errno), errno);
       return fail("файл обрезан");
     }
     const uint32_t length = U32(head);
@@ -320,31 +320,25 @@ RecipeResult ReadRecipeFromPng(const std::string& path) {
     const bool wanted = (type == "iTXt" && length >= sizeof kRecipeKeyword) ||
                         (type == "pHYs" && length == 9);
     if (!wanted) {
-      if (std::fseek(f.get(), static_cast<long>(length) + 4, SEEK_CUR) != 0) {
-        return fail(DescribeFileError(errno), errno);
-      }
-      position += 8 + length + 4;
+      if (!skip(8 + uint64_t{length} + 4)) return fail(DescribeFileError(errno), errno);
       continue;
     }
     // Only the keyword is read from a text chunk that is not ours, however long it is.
     uint8_t keyword[sizeof kRecipeKeyword];
     size_t got = 0;
     if (type == "iTXt") {
-      got = std::fread(keyword, 1, sizeof keyword, f.get());
+      got = std::fread(keyword, 1, sizeof keyword, f);
       if (got != sizeof keyword) return fail("файл обрезан");
       if (std::memcmp(keyword, kRecipeKeyword, sizeof keyword) != 0) {
-        if (std::fseek(f.get(), static_cast<long>(length - got) + 4, SEEK_CUR) != 0) {
-          return fail(DescribeFileError(errno), errno);
-        }
-        position += 8 + length + 4;
+        if (!skip(8 + uint64_t{length} + 4)) return fail(DescribeFileError(errno), errno);
         continue;
       }
       // Ours: the text and its frame, and no more.
       if (length > kMaxRecipeBytes + 256) return fail("рецепт слишком велик");
     }
     std::vector<uint8_t> chunk(keyword, keyword + got);
-    chunk.resize(length + 4);
-    if (std::fread(chunk.data() + got, 1, chunk.size() - got, f.get()) != chunk.size() - got) {
+    chunk.resize(uint64_t{length} + 4);
+    if (std::fread(chunk.data() + got, 1, chunk.size() - got, f) != chunk.size() - got) {
       return fail("файл обрезан");
     }
     uLong crc = crc32(0, head + 4, 4);
@@ -353,7 +347,7 @@ RecipeResult ReadRecipeFromPng(const std::string& path) {
       return fail(type == "iTXt" ? "рецепт повреждён" : "файл повреждён");
     }
     chunk.resize(length);
-    position += 8 + length + 4;
+    position += 8 + uint64_t{length} + 4;
     if (type == "pHYs") {
       if (chunk[8] == 1 && U32(chunk.data()) == U32(chunk.data() + 4)) {
         dpi = static_cast<int>(std::lround(U32(chunk.data()) * 0.0254));
@@ -369,6 +363,35 @@ RecipeResult ReadRecipeFromPng(const std::string& path) {
   result.ok = true;
   result.dpi = dpi;
   return result;
+}
+
+}  // namespace
+
+RecipeResult ReadRecipeFromPng(const std::string& path) {
+  std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  struct stat st {};
+  const bool opened = f && ::fstat(fileno(f.get()), &st) == 0;
+  if (!opened || !S_ISREG(st.st_mode)) {
+    RecipeResult r;
+    r.errorCode = opened ? 0 : errno;
+    r.error = "Не удалось прочесть рецепт картинки " + path + ": " +
+              (opened ? "это не обычный файл" : DescribeFileError(errno)) + ".";
+    return r;
+  }
+  return WalkChunks(f.get(), static_cast<uint64_t>(st.st_size), path);
+}
+
+RecipeResult ReadRecipeFromPngBytes(std::string_view bytes, const std::string& name) {
+  if (bytes.empty()) return WalkChunks(nullptr, 0, name);
+  std::unique_ptr<FILE, FileCloser> f(
+      ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
+  if (!f) {
+    RecipeResult r;
+    r.errorCode = errno;
+    r.error = "Не удалось прочесть рецепт картинки " + name + ": " + DescribeFileError(errno) + ".";
+    return r;
+  }
+  return WalkChunks(f.get(), bytes.size(), name);
 }
 
 int FindPalette(const PaletteTable& palettes, const std::array<Colour, kStoredColours>& colours) {

@@ -73,6 +73,8 @@ RecipeResult ParseRecipe(std::string_view text);
 // any file, however large or damaged, costs little memory and time. A file that is no PNG,
 // is cut short, holds no recipe or two, or a recipe too large or damaged is refused.
 RecipeResult ReadRecipeFromPng(const std::string& path);
+// The same from the file's bytes; name is used only in error texts.
+RecipeResult ReadRecipeFromPngBytes(std::string_view bytes, const std::string& name);
 
 // The palette of the table with exactly these 16 colours, or -1.
 int FindPalette(const PaletteTable& palettes, const std::array<Colour, kStoredColours>& colours);

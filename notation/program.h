@@ -82,6 +82,8 @@ struct Rotation {
   double c = 1, sn = 0;
 };
 
+// Made by Compile, which alone knows the rules its instructions keep (registers written
+// before they are read, jumps inside the program, loops nested no deeper than the counters).
 class Program {
  public:
   Program(std::vector<Instr> code, std::vector<Rotation> rotations, std::vector<double> values)

@@ -149,10 +149,9 @@ void Picture::Resized() {
   if (w == pixelWidth_ && h == pixelHeight_) return;
   // What was painted stays where it was; new parts show the background.
   std::vector<uint32_t> next(static_cast<size_t>(w) * h, ToDisplay(background()));
-  const int keepHeight = std::min(h, pixelHeight_);
-  for (int x = 0; x < std::min(w, pixelWidth_) && keepHeight > 0; ++x) {
-    std::copy_n(pixels_.data() + static_cast<size_t>(x) * pixelHeight_, keepHeight,
-                next.data() + static_cast<size_t>(x) * h);
+  const int keepWidth = std::min(w, pixelWidth_);
+  for (int y = 0; y < std::min(h, pixelHeight_) && keepWidth > 0; ++y) {
+    std::copy_n(pixels_.data() + Index(0, y), keepWidth, next.data() + static_cast<size_t>(y) * w);
   }
   pixels_ = std::move(next);
   pixelWidth_ = w;
@@ -169,7 +168,8 @@ void Picture::ColumnWriter::Seek() {
     limit_ = 0;
     return;
   }
-  first_ = p.pixels_.data() + static_cast<size_t>(px) * p.pixelHeight_;
+  first_ = p.pixels_.data() + px;
+  step_ = static_cast<size_t>(p.pixelWidth_);
   limit_ = static_cast<unsigned>(p.pixelHeight_) * kTwips;
   p.changedColumns_[px] = 1;
 }
@@ -186,24 +186,6 @@ Picture::Dirty Picture::TakeDirty() {
   // A column writer must mark its column again for the next call.
   ++epoch_;
   return d;
-}
-
-void Picture::CopyRows(int x1, int y1, int x2, int y2, uint32_t* image, size_t stride) const {
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, pixelWidth_ - 1);
-  y2 = std::min(y2, pixelHeight_ - 1);
-  // In tiles, so that both the columns read and the rows written stay in the cache.
-  constexpr int kTile = 32;
-  for (int tx = x1; tx <= x2; tx += kTile) {
-    for (int ty = y1; ty <= y2; ty += kTile) {
-      const int xEnd = std::min(x2, tx + kTile - 1), yEnd = std::min(y2, ty + kTile - 1);
-      for (int x = tx; x <= xEnd; ++x) {
-        const uint32_t* column = pixels_.data() + static_cast<size_t>(x) * pixelHeight_;
-        for (int y = ty; y <= yEnd; ++y) image[static_cast<size_t>(y) * stride + x] = column[y];
-      }
-    }
-  }
 }
 
 void Picture::Clear() {
@@ -297,7 +279,7 @@ void Picture::LineTo(double x, double y, Colour c) {
   int err = dx + dy;
   while (x0 != x1 || y0 != y1) {
     if (x0 >= 0 && y0 >= 0 && x0 < pixelWidth_ && y0 < pixelHeight_) {
-      pixels_[static_cast<size_t>(x0) * pixelHeight_ + y0] = p;
+      pixels_[Index(x0, y0)] = p;
       changedColumns_[x0] = 1;
     }
     const int e2 = 2 * err;

@@ -267,7 +267,7 @@ class Picture : public Control {
   }
   // The same by pixel position, which must lie inside the image.
   void SetPixelAt(int px, int py, Colour c) {
-    pixels_[static_cast<size_t>(px) * pixelHeight_ + py] = ToDisplay(c);
+    pixels_[Index(px, py)] = ToDisplay(c);
     changedColumns_[px] = 1;
   }
 
@@ -282,7 +282,7 @@ class Picture : public Control {
     void Set(int y, Colour c) {
       if (epoch_ != picture_->epoch_) Seek();
       if (static_cast<unsigned>(y) < limit_) {
-        first_[static_cast<size_t>(static_cast<unsigned>(y) / kTwips)] = ToDisplay(c);
+        first_[static_cast<size_t>(static_cast<unsigned>(y) / kTwips) * step_] = ToDisplay(c);
       }
     }
 
@@ -291,6 +291,7 @@ class Picture : public Control {
     Picture* picture_;
     int x_;
     uint32_t* first_ = nullptr;  // the column's top pixel
+    size_t step_ = 0;            // from one row to the next
     unsigned limit_ = 0;         // twips: y below it lies in the image; 0 outside it
     uint64_t epoch_ = 0;
   };
@@ -307,13 +308,10 @@ class Picture : public Control {
     currentY_ = y;
   }
 
-  // The image: 0xFFRRGGBB per pixel, column after column, each from the top. Painting
-  // goes down the columns, so that each store lands next to the one before.
+  // The image: 0xFFRRGGBB per pixel, row after row, each from the left, as the toolkit
+  // keeps its images: the screen shows these pixels themselves, not a copy.
   const std::vector<uint32_t>& pixels() const { return pixels_; }
-  uint32_t PixelAt(int px, int py) const { return pixels_[static_cast<size_t>(px) * pixelHeight_ + py]; }
-  // Copies the pixels x1..x2, y1..y2 (inclusive) into an image stored row after row,
-  // `stride` pixels to a row, at the same positions.
-  void CopyRows(int x1, int y1, int x2, int y2, uint32_t* image, size_t stride) const;
+  uint32_t PixelAt(int px, int py) const { return pixels_[Index(px, py)]; }
   // The pixel rectangle changed since the last call (empty when x2 < x1); resets it.
   // Changes are kept per column, whole columns from top to bottom: one store per pixel.
   struct Dirty {
@@ -327,6 +325,7 @@ class Picture : public Control {
 
  private:
   static constexpr int kTwips = 15;
+  size_t Index(int px, int py) const { return static_cast<size_t>(py) * pixelWidth_ + px; }
   void TouchAll() { std::fill(changedColumns_.begin(), changedColumns_.end(), 1); }
   void Resized() override;
   // A new background colour clears the picture to it.

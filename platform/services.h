@@ -3,8 +3,12 @@
 // the colour chooser and the file dialogs.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/tables.h"
 
@@ -39,6 +43,26 @@ struct FileDialogResult {
   std::string errorText;
 };
 
+// A picture for the clipboard and for previews: 0xFFRRGGBB per pixel, row after row.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// Work done on a worker thread while a progress dialog with a Cancel button is shown; the
+// window goes on meanwhile, and never waits for the worker.
+struct BackgroundTask {
+  std::string title;  // of the progress dialog
+  std::string text;   // what is being done
+  // Runs on a worker thread. `cancelled` turns true when the user cancels (or the program
+  // ends); `progress` takes the share done, 0 to 1, and may be called from the worker.
+  std::function<void(const std::atomic<bool>& cancelled,
+                     const std::function<void(double)>& progress)>
+      work;
+  // Runs on the user-interface thread once the work has returned.
+  std::function<void(bool cancelled)> done;
+};
+
 class Services {
  public:
   virtual ~Services() = default;
@@ -59,6 +83,10 @@ class Services {
   virtual FileDialogResult OpenFileDialog(const FileDialogRequest& request) = 0;
   // The save-file dialog (same request; the chosen name may not exist yet).
   virtual FileDialogResult SaveFileDialog(const FileDialogRequest& request) = 0;
+  // Starts `task` and returns at once; its `done` comes later through the event queue.
+  virtual void RunInBackground(BackgroundTask task) = 0;
+  // Puts a picture on the clipboard.
+  virtual void CopyImageToClipboard(const Image& image) = 0;
   // Ends the program once every handler in progress has returned.
   virtual void Quit() = 0;
 };

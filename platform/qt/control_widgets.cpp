@@ -649,25 +649,25 @@ PictureWidget::PictureWidget(Picture& c, ControlWidget* container, FrameClock& c
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QRect PictureWidget::SyncImage() {
+const QImage& PictureWidget::Image() {
   const Picture& pic = *picture();
-  Picture::Dirty d = picture()->TakeDirty();
-  if (image_.width() != pic.pixelWidth() || image_.height() != pic.pixelHeight()) {
-    image_ = QImage(pic.pixelWidth(), pic.pixelHeight(), QImage::Format_RGB32);
-    d = {0, 0, pic.pixelWidth() - 1, pic.pixelHeight() - 1};
+  const uchar* data = reinterpret_cast<const uchar*>(pic.pixels().data());
+  // Wrapped anew only when the picture stored its pixels anew (a change of size).
+  if (image_.constBits() != data || image_.width() != pic.pixelWidth() ||
+      image_.height() != pic.pixelHeight()) {
+    image_ = pic.pixels().empty()
+                 ? QImage()
+                 : QImage(data, pic.pixelWidth(), pic.pixelHeight(), pic.pixelWidth() * 4,
+                          QImage::Format_RGB32);
   }
-  if (d.x2 < d.x1 || d.y2 < d.y1 || image_.isNull()) return {};
-  // The picture keeps its pixels column by column; the screen's copy is row by row and
-  // follows at display rate.
-  pic.CopyRows(d.x1, d.y1, d.x2, d.y2, reinterpret_cast<uint32_t*>(image_.bits()),
-               static_cast<size_t>(image_.bytesPerLine() / 4));
-  const int inset = Inset();
-  return QRect(inset + d.x1, inset + d.y1, d.x2 - d.x1 + 1, d.y2 - d.y1 + 1);
+  return image_;
 }
 
 void PictureWidget::TickKind() {
-  const QRect changed = SyncImage();
-  if (!changed.isEmpty()) update(changed);
+  const Picture::Dirty d = picture()->TakeDirty();
+  if (d.x2 < d.x1 || d.y2 < d.y1) return;
+  const int inset = Inset();
+  update(QRect(inset + d.x1, inset + d.y1, d.x2 - d.x1 + 1, d.y2 - d.y1 + 1));
 }
 
 void PictureWidget::paintEvent(QPaintEvent* e) {
@@ -677,18 +677,16 @@ void PictureWidget::paintEvent(QPaintEvent* e) {
   const int inset = Inset();
   const QRect inner = rect().adjusted(inset, inset, -inset, -inset);
   p.setClipRect(inner);
-  // A new size is taken over at once; other changes come with the display clock, whose
-  // tick asks for the repaint of what it copied (a repaint asked for from inside a paint
-  // could be lost).
-  if (image_.width() != pic.pixelWidth() || image_.height() != pic.pixelHeight()) SyncImage();
-  const QImage& image = image_;
+  // The picture's own pixels as they stand: a repaint for any other reason shows what was
+  // painted up to now, and the display clock asks for the repaint of what changed.
+  const QImage& image = Image();
   const QRect imageRect(inset, inset, image.width(), image.height());
   const QColor background = ToQColor(pic.background());
   for (const QRect& r : e->region()) {
     const QRect shown = r & imageRect;
     if (!shown.isEmpty()) p.drawImage(shown.topLeft(), image, shown.translated(-inset, -inset));
     if (shown != r) {
-      // Beyond the image (a size not yet taken over): the background colour.
+      // Beyond the image: the background colour.
       for (const QRect& rest : QRegion(r).subtracted(QRegion(imageRect))) {
         p.fillRect(rest, background);
       }

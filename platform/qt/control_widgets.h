@@ -214,9 +214,9 @@ class PictureWidget final : public QWidget, public ControlWidget {
 
  private:
   Picture* picture() const { return static_cast<Picture*>(control_); }
-  // Copies what changed into image_; returns the widget rectangle that changed.
-  QRect SyncImage();
-  QImage image_;  // what the screen shows of the picture, row by row
+  // The picture's pixels as an image, without a copy.
+  const QImage& Image();
+  QImage image_;
 };
 
 }  // namespace tess::platform::qt

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QImage>
+#include <QProgressDialog>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -19,10 +22,19 @@
 #include <QTranslator>
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/qt/qt_support.h"
 
 namespace tess::platform {
+
+struct QtServices::Running {
+  std::atomic<bool> cancelled{false};
+  std::atomic<double> progress{0};
+  std::atomic<bool> finished{false};
+  std::thread worker;
+};
+
 
 namespace {
 
@@ -62,6 +74,11 @@ QtServices::QtServices() {
 }
 
 QtServices::~QtServices() {
+  // Work still running is told to stop and waited for: it must not outlive what it uses.
+  for (const auto& run : running_) run->cancelled = true;
+  for (const auto& run : running_) {
+    if (run->worker.joinable()) run->worker.join();
+  }
   if (translator_) QCoreApplication::removeTranslator(translator_.get());
 }
 
@@ -240,6 +257,51 @@ FileDialogResult QtServices::OpenFileDialog(const FileDialogRequest& request) {
 
 FileDialogResult QtServices::SaveFileDialog(const FileDialogRequest& request) {
   return RunFileDialog(request, QFileDialog::AcceptSave);
+}
+
+void QtServices::RunInBackground(BackgroundTask task) {
+  auto run = std::make_shared<Running>();
+  running_.push_back(run);
+  auto* dialog = new QProgressDialog(qt::ToQString(task.text), QString::fromUtf8("Отмена"), 0,
+                                     1000, QApplication::activeWindow());
+  dialog->setWindowTitle(qt::ToQString(task.title));
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->setAutoClose(false);
+  dialog->setAutoReset(false);
+  dialog->setMinimumDuration(300);  // quick work shows no dialog at all
+  dialog->setValue(0);
+  QObject::connect(dialog, &QProgressDialog::canceled, dialog, [run] { run->cancelled = true; });
+  auto work = std::move(task.work);
+  run->worker = std::thread([run, work] {
+    work(run->cancelled, [run](double share) { run->progress = share; });
+    run->finished = true;
+  });
+  // The dialog follows the worker at display rate; `done` runs here, on this thread.
+  auto* timer = new QTimer(dialog);
+  auto done = std::move(task.done);
+  QObject::connect(timer, &QTimer::timeout, dialog, [this, run, dialog, timer, done] {
+    if (dialog->wasCanceled()) run->cancelled = true;
+    dialog->setValue(static_cast<int>(std::clamp(run->progress.load(), 0.0, 1.0) * 1000));
+    if (!run->finished) return;
+    timer->stop();
+    run->worker.join();
+    running_.erase(std::remove(running_.begin(), running_.end(), run), running_.end());
+    const bool cancelled = run->cancelled;
+    dialog->hide();
+    dialog->deleteLater();
+    if (done) done(cancelled);
+  });
+  timer->start(15);
+}
+
+void QtServices::CopyImageToClipboard(const Image& image) {
+  if (image.width <= 0 || image.height <= 0) return;
+  QImage copy(image.width, image.height, QImage::Format_RGB32);
+  for (int y = 0; y < image.height; ++y) {
+    std::copy_n(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width,
+                reinterpret_cast<uint32_t*>(copy.scanLine(y)));
+  }
+  QGuiApplication::clipboard()->setImage(copy);
 }
 
 namespace {

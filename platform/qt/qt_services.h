@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -40,6 +41,11 @@ class QtServices : public Services {
   FileDialogResult OpenFileDialog(const FileDialogRequest& request) override;
   // Asks in Russian before it lets the user choose a file that exists.
   FileDialogResult SaveFileDialog(const FileDialogRequest& request) override;
+  // A window-modal progress dialog while a worker thread does the work; the window goes
+  // on painting. Cancel (or the program ending) sets the flag; the dialog closes when the
+  // work has returned.
+  void RunInBackground(BackgroundTask task) override;
+  void CopyImageToClipboard(const Image& image) override;
   // The event loop ends once every handler in progress has returned.
   void Quit() override;
 
@@ -48,6 +54,9 @@ class QtServices : public Services {
   uint32_t calls_ = 0;
   QElapsedTimer sinceEvents_;
   std::unique_ptr<QTranslator> translator_;
+  // Work still running; ended (cancelled and joined) when the services go.
+  struct Running;
+  std::vector<std::shared_ptr<Running>> running_;
 };
 
 }  // namespace tess::platform

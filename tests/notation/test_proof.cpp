@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -20,7 +21,6 @@
 namespace tess {
 namespace {
 
-using notation::Instr;
 using notation::Program;
 using testing::ReferenceRow;
 
@@ -70,8 +70,8 @@ Edition MakeEdition(const char* name, const FormulaLibrary& builtIn) {
   for (int slot = 0; slot <= kOther; ++slot) {
     if (!e.programs[slot]) {
       e.errors.push_back("no formula " + std::to_string(slot));
-      static const Program kNothing({Instr{}}, {}, {});
-      gPrograms[E][slot] = &kNothing;
+      static const auto kNothing = notation::Compile("").program;
+      gPrograms[E][slot] = kNothing.get();
     } else {
       gPrograms[E][slot] = e.programs[slot].get();
     }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -295,6 +296,68 @@ TEST(QtServicesTest, QuitEndsTheEventLoopOnceTheHandlerHasReturned) {
   services.Quit();
   QCoreApplication::processEvents();
   EXPECT_EQ(RunEventLoop(), 0);
+}
+
+// Background work runs beside the event loop, reports its end there, and stops when the
+// progress dialog's Cancel is pressed.
+TEST(QtServicesTest, BackgroundWorkEndsOnTheWindowsThreadAndCancels) {
+  QtServices services;
+  const std::thread::id ui = std::this_thread::get_id();
+  std::atomic<bool> workedElsewhere{false};
+  bool done = false, wasCancelled = true;
+  BackgroundTask quick;
+  quick.title = "Картинка";
+  quick.work = [&](const std::atomic<bool>&, const std::function<void(double)>& progress) {
+    workedElsewhere = std::this_thread::get_id() != ui;
+    progress(1);
+  };
+  quick.done = [&](bool cancelled) {
+    EXPECT_EQ(std::this_thread::get_id(), ui);
+    done = true;
+    wasCancelled = cancelled;
+  };
+  services.RunInBackground(quick);
+  EXPECT_FALSE(done);  // returns at once
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+  EXPECT_TRUE(workedElsewhere);
+  EXPECT_FALSE(wasCancelled);
+
+  done = false;
+  BackgroundTask endless;
+  endless.work = [](const std::atomic<bool>& cancelled, const std::function<void(double)>&) {
+    while (!cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  endless.done = [&](bool cancelled) {
+    done = true;
+    wasCancelled = cancelled;
+  };
+  services.RunInBackground(endless);
+  QProgressDialog* dialog = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* d = qobject_cast<QProgressDialog*>(w)) dialog = d;
+  }
+  ASSERT_NE(dialog, nullptr);
+  QPushButton* cancel = dialog->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), QString::fromUtf8("Отмена"));
+  cancel->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+  EXPECT_TRUE(wasCancelled);
+}
+
+// Work still running when the services go is stopped and waited for.
+TEST(QtServicesTest, BackgroundWorkStopsWhenTheProgramEnds) {
+  std::atomic<bool> stopped{false};
+  {
+    QtServices services;
+    BackgroundTask endless;
+    endless.work = [&](const std::atomic<bool>& cancelled, const std::function<void(double)>&) {
+      while (!cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      stopped = true;
+    };
+    services.RunInBackground(endless);
+  }
+  EXPECT_TRUE(stopped);
 }
 
 TEST(QtServicesTest, RandomIsInTheUnitInterval) {

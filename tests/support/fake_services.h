@@ -72,6 +72,17 @@ class FakeServices : public platform::Services {
     saveAnswers.pop_front();
     return a;
   }
+  // Background work runs at once, on this thread; `cancelAfter` progress reports cancels it.
+  void RunInBackground(platform::BackgroundTask task) override {
+    tasks.push_back(task.title);
+    std::atomic<bool> cancelled{false};
+    int reports = 0;
+    task.work(cancelled, [&](double) {
+      if (cancelAfter >= 0 && ++reports > cancelAfter) cancelled = true;
+    });
+    if (task.done) task.done(cancelled);
+  }
+  void CopyImageToClipboard(const platform::Image& image) override { clipboard = image; }
   void Quit() override { quit = true; }
 
   // Runs `event` inside the n-th call of DoEvents from now.
@@ -96,6 +107,9 @@ class FakeServices : public platform::Services {
   std::deque<platform::FileDialogResult> saveAnswers;
   std::map<long, std::vector<std::function<void()>>> atCall;
   long doEventsCalls = 0;
+  std::vector<std::string> tasks;
+  int cancelAfter = -1;  // progress reports before a cancel; -1: never
+  platform::Image clipboard;
   int beeps = 0;
   int reseeds = 0;
   bool quit = false;

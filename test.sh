@@ -18,4 +18,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
 tools/fuzz-ini.sh 30 build-fuzz
+tools/fuzz-notation.sh 30 build-fuzz
 echo "All tests passed."

@@ -651,13 +651,13 @@ PictureWidget::PictureWidget(Picture& c, ControlWidget* container, FrameClock& c
 
 const QImage& PictureWidget::Image() {
   const Picture& pic = *picture();
-  const uchar* data = reinterpret_cast<const uchar*>(pic.pixels().data());
+  const uchar* pixels = reinterpret_cast<const uchar*>(pic.pixels().data());
   // Wrapped anew only when the picture stored its pixels anew (a change of size).
-  if (image_.constBits() != data || image_.width() != pic.pixelWidth() ||
+  if (image_.constBits() != pixels || image_.width() != pic.pixelWidth() ||
       image_.height() != pic.pixelHeight()) {
     image_ = pic.pixels().empty()
                  ? QImage()
-                 : QImage(data, pic.pixelWidth(), pic.pixelHeight(), pic.pixelWidth() * 4,
+                 : QImage(pixels, pic.pixelWidth(), pic.pixelHeight(), pic.pixelWidth() * 4,
                           QImage::Format_RGB32);
   }
   return image_;

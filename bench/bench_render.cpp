@@ -1,10 +1,15 @@
 // A full 1920 x 1080 frame of the off-screen painter on one thread and on all cores, for
-// a few patterns of different cost.
+// a few patterns of different cost; and the same frame painted into a PNG file, so that
+// the encoder's share shows. bench/render_scaling.sh measures the same as whole runs of
+// tessora-render, and a 20000 x 20000 export's time and memory.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "image/export.h"
 #include "render/frame.h"
 
 namespace {
@@ -45,6 +50,39 @@ void Args(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Frame)->Apply(Args)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+// Pattern 36 painted into an indexed PNG with its recipe, as tessora-render writes it.
+void BM_ExportPng(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  tess::PatternTable patterns;
+  tess::PaletteTable palettes;
+  patterns.M[36] = 3;
+  patterns.Mz[36] = 4;
+  patterns.Up[36] = 2;
+  for (int k = 0; k < tess::kStoredColours; ++k) palettes.Pal[0][k] = tess::RGB(16 * k, 8 * k, 255 - 16 * k);
+  tess::ExportRequest q;
+  q.frame.library = &tess::kLibraryTess0707;
+  q.frame.patterns = &patterns;
+  q.frame.palettes = &palettes;
+  q.frame.InxFn = 36;
+  q.frame.width = 1920;
+  q.frame.height = 1080;
+  q.frame.threads = threads;
+  q.edition = "TESS0707";
+  const std::string path = "/tmp/bench_export_" + std::to_string(::getpid()) + ".png";
+  for (auto _ : state) {
+    if (!tess::ExportPicture(path, q).ok()) state.SkipWithError("the export failed");
+  }
+  ::unlink(path.c_str());
+}
+
+void ExportArgs(benchmark::internal::Benchmark* b) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  b->Arg(1);
+  if (cores > 1) b->Arg(cores);
+}
+
+BENCHMARK(BM_ExportPng)->Apply(ExportArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -29,7 +29,8 @@ void Arrange(const uint8_t* band, int rows, int width, bool mirror, bool upwards
 
 class Export {
  public:
-  Export(const std::string& path, const ExportRequest& request) : path_(path), q_(request) {}
+  Export(const std::string& path, const ExportRequest& request)
+      : path_(path), q_(request), pool_(std::max(1, request.frame.threads)) {}
 
   ExportResult Run() {
     const FrameRequest& f = q_.frame;
@@ -91,12 +92,16 @@ class Export {
 
   // Writes a band's rows to the encoder or, for a PPM, as RGB.
   int Write(const std::vector<uint8_t>& slots, int rows, bool upwards) {
-    Arrange(slots.data(), rows, q_.frame.width, mirror_, upwards, arranged_);
-    if (png_) return png_->AddRows(arranged_.data(), rows);
+    const std::vector<uint8_t>* rowsOut = &slots;
+    if (mirror_ || upwards) {
+      Arrange(slots.data(), rows, q_.frame.width, mirror_, upwards, arranged_);
+      rowsOut = &arranged_;
+    }
+    if (png_) return png_->AddRows(rowsOut->data(), rows);
     const auto& pal = q_.frame.palettes->Pal[q_.frame.InxSpectr];
-    rgb_.resize(arranged_.size() * 3);
+    rgb_.resize(rowsOut->size() * 3);
     uint8_t* px = rgb_.data();
-    for (const uint8_t slot : arranged_) {
+    for (const uint8_t slot : *rowsOut) {
       const Colour c = pal[slot];
       *px++ = static_cast<uint8_t>(Red(c));
       *px++ = static_cast<uint8_t>(Green(c));
@@ -132,7 +137,7 @@ class Export {
     if (!q_.edition.empty()) {
       h.texts.emplace_back(kRecipeKeyword, FormatRecipe(RecipeOf(f, q_.edition, q_.repeat)));
     }
-    png_ = std::make_unique<PngEncoder>(file_.file(), h, f.threads);
+    png_ = std::make_unique<PngEncoder>(file_.file(), h, f.threads, &pool_);
     return png_->Begin();
   }
 
@@ -143,7 +148,7 @@ class Export {
     done_ = 0;
     if (int e = file_.Open(path_)) return FailSystem(e);
     const bool png = q_.format == PictureFormat::Png;
-    SlotPainter painter(q_.frame, q_.rowsPerBand);
+    SlotPainter painter(q_.frame, q_.rowsPerBand, &pool_);
     const int bands = painter.bandCount();
     std::vector<std::vector<uint8_t>> held;  // bands painted before the file is started
     size_t heldPoints = 0;
@@ -168,7 +173,8 @@ class Export {
       }
       if (!started) {
         heldPoints += slots.size();
-        held.push_back(slots);
+        held.push_back(std::move(slots));
+        slots.clear();
         if (!png || sure || eight || heldPoints >= q_.heldPoints || band == bands - 1) {
           if (int e = startAndFlush()) return FailSystem(e);
         }
@@ -199,6 +205,7 @@ class Export {
   int64_t total_ = 0;  // points to paint, all attempts together
   int64_t base_ = 0;   // points painted in attempts given up
   int64_t done_ = 0;   // points painted in this attempt
+  WorkerPool pool_;  // for every band and every chunk of the export
   AtomicFile file_;
   std::unique_ptr<PngEncoder> png_;
   std::vector<uint8_t> arranged_, rgb_;

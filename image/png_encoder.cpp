@@ -58,8 +58,12 @@ struct Chunk {
 
 }  // namespace
 
-PngEncoder::PngEncoder(FILE* out, const PngHeader& header, int threads)
-    : out_(out), h_(header), threads_(std::max(1, threads)) {
+PngEncoder::PngEncoder(FILE* out, const PngHeader& header, int threads, WorkerPool* pool)
+    : out_(out), h_(header), pool_(pool) {
+  if (!pool_) {
+    ownPool_ = std::make_unique<WorkerPool>(std::max(1, threads));
+    pool_ = ownPool_.get();
+  }
   const size_t width = static_cast<size_t>(std::max(0, h_.width));
   sampleBytes_ = h_.indexed ? width : 3 * width;
   rowBytes_ = h_.indexed ? (width * h_.bitDepth + 7) / 8 : 3 * width;
@@ -210,11 +214,11 @@ int PngEncoder::Compress(const uint8_t* samples, int count, bool all) {
     }
     if (ready) deflateEnd(&z);
   };
-  const int threads = static_cast<int>(std::min<size_t>(threads_, chunks.size()));
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-  if (!chunks.empty()) work();
-  for (auto& t : pool) t.join();
+  if (chunks.size() == 1) {
+    work();
+  } else if (!chunks.empty()) {
+    pool_->Run([&](int) { work(); });
+  }
 
   for (Chunk& c : chunks) {
     if (c.failed) return ENOMEM;

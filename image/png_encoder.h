@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/tables.h"
+#include "render/workers.h"
 
 namespace tess {
 
@@ -29,8 +31,9 @@ struct PngHeader {
 
 class PngEncoder {
  public:
-  // out must stay open while the encoder works; threads is how many compress at once.
-  PngEncoder(FILE* out, const PngHeader& header, int threads);
+  // out must stay open while the encoder works. The rows are compressed on the pool's
+  // threads, or without one on `threads` threads of the encoder's own.
+  PngEncoder(FILE* out, const PngHeader& header, int threads, WorkerPool* pool = nullptr);
 
   // Writes the signature and the chunks before the pixels. Returns 0 or an errno.
   int Begin();
@@ -53,7 +56,8 @@ class PngEncoder {
 
   FILE* out_;
   PngHeader h_;
-  int threads_;
+  std::unique_ptr<WorkerPool> ownPool_;
+  WorkerPool* pool_;
   size_t sampleBytes_;  // bytes of one row of samples
   size_t rowBytes_;     // bytes of one packed row, without the filter byte
   int chunkRows_;

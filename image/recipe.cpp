@@ -142,8 +142,8 @@ std::string ParseFields(std::string_view text, Recipe& r) {
   if (!ParseWhole(values[2], r.formula) || r.formula < 0 || r.formula > kLastPattern) {
     return field(2) + "должно быть номером от 0 до 150, а не " + Quote(values[2]);
   }
+  // Names may be empty: a pattern or palette beyond the table's last has none.
   for (const int k : {3, 8}) {
-    if (values[k].empty()) return field(k) + "пусто";
     if (values[k].size() > kMaxRecipeNameBytes) return field(k) + "слишком длинное";
   }
   r.pattern = values[3];

@@ -99,7 +99,12 @@ void PutUtf8(std::string& out, uint32_t cp) {
 }
 
 void PutName(std::string& out, std::string_view utf8) {
-  const std::u16string name = Utf16(utf8);
+  std::u16string name = Utf16(utf8);
+  // The length, its closing zero included, must fit 16 bits; a pair is not cut in two.
+  if (name.size() > 0xFFFE) {
+    name.resize(0xFFFE);
+    if (name.back() >= 0xD800 && name.back() < 0xDC00) name.pop_back();
+  }
   PutU16(out, static_cast<unsigned>(name.size() + 1));
   for (const char16_t u : name) PutU16(out, u);
   PutU16(out, 0);

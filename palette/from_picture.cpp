@@ -40,50 +40,52 @@ Lab Mean(const std::vector<Point>& points, const std::vector<size_t>& members) {
   return {sum.L / weight, sum.a / weight, sum.b / weight};
 }
 
-// Median cut: the box with the widest spread along any axis, weighted by its pixels, is
-// split at its weighted median along that axis, until there are 16 boxes.
-std::vector<std::vector<size_t>> MedianCut(const std::vector<Point>& points) {
+// The boxes of a cut by variance: the box whose colours lie furthest from their mean
+// (weighted by their pixels) is split across its widest axis at the mean, until there
+// are `count` boxes or no box holds two distinct colours.
+std::vector<std::vector<size_t>> CutBoxes(const std::vector<Point>& points, size_t count) {
   std::vector<std::vector<size_t>> boxes(1);
   for (size_t i = 0; i < points.size(); ++i) boxes[0].push_back(i);
-  while (boxes.size() < kStoredColours) {
-    size_t best = boxes.size();
-    int bestAxis = 0;
-    double bestScore = 0;
-    for (size_t k = 0; k < boxes.size(); ++k) {
-      if (boxes[k].size() < 2) continue;
-      double weight = 0;
-      for (const size_t i : boxes[k]) weight += points[i].weight;
+  struct Spread {
+    double total = 0, mean[3] = {}, squares[3] = {};
+  };
+  const auto spreadOf = [&](const std::vector<size_t>& box) {
+    Spread s;
+    double weight = 0;
+    for (const size_t i : box) {
+      weight += points[i].weight;
+      for (int axis = 0; axis < 3; ++axis) s.mean[axis] += Axis(points[i].lab, axis) * points[i].weight;
+    }
+    for (double& m : s.mean) m /= weight;
+    for (const size_t i : box) {
       for (int axis = 0; axis < 3; ++axis) {
-        double lo = 1e9, hi = -1e9;
-        for (const size_t i : boxes[k]) {
-          lo = std::min(lo, Axis(points[i].lab, axis));
-          hi = std::max(hi, Axis(points[i].lab, axis));
-        }
-        const double score = (hi - lo) * weight;
-        if (score > bestScore) {
-          bestScore = score;
-          best = k;
-          bestAxis = axis;
-        }
+        const double d = Axis(points[i].lab, axis) - s.mean[axis];
+        s.squares[axis] += d * d * points[i].weight;
       }
     }
-    if (best == boxes.size()) break;  // nothing left to split
-    std::vector<size_t>& box = boxes[best];
-    std::stable_sort(box.begin(), box.end(), [&](size_t x, size_t y) {
-      return Axis(points[x].lab, bestAxis) < Axis(points[y].lab, bestAxis);
-    });
-    double total = 0;
-    for (const size_t i : box) total += points[i].weight;
-    double below = 0;
-    size_t cut = 0;
-    while (cut + 1 < box.size() && below + points[box[cut]].weight <= total / 2) {
-      below += points[box[cut]].weight;
-      ++cut;
+    s.total = s.squares[0] + s.squares[1] + s.squares[2];
+    return s;
+  };
+  std::vector<Spread> spreads = {spreadOf(boxes[0])};
+  while (boxes.size() < count) {
+    size_t best = 0;
+    for (size_t k = 1; k < boxes.size(); ++k) {
+      if (spreads[k].total > spreads[best].total) best = k;
     }
-    cut = std::max<size_t>(cut, 1);
-    std::vector<size_t> upper(box.begin() + static_cast<ptrdiff_t>(cut), box.end());
-    box.resize(cut);
+    if (!(spreads[best].total > 0)) break;  // every box holds one colour
+    const Spread& s = spreads[best];
+    const int axis = s.squares[0] >= s.squares[1] && s.squares[0] >= s.squares[2] ? 0
+                     : s.squares[1] >= s.squares[2]                               ? 1
+                                                                                  : 2;
+    std::vector<size_t> lower, upper;
+    for (const size_t i : boxes[best]) {
+      (Axis(points[i].lab, axis) <= s.mean[axis] ? lower : upper).push_back(i);
+    }
+    if (lower.empty() || upper.empty()) break;  // only rounding could do this
+    boxes[best] = std::move(lower);
     boxes.push_back(std::move(upper));
+    spreads[best] = spreadOf(boxes[best]);
+    spreads.push_back(spreadOf(boxes.back()));
   }
   return boxes;
 }
@@ -110,9 +112,42 @@ std::array<Colour, kStoredColours> SixteenColoursOf(const std::vector<Colour>& p
     return BlendSixteen(sorted);
   }
 
-  std::vector<std::vector<size_t>> clusters = MedianCut(points);
+  // A cut into many boxes splits every group of like colours into a few, and never lets a
+  // box reach across two groups far apart; merging the two boxes whose merging adds least
+  // to the spread (Ward's rule), again and again, puts the groups back together. That
+  // start leaves k-means no bad corner to settle in.
+  struct Cluster {
+    Lab centre;
+    double weight;
+  };
+  std::vector<Cluster> merged;
+  for (const auto& box : CutBoxes(points, 4 * kStoredColours)) {
+    double weight = 0;
+    for (const size_t i : box) weight += points[i].weight;
+    merged.push_back({Mean(points, box), weight});
+  }
+  while (merged.size() > kStoredColours) {
+    size_t a = 0, b = 1;
+    double least = -1;
+    for (size_t i = 0; i < merged.size(); ++i) {
+      for (size_t j = i + 1; j < merged.size(); ++j) {
+        const double cost = merged[i].weight * merged[j].weight /
+                            (merged[i].weight + merged[j].weight) *
+                            Distance(merged[i].centre, merged[j].centre);
+        if (least < 0 || cost < least) {
+          least = cost;
+          a = i;
+          b = j;
+        }
+      }
+    }
+    const double w = merged[a].weight + merged[b].weight;
+    merged[a].centre = Mix(merged[a].centre, merged[b].centre, merged[b].weight / w);
+    merged[a].weight = w;
+    merged.erase(merged.begin() + static_cast<ptrdiff_t>(b));
+  }
   std::vector<Lab> centres;
-  for (const auto& members : clusters) centres.push_back(Mean(points, members));
+  for (const Cluster& c : merged) centres.push_back(c.centre);
   // k-means: every colour to its nearest centre, every centre to the mean of its colours,
   // until nothing moves. A centre that loses all its colours stays where it was.
   std::vector<size_t> owner(points.size(), 0);

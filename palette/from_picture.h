@@ -10,8 +10,8 @@
 
 namespace tess {
 
-// Sixteen colours summing up the pixels: the clusters of a median cut in OKLab refined by
-// k-means, each the mean of its pixels, darkest first. The same pixels always give the same
+// Sixteen colours summing up the pixels: the clusters of a cut by variance in OKLab refined
+// by k-means, each the mean of its pixels, darkest first. The same pixels always give the same
 // colours. Pixels of at most 16 distinct colours give those colours, ordered dark to light
 // and blended up to 16 (BlendSixteen).
 std::array<Colour, kStoredColours> SixteenColoursOf(const std::vector<Colour>& pixels);

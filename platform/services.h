@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/tables.h"
@@ -41,6 +42,7 @@ struct FileDialogResult {
   bool failed = false;
   int errorCode = 0;  // errno-style where there is one, else 0
   std::string errorText;
+  int filterIndex = 0;  // which of the filter's description|pattern pairs was chosen, from 0
 };
 
 // A picture for the clipboard and for previews: 0xFFRRGGBB per pixel, row after row.
@@ -61,6 +63,77 @@ struct BackgroundTask {
       work;
   // Runs on the user-interface thread once the work has returned.
   std::function<void(bool cancelled)> done;
+};
+
+// The editor of a composed pattern: the formula's text, checked and painted while it is
+// typed, and the pattern's name, palette and scales.
+struct CompileCheck {
+  bool ok = true;
+  int line = 0, column = 0;  // of the first error, 1-based, counted in characters
+  std::string message;       // "строка 2, столбец 14: ожидалась ]"
+};
+struct ComposeParams {
+  int palette = 0;
+  float M = 1, Mz = 1;
+  int16_t Up = 0;
+};
+struct ComposeRequest {
+  std::string title;
+  std::string text;  // the formula to start from
+  std::string name;
+  std::vector<std::string> palettes;  // the palettes' names, by number
+  ComposeParams params;
+  // An existing pattern is being edited: the editor offers to keep the result as a new one.
+  bool editing = false;
+  // The built-in formulas as (number, text), to start from one of them; `templateNumber`
+  // is the one offered first.
+  std::vector<std::pair<int, std::string>> templates;
+  int templateNumber = 0;
+  // The first error of a text; called on the user-interface thread after every edit.
+  std::function<CompileCheck(const std::string& text)> check;
+  // Why a name is refused, as a sentence; empty when it is taken.
+  std::function<std::string(const std::string& name)> nameFault;
+  // Paints the text at a size into `out`; false when it does not compile or `cancelled`
+  // turned true. Runs on a worker thread, on a snapshot of the tables of its own.
+  std::function<bool(const std::string& text, const ComposeParams& params, int width, int height,
+                     const std::atomic<bool>& cancelled, Image& out)>
+      preview;
+};
+struct ComposeResult {
+  std::string text;
+  std::string name;
+  ComposeParams params;
+  bool asNew = false;  // when editing: keep it as a new pattern, the edited one unchanged
+};
+
+// "Сохранить картинку…": what to save, at what size, with a preview of it.
+enum class PictureKind {
+  AsShown,  // the picture area's pixels as they are
+  Pattern,  // the current pattern as a one-cell frame of a chosen size
+  Repeat    // the same with its mirror images: twice the size each way, tiling seamlessly
+};
+struct PictureChoice {
+  PictureKind kind = PictureKind::AsShown;
+  int width = 0, height = 0;  // pixels of the painted picture, before a repeat doubles it
+  int dpi = 0;                // the resolution it is meant for
+};
+struct PicturePreset {
+  std::string name;  // "A4, книжная"
+  int width = 0, height = 0;
+  int dpi = 0;  // the resolution it is made for; 0: any
+};
+struct PictureDialogRequest {
+  std::string title;
+  int shownWidth = 0, shownHeight = 0;  // the picture area's pixels
+  std::vector<PicturePreset> presets;
+  int maxSide = 0;  // the largest width or height of a painted picture
+  PictureChoice initial;
+  // Paints what the choice makes into `out`, fitted into width x height pixels (a repeat
+  // shown tiled 3 x 3); false when `cancelled` turned true. Runs on a worker thread, on a
+  // snapshot of its own.
+  std::function<bool(const PictureChoice& choice, int width, int height,
+                     const std::atomic<bool>& cancelled, Image& out)>
+      preview;
 };
 
 class Services {
@@ -87,6 +160,10 @@ class Services {
   virtual void RunInBackground(BackgroundTask task) = 0;
   // Puts a picture on the clipboard.
   virtual void CopyImageToClipboard(const Image& image) = 0;
+  // The editor of a composed pattern; waits until it is closed. Nothing on cancel.
+  virtual std::optional<ComposeResult> ComposeDialog(const ComposeRequest& request) = 0;
+  // The picture dialog of "Сохранить картинку…"; waits until it is closed. Nothing on cancel.
+  virtual std::optional<PictureChoice> PictureDialog(const PictureDialogRequest& request) = 0;
   // Ends the program once every handler in progress has returned.
   virtual void Quit() = 0;
 };

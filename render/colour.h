@@ -52,11 +52,15 @@ float LevelColor(int16_t k, int16_t InxRange);
 
 // The slot a painter gives a point: the value's slot while ZZ < 16, slot 0 beyond.
 inline int16_t PointSlot(double ZZ, int16_t InxRange) {
-  if (InxRange == 0 && ZZ >= 0 && ZZ < 16) {
-    // The even mode at every point of a sweep, without a branch on the value: added to
-    // 1.5 * 2^52 the value is rounded to a whole number (halfway to even, the processor's
-    // default mode), which then stands in the lowest bits.
-    return static_cast<int16_t>(std::bit_cast<uint64_t>(ZZ + 0x1.8p52) & 31);
+  if (InxRange == 0) {
+    // The even mode, as at nearly every point of a sweep, without a branch on the value
+    // (which lies on either side of 16 at random in many patterns): the bits of a value
+    // from +0 up to 16 order as the values do, while a negative one, -0, not a number and
+    // 16 or more give slot 0; added to 1.5 * 2^52 the value is rounded to a whole number
+    // in the processor's default mode, halfway to even, which stands in the low bits.
+    const auto n = static_cast<uint32_t>(std::bit_cast<uint64_t>(ZZ + 0x1.8p52) & 31);
+    const bool below16 = std::bit_cast<uint64_t>(ZZ) < std::bit_cast<uint64_t>(16.0);
+    return static_cast<int16_t>(n & (0u - static_cast<uint32_t>(below16)));
   }
   return ZZ < 16 ? InxColor(ZZ, InxRange) : int16_t{0};
 }

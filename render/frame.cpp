@@ -225,13 +225,20 @@ struct SlotPainter::State {
   std::vector<std::vector<uint8_t>> starts;
   PatternFunction serial;  // for the points evaluated outside the blocks
   bool cancelled = false;
+  std::unique_ptr<WorkerPool> ownPool;
+  WorkerPool* pool;
 
-  State(const FrameRequest& request, int rows)
-      : r(request), plan(request), serial(MakePatternFunction(request, plan.Aspect)) {
+  State(const FrameRequest& request, int rows, WorkerPool* given)
+      : r(request), plan(request), serial(MakePatternFunction(request, plan.Aspect)), pool(given) {
+    if (!pool) {
+      ownPool = std::make_unique<WorkerPool>(std::max(1, r.threads));
+      pool = ownPool.get();
+    }
     if (rows <= 0) {
       const int64_t perBand = kBandPoints / std::max(1, r.width);
       rows = static_cast<int>(std::clamp<int64_t>(perBand, 1, std::max(1, r.height)));
-      if (rows > kBlockRows) rows -= rows % kBlockRows;
+      // Bands of whole blocks, unless one band holds the picture.
+      if (rows < r.height && rows > kBlockRows) rows -= rows % kBlockRows;
     }
     rowsPerBand = rows;
     bands = r.height > 0 ? (r.height + rowsPerBand - 1) / rowsPerBand : 0;
@@ -344,11 +351,7 @@ struct SlotPainter::State {
         }
       }
     };
-    const int threads = std::clamp(r.threads, 1, std::max(1, blocks));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work, false);
-    work(true);
-    for (auto& t : pool) t.join();
+    pool->Run([&](int worker) { work(worker == 0); });
     if (stop || Cancelled()) {
       cancelled = true;
       return false;
@@ -381,8 +384,8 @@ struct SlotPainter::State {
   }
 };
 
-SlotPainter::SlotPainter(const FrameRequest& request, int rowsPerBand)
-    : s_(std::make_unique<State>(request, rowsPerBand)) {}
+SlotPainter::SlotPainter(const FrameRequest& request, int rowsPerBand, WorkerPool* pool)
+    : s_(std::make_unique<State>(request, rowsPerBand, pool)) {}
 SlotPainter::~SlotPainter() = default;
 
 int SlotPainter::width() const { return s_->r.width; }

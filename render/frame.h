@@ -12,6 +12,7 @@
 
 #include "formulas/pattern.h"
 #include "model/tables.h"
+#include "render/workers.h"
 
 namespace tess {
 
@@ -56,9 +57,12 @@ inline constexpr Colour kSurfaceBackground = RGB(0, 128, 0);
 // begins.
 class SlotPainter {
  public:
-  // rowsPerBand 0 lets the painter choose (a few million points a band). The request, its
-  // tables and its formula must outlive the painter.
-  explicit SlotPainter(const FrameRequest& request, int rowsPerBand = 0);
+  // rowsPerBand 0 lets the painter choose (a few million points a band). The bands are
+  // painted on the pool's threads, or without one on request.threads threads of the
+  // painter's own. The request, its tables, its formula and the pool must outlive the
+  // painter.
+  explicit SlotPainter(const FrameRequest& request, int rowsPerBand = 0,
+                       WorkerPool* pool = nullptr);
   ~SlotPainter();
   SlotPainter(const SlotPainter&) = delete;
   SlotPainter& operator=(const SlotPainter&) = delete;

@@ -38,6 +38,7 @@ Colour FromLab(const Lab& c) {
 }
 
 std::array<Colour, kStoredColours> BlendSixteen(const std::vector<Colour>& colours) {
+  constexpr int kLast = kStoredColours - 1;
   std::array<Colour, kStoredColours> out{};
   const size_t n = colours.size();
   if (n == 0) return out;
@@ -45,11 +46,26 @@ std::array<Colour, kStoredColours> BlendSixteen(const std::vector<Colour>& colou
     out.fill(colours[0]);
     return out;
   }
+  const auto blend = [&](int k, size_t i, double f) {
+    out[k] = f == 0 ? colours[i] : FromLab(Mix(ToLab(colours[i]), ToLab(colours[i + 1]), f));
+  };
+  if (n > kStoredColours) {
+    // More colours than slots: each slot takes the point k / 15 of the way along them.
+    for (int k = 0; k < kStoredColours; ++k) {
+      const double t = k * static_cast<double>(n - 1) / kLast;
+      const size_t i = std::min(static_cast<size_t>(t), n - 2);
+      blend(k, i, t - static_cast<double>(i));
+    }
+    return out;
+  }
+  // At most 16: every colour keeps a slot of its own, as evenly spaced as whole slots
+  // allow, and the slots between blend the two colours on either side.
+  size_t i = 0;
   for (int k = 0; k < kStoredColours; ++k) {
-    const double t = k * static_cast<double>(n - 1) / (kStoredColours - 1);
-    const size_t i = std::min(static_cast<size_t>(t), n - 2);
-    const double f = t - static_cast<double>(i);
-    out[k] = FromLab(Mix(ToLab(colours[i]), ToLab(colours[i + 1]), f));
+    const auto slotOf = [&](size_t c) { return std::lround(static_cast<double>(c) * kLast / (n - 1)); };
+    while (i + 2 < n && slotOf(i + 1) <= k) ++i;
+    const long from = slotOf(i), to = slotOf(i + 1);
+    blend(k, i, static_cast<double>(k - from) / static_cast<double>(to - from));
   }
   return out;
 }

@@ -22,10 +22,11 @@ inline Lab Mix(const Lab& a, const Lab& b, double f) {
   return {a.L + (b.L - a.L) * f, a.a + (b.a - a.a) * f, a.b + (b.b - a.b) * f};
 }
 
-// Sixteen colours along the path through the given colours in order: slot k lies k / 15 of
-// the way from the first colour to the last, blending the two colours on either side of it.
-// A list of 16 comes back unchanged, one colour fills all 16 slots, and an empty list gives
-// 16 blacks.
+// Sixteen colours along the path through the given colours in order, blending neighbours.
+// Up to 16 colours each keep a slot, colour i at slot i * 15 / (n - 1) rounded, and the
+// slots between take the blends between them; so 16 come back unchanged. Of more than 16,
+// slot k takes the point k / 15 of the way from the first colour to the last. One colour
+// fills all 16 slots, and an empty list gives 16 blacks.
 std::array<Colour, kStoredColours> BlendSixteen(const std::vector<Colour>& colours);
 
 }  // namespace tess

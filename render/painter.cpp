@@ -42,7 +42,9 @@ bool ColumnSweep(Stage& s, double E) {
       if (s.pf.Z(s.XX, s.YY, settings.InxFn, z)) s.ZZ = z;
       const int16_t p = settings.InxSpectr;
       // A palette beyond the table cannot be read: the point keeps the last colour.
-      if (p >= 0 && p < kTableSlots) s.colour = PointColour(palettes, p, s.ZZ, s.InxRange);
+      if (static_cast<uint16_t>(p) < kTableSlots) {
+        s.colour = PointColour(palettes, p, s.ZZ, s.InxRange);
+      }
       column.Set(jj + s.g.YmaxS, s.colour);
       if (run.stopRequested()) {
         run.Idle(&surf);

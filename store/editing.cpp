@@ -1,5 +1,7 @@
 #include "store/editing.h"
 
+#include "store/formulas_file.h"
+
 namespace tess {
 
 using platform::Answer;
@@ -29,23 +31,68 @@ bool MayReplace(platform::Services& sys, SettingsFile& file) {
   return true;
 }
 
-}  // namespace
-
-bool SaveDatabase(platform::Services& sys, SettingsFile& file, const Database& db) {
-  if (!MayReplace(sys, file)) return false;
-  const FileResult written = file.write(file.path, db, sys.Today());
-  if (written.ok) {
-    file.origin = SettingsFile::Origin::Read;
-    return true;
-  }
+// The formulas file is replaced unasked unless it could not be read at start-up: then it
+// may hold formulas that were only out of reach, and the user decides.
+bool MayReplaceFormulas(platform::Services& sys, SettingsFile& file) {
+  if (!file.formulas || !file.formulasUnreadable) return true;
   MessageBoxRequest box;
-  box.text = "Изменения не записаны.\n" + written.error +
+  box.text = "Файл формул " + FormulasPath(file.path) +
+             " не удалось прочитать при запуске программы.\n"
+             "Если записать в него нынешние формулы сочинённых узоров,\n"
+             "его прежнее содержимое будет потеряно безвозвратно.\n"
+             "\n"
+             "Заменить этот файл?";
+  box.title = "  Запись внесённых изменений";
+  box.icon = Icon::Exclamation;
+  box.buttons = Buttons::YesNo;
+  box.defaultButton = Answer::No;
+  if (sys.MessageBox(box) != Answer::Yes) return false;
+  file.formulasUnreadable = false;
+  return true;
+}
+
+void ReportUnsaved(platform::Services& sys, const std::string& why) {
+  MessageBoxRequest box;
+  box.text = "Изменения не записаны.\n" + why +
              "\n\nВсё сделанное Вами остаётся в памяти программы. Освободите место на диске "
              "или проверьте права доступа к файлу и запишите изменения снова.";
   box.title = "  Запись внесённых изменений";
   box.icon = Icon::Exclamation;
   sys.MessageBox(box);
-  return false;
+}
+
+}  // namespace
+
+// The two files go into place together: the formulas file is written and put on the disk
+// first, then the settings file is written and renamed, and the formulas file's rename comes
+// last. The settings file goes first because its write is the one that is refused for
+// reasons of its own (a write-protected file, a second program saving, a name it cannot
+// hold); refused, it leaves both old files as they were. The last rename, of a file already
+// on the disk beside its target, fails hardly ever; when it does, the message says that the
+// settings are written and the formulas are not, and the save counts as failed.
+bool SaveDatabase(platform::Services& sys, SettingsFile& file, const Database& db) {
+  if (!MayReplace(sys, file) || !MayReplaceFormulas(sys, file)) return false;
+  FormulasSave formulas;
+  if (file.formulas) {
+    const std::string name = file.path.substr(file.path.find_last_of('/') + 1);
+    const FileResult prepared = formulas.Prepare(FormulasPath(file.path), *file.formulas, name);
+    if (!prepared.ok) {
+      ReportUnsaved(sys, prepared.error + " Файл настроек " + file.path + " не изменён.");
+      return false;
+    }
+  }
+  const FileResult written = file.write(file.path, db, sys.Today());
+  if (!written.ok) {
+    ReportUnsaved(sys, written.error);
+    return false;
+  }
+  file.origin = SettingsFile::Origin::Read;
+  if (const FileResult committed = formulas.Commit(); !committed.ok) {
+    ReportUnsaved(sys, "Файл настроек " + file.path + " записан, а формулы сочинённых узоров — нет. " +
+                           committed.error);
+    return false;
+  }
+  return true;
 }
 
 void SaveCommand(platform::Services& sys, SettingsFile& file, const Database& db,

@@ -14,6 +14,8 @@
 
 namespace tess {
 
+struct UserFormulas;  // store/formulas_file.h
+
 // The save question, whose words differ between editions.
 struct SaveQuestion {
   std::string_view text;
@@ -34,11 +36,16 @@ struct SettingsFile {
   // The writer; tests put a failing one in its place.
   std::function<FileResult(const std::string&, const Database&, const DateTime&)> write =
       WriteINIFile;
+  // The user formulas, saved beside the file (FormulasPath) in the same save; none when null.
+  const UserFormulas* formulas = nullptr;
+  // The formulas file was there at start-up but could not be read: it is replaced only when
+  // the user agrees, at the first save.
+  bool formulasUnreadable = false;
 };
 
-// Writes the whole state to the file. A failure is shown in a message box that names the
-// file and the reason; the old file and the tables in memory stay as they are. True when
-// the file was written.
+// Writes the whole state to the file, and the user formulas beside it. A failure is shown in
+// a message box that names the file and the reason; the old files and the tables in memory
+// stay as they are. True when both files were written.
 bool SaveDatabase(platform::Services& sys, SettingsFile& file, const Database& db);
 
 // The save command: asks, always, whether to write; Yes writes and beeps. It leaves

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "image/export.h"
 #include "image/recipe.h"
 #include "render/frame.h"
+#include "notation/notation.h"
+#include "store/formulas_file.h"
 #include "store/ini.h"
 #include "store/location.h"
 #include "ui/edition.h"
@@ -41,6 +46,8 @@ Options:
   --Up N             colour shift (-32768 to 32767); default: the pattern's stored value
   --range 0|1|2      colour-range mode: 0 even (default), 1 logarithmic, 2 inverse
   --T2 V             the working variable T2 as the painting starts; default 0
+  --formula FILE     paint the formula written in FILE (its steps in the notation of
+                     the formula tables, UTF-8) in place of the pattern's own formula
   --size WxH         picture size in pixels, each 1 to 20000 (required without --recipe)
   --repeat none|mirror
                      mirror: a seamless repeat of 2W x 2H pixels, the picture with its
@@ -56,6 +63,9 @@ Options:
                      written whole or not at all, and never over the settings file
   --help             show this text
 
+A composed pattern (101 to 150) paints its formula from the formulas file beside the
+settings file (NAME.formulas beside NAME.ini), as the program does; where it has none
+there, the default formula.
 A PNG has a palette (the palette's 16 colours, and slot 16's black where it shows), the
 resolution, the pattern's name as its title and the recipe. Large pictures are painted
 and written band by band of rows, so memory stays small whatever the size.
@@ -70,6 +80,7 @@ struct Options {
   std::string edition;
   std::string ini;
   std::string recipe;
+  std::string formula;
   int pattern = -1;
   int palette = -1;
   bool hasM = false, hasMz = false, hasUp = false, hasRange = false, hasT2 = false;
@@ -174,6 +185,8 @@ Options ParseCommandLine(int argc, char** argv) {
       o.repeat = value;
     } else if (arg == "--dpi") {
       o.dpi = ParseInt(arg, value, 1, 100000);
+    } else if (arg == "--formula") {
+      o.formula = value;
     } else if (arg == "--recipe") {
       o.recipe = value;
     } else if (arg == "--threads") {
@@ -222,6 +235,33 @@ tess::Database ReadSettings(const std::string& ini, const std::string& output) {
   // outside the table.
   tess::ClampCurrentSelection(db);
   return db;
+}
+
+// The formula of --formula, compiled; a text that does not compile ends the program with
+// its first error.
+std::shared_ptr<const tess::notation::Program> FormulaOfFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(1, "--formula " + path + ": the file cannot be read");
+  std::string text{std::istreambuf_iterator<char>(in), {}};
+  if (in.bad()) Fail(1, "--formula " + path + ": the file cannot be read");
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a BOM from an editor
+  const tess::notation::CompileResult compiled = tess::notation::Compile(text);
+  if (!compiled.program) Fail(1, path + ": " + compiled.error.Text());
+  return compiled.program;
+}
+
+// The formula of composed pattern n from the formulas file beside the settings file; null
+// for the default formula. One that cannot be had, or does not compile, ends the program:
+// the picture would show another pattern.
+std::shared_ptr<const tess::notation::Program> FormulaOfPattern(const std::string& ini, int16_t n) {
+  const std::string path = tess::FormulasPath(ini);
+  tess::UserFormulas formulas;
+  const tess::FormulasRead read = tess::ReadFormulasFile(path, formulas);
+  if (read.unreadable) Fail(1, read.message);
+  for (const tess::FormulasRead::Problem& p : read.problems) {
+    if (p.slot == n) Fail(1, path + ": " + p.text);
+  }
+  return formulas.program[n];
 }
 
 }  // namespace
@@ -279,12 +319,31 @@ int main(int argc, char** argv) {
                                        std::to_string(db.palettes.InxSpectrs) + ")");
     }
   }
+  std::shared_ptr<const tess::notation::Program> own;
+  if (!o.formula.empty()) {
+    own = FormulaOfFile(o.formula);
+  } else if (n >= tess::kFirstUserPattern) {
+    own = FormulaOfPattern(fromFile ? ini : SettingsFile(o, *edition), n);
+  }
+  int16_t painted = n;
+  if (own && n < tess::kFirstUserPattern) {
+    // Only the numbers beyond the library run a formula of their own: the pattern's values
+    // go there.
+    painted = tess::kLastPattern;
+    tess::PatternTable& t = db.patterns;
+    t.StrNameFn[painted] = t.StrNameFn[n];
+    t.M[painted] = t.M[n];
+    t.Mz[painted] = t.Mz[n];
+    t.Up[painted] = t.Up[n];
+    t.Spectr[painted] = t.Spectr[n];
+  }
   tess::ExportRequest q;
   tess::FrameRequest& request = q.frame;
   request.library = edition->library;
   request.patterns = &db.patterns;
   request.palettes = recipe.ok && o.palette < 0 ? &recipePalette : &db.palettes;
-  request.InxFn = n;
+  request.InxFn = painted;
+  if (own) request.userFormula = own->Ref();
   request.InxSpectr = static_cast<int16_t>(palette);
   request.InxRange = static_cast<int16_t>(o.hasRange ? o.range : recipe.ok ? r.range : 0);
   request.width = o.width > 0 ? o.width : r.width;

@@ -21,7 +21,10 @@ using platform::Pointer;
 
 MainWindow::MainWindow(const Edition& edition, platform::Services& services,
                        std::string settingsPath)
-    : stage(db, *edition.library, services, edition.render), edition_(edition), sys_(services) {
+    : stage(db, *edition.library, services, edition.render),
+      composer(*this, services),
+      edition_(edition),
+      sys_(services) {
   settingsFile.path = std::move(settingsPath);
   frame_ = BuildMainWindow(c, edition);
   Stage& s = stage;
@@ -202,6 +205,7 @@ void MainWindow::DefineCommands() {
   t.Define(C::About, [this] { ShowHelp(HelpBox::About); });
   t.Define(C::Authors, [this] { ShowHelp(HelpBox::Authors); });
   t.Define(C::Help, [] {});
+  t.Define(C::ComposePattern, [this] { composer.Run(); });
 }
 
 void MainWindow::WireHints() {
@@ -293,6 +297,7 @@ bool MainWindow::Start() {
   if (!read.ok && !TakeBuiltInDatabase(read)) return false;
   StrVersionDate = VersionDate(LocateProgram());
   ClampCurrentSelection(db);
+  composer.LoadFormulas();
 
   c.LblFns[1]->SetCaption(db.patterns.StrNameFn[InxFn()]);
   c.LblSps[1]->SetCaption(db.palettes.StrNameSps[InxSpectr()]);
@@ -640,11 +645,17 @@ void MainWindow::SaveCommand() {
 
 bool MainWindow::CloseRequest() {
   if (stage.run.closing()) return true;
-  if (!tess::CloseRequest(sys_, settingsFile, db, stage.InxChanged)) return false;
+  const int16_t edited = composer.edited() ? kTrue : stage.InxChanged;
+  if (!tess::CloseRequest(sys_, settingsFile, db, edited)) return false;
   // Every run in progress returns after the point it is on; nothing starts any more.
   stage.run.Close();
   sys_.Quit();
   return true;
+}
+
+std::shared_ptr<const notation::Program> MainWindow::UserProgram(int16_t slot) const {
+  if (slot < kFirstUserPattern || slot > kLastPattern) return nullptr;
+  return userFormulas.program[slot];
 }
 
 void MainWindow::OpenINIFile() {

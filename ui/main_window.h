@@ -11,7 +11,9 @@
 #include "platform/services.h"
 #include "render/stage.h"
 #include "store/editing.h"
+#include "store/formulas_file.h"
 #include "ui/commands.h"
+#include "ui/composer.h"
 #include "ui/controls.h"
 #include "ui/edition.h"
 #include "ui/texts.h"
@@ -72,11 +74,17 @@ class MainWindow {
   // The window is about to close; false keeps it open.
   bool CloseRequest();
 
+  // The compiled formula of a composed pattern (101 to 150), for painting it elsewhere;
+  // null for the default formula. A painting may keep it past an edit of the pattern.
+  std::shared_ptr<const notation::Program> UserProgram(int16_t slot) const;
+
   Database db;
   WindowControls c;
   Stage stage;
   CommandTable commands;
   SettingsFile settingsFile;
+  UserFormulas userFormulas;  // kept beside the settings file, in NAME.formulas
+  Composer composer;
 
   int16_t InxNames = kTrue;
   int16_t InxLoading = kFalse;

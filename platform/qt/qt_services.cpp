@@ -24,6 +24,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/qt/compose_dialog.h"
+#include "platform/qt/picture_dialog.h"
 #include "platform/qt/qt_support.h"
 
 namespace tess::platform {
@@ -161,8 +163,10 @@ void QtServices::Beep() {
 }
 
 void QtServices::DoEvents() {
-  // The clock is read on every sixteenth call only: painting calls this after every point.
-  if ((++calls_ & 1023) != 0) return;
+  // The clock is read on every 256th call only: painting calls this after every point,
+  // and even the slowest formula paints 256 points in a fifth of a millisecond.
+  if (--untilClock_ != 0) return;
+  untilClock_ = kCallsPerClockRead;
   if (sinceEvents_.nsecsElapsed() < 1'000'000) return;
   sinceEvents_.start();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -246,6 +250,8 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request, QFileDialog::Ac
   if (dialog.exec() != QDialog::Accepted) return result;  // cancelled: no name, no error
   const QStringList chosen = dialog.selectedFiles();
   if (!chosen.isEmpty()) result.fileName = qt::FromQPath(chosen.front());
+  result.filterIndex = std::max(0, static_cast<int>(dialog.nameFilters().indexOf(
+                                        dialog.selectedNameFilter())));
   return result;
 }
 
@@ -302,6 +308,14 @@ void QtServices::CopyImageToClipboard(const Image& image) {
                 reinterpret_cast<uint32_t*>(copy.scanLine(y)));
   }
   QGuiApplication::clipboard()->setImage(copy);
+}
+
+std::optional<ComposeResult> QtServices::ComposeDialog(const ComposeRequest& request) {
+  return qt::RunComposeDialog(request);
+}
+
+std::optional<PictureChoice> QtServices::PictureDialog(const PictureDialogRequest& request) {
+  return qt::RunPictureDialog(request);
 }
 
 namespace {

@@ -46,12 +46,17 @@ class QtServices : public Services {
   // work has returned.
   void RunInBackground(BackgroundTask task) override;
   void CopyImageToClipboard(const Image& image) override;
+  // The editor of compose_dialog.h, modal over the active window.
+  std::optional<ComposeResult> ComposeDialog(const ComposeRequest& request) override;
+  // The picture dialog of picture_dialog.h, modal over the active window.
+  std::optional<PictureChoice> PictureDialog(const PictureDialogRequest& request) override;
   // The event loop ends once every handler in progress has returned.
   void Quit() override;
 
  private:
   std::mt19937_64 random_;
-  uint32_t calls_ = 0;
+  static constexpr uint32_t kCallsPerClockRead = 256;
+  uint32_t untilClock_ = kCallsPerClockRead;
   QElapsedTimer sinceEvents_;
   std::unique_ptr<QTranslator> translator_;
   // Work still running; ended (cancelled and joined) when the services go.

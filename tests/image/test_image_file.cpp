@@ -179,7 +179,11 @@ TEST(WriteRgbPng, APictureOfFewColoursGetsAPaletteAndItsTexts) {
   EXPECT_EQ(d.texts.at("Title"), "Узор");
   EXPECT_EQ(d.rgb, few);
 
-  const std::vector<uint8_t> many = Pixels(40, 30);  // far more than 256 colours
+  std::vector<uint8_t> many(40 * 30 * 3);  // a colour of its own for every pixel
+  for (size_t p = 0; p < 40 * 30; ++p) {
+    many[3 * p] = static_cast<uint8_t>(p);
+    many[3 * p + 1] = static_cast<uint8_t>(p >> 8);
+  }
   ASSERT_EQ(WriteRgbPng(dir / "many.png", 40, 30, many, 0, {}, 1), "");
   const testing::DecodedPng m = testing::DecodePng(dir / "many.png");
   EXPECT_EQ(m.colourType, PNG_COLOR_TYPE_RGB);

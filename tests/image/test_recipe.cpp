@@ -42,6 +42,7 @@ Recipe Sample() {
 TEST(Recipe, TheTextReadsBackToTheSameValues) {
   for (const float v : {0.1f, 1e-7f, 3.3f, 1.5707963f, 1.1754944e-38f, 1e-45f, -0.0f, 16.0f}) {
     Recipe r = Sample();
+    if (v == 16) r.pattern = r.palette = "";  // nameless, as entries beyond the tables are
     r.M = v;
     r.Mz = -v;
     r.T2 = v * 3;
@@ -141,7 +142,6 @@ TEST(Recipe, WrongTextsAreRefusedWithTheReason) {
       {"huge size", replace("size=20000x1", "size=99999999999999999999x1"), "поле «size»"},
       {"unknown repeat", replace("repeat=mirror", "repeat=tile"),
        "поле «repeat» должно быть none или mirror, а не «tile»"},
-      {"empty name", replace("palette=Осень", "palette="), "поле «palette» пусто"},
       {"name too long", replace("palette=Осень", "palette=" + std::string(1500, 'x')),
        "поле «palette» слишком длинное"},
       {"newer format", replace("format=1", "format=2"),
@@ -274,7 +274,8 @@ TEST(ReadRecipeFromPng, DamagedAndHostileFilesAreRefusedWithTheReason) {
       {"a chunk longer than PNG allows", beyondPng, "файл повреждён"},
       {"no recipe", without(recipe), "в нём нет рецепта (картинку сделала не эта программа)"},
       {"two recipes", inserted(recipe, chunks[recipe]), "в нём два рецепта"},
-      {"recipe damaged", with(recipe, RecipeChunk(text.substr(0, 30))), "рецепт повреждён: нет поля"},
+      {"recipe damaged", with(recipe, RecipeChunk(text.substr(0, text.find("formula")))),
+       "рецепт повреждён: нет поля «formula»"},
       {"recipe too large", with(recipe, RecipeChunk(text + std::string(20000, '\n'))),
        "рецепт слишком велик"},
       {"packed recipe too large", with(recipe, RecipeChunk(bomb, true)), "рецепт слишком велик"},
@@ -300,7 +301,7 @@ TEST(ReadRecipeFromPng, DamagedAndHostileFilesAreRefusedWithTheReason) {
   for (const std::string& bytes :
        {with(recipe, RecipeChunk(text, true)), inserted(recipe, xmp), Join(after)}) {
     const RecipeResult r = ReadRecipeFromPngBytes(bytes, "p.png");
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok) << r.error << " in a file of " << bytes.size() << " bytes";
     EXPECT_EQ(r.recipe, expected);
   }
 

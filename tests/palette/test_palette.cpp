@@ -150,11 +150,16 @@ TEST(BlendSixteen, SixteenColoursStayAndOthersBlendAlongTheirOrder) {
   const std::vector<Colour> sixteen = Palette("", 16).colours;
   const auto blended = BlendSixteen(sixteen);
   EXPECT_TRUE(std::equal(blended.begin(), blended.end(), sixteen.begin()));
-  // Slot k lies k/15 of the way along: with 4 colours slots 0, 5, 10 and 15 are theirs,
-  // with 31 every second colour is a slot.
+  // Fewer colours keep slots of their own, evenly spread: 4 colours have slots 0, 5, 10
+  // and 15, 3 have 0, 8 and 15. Of 31, every second colour is a slot.
   const std::vector<Colour> four = {RGB(0, 0, 0), RGB(200, 30, 30), RGB(30, 200, 30), RGB(255, 255, 255)};
   const auto b4 = BlendSixteen(four);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(b4[5 * k], four[k]) << k;
+  const auto b3 = BlendSixteen({four[0], four[1], four[3]});
+  EXPECT_EQ(b3[0], four[0]);
+  EXPECT_EQ(b3[8], four[1]);
+  EXPECT_EQ(b3[15], four[3]);
+  EXPECT_NEAR(ToLab(b3[4]).L, (ToLab(four[0]).L + ToLab(four[1]).L) / 2, 0.005);
   const std::vector<Colour> many = Palette("", 31).colours;
   const auto b31 = BlendSixteen(many);
   for (int k = 0; k < 16; ++k) EXPECT_EQ(b31[k], many[2 * k]) << k;
@@ -211,7 +216,9 @@ TEST(SixteenColoursOf, FindsTheColoursOfNoisyPatchesEveryTimeTheSame) {
   const std::vector<Colour> expected = DarkToLight(kPictureColours);
   for (int k = 0; k < 16; ++k) {
     EXPECT_LT(Distance(found[k], expected[k]), 0.01) << k;
-    if (k > 0) EXPECT_LE(ToLab(found[k - 1]).L, ToLab(found[k]).L) << k;
+    if (k > 0) {
+      EXPECT_LE(ToLab(found[k - 1]).L, ToLab(found[k]).L) << k;
+    }
   }
   // Fewer colours than slots: the colours themselves, dark to light, blended up to 16.
   const std::vector<Colour> four = {RGB(250, 250, 250), RGB(10, 10, 10), RGB(200, 0, 0), RGB(0, 0, 90)};
@@ -257,11 +264,6 @@ void WriteJpeg(const std::string& path, int w, int h) {
 
 // The right half of the lower quarter row is transparent: it must not count.
 void WriteInterlacedPng(const std::string& path, int w, int h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = w;
-  image.height = h;
-  image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -273,7 +275,6 @@ void WriteInterlacedPng(const std::string& path, int w, int h) {
       p[3] = y >= h / 2 && x >= w / 2 ? 0 : 255;
     }
   }
-  // The simplified writer does not interlace; the classic one does.
   FILE* f = std::fopen(path.c_str(), "wb");
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -292,27 +293,19 @@ TEST(PaletteFromPicture, ReadsJpegAndInterlacedPngWithTransparency) {
   TempDir dir;
   WriteJpeg(dir / "photo.jpg", 640, 480);
   WriteInterlacedPng(dir / "quarters.png", 301, 203);
-  struct Case {
-    const char* file;
-    int quarters;
-    double tolerance;  // JPEG is lossy
-  };
-  for (const Case& c : {Case{"photo.jpg", 4, 0.02}, Case{"quarters.png", 3, 1e-9}}) {
-    SCOPED_TRACE(c.file);
-    const PictureColours r = PaletteFromPicture(dir / c.file);
-    ASSERT_TRUE(r.ok) << r.error;
-    // Every quarter's colour is near one of the 16, and each of the 16 near a quarter.
-    for (int q = 0; q < c.quarters; ++q) {
-      double best = 1e9;
-      for (const Colour s : r.colours) best = std::min(best, Distance(s, kQuarters[q]));
-      EXPECT_LT(best, c.tolerance) << q;
-    }
-    for (const Colour s : r.colours) {
-      double best = 1e9;
-      for (int q = 0; q < c.quarters; ++q) best = std::min(best, Distance(s, kQuarters[q]));
-      EXPECT_LT(best, c.tolerance * 4 + 0.05);
-    }
+  // JPEG is lossy and rings at the quarters' edges: the quarters' colours are among the 16.
+  const PictureColours photo = PaletteFromPicture(dir / "photo.jpg");
+  ASSERT_TRUE(photo.ok) << photo.error;
+  for (const Colour q : kQuarters) {
+    double best = 1e9;
+    for (const Colour s : photo.colours) best = std::min(best, Distance(s, q));
+    EXPECT_LT(best, 0.02) << q;
   }
+  // The PNG has three colours where it is not transparent: they, blended up to 16.
+  const PictureColours png = PaletteFromPicture(dir / "quarters.png");
+  ASSERT_TRUE(png.ok) << png.error;
+  EXPECT_EQ(png.colours, BlendSixteen(DarkToLight({kQuarters[0], kQuarters[1], kQuarters[2]})));
+
   testing::WriteFileBytes(dir / "cut.jpg", ReadBytes(dir / "photo.jpg").substr(0, 2000));
   testing::WriteFileBytes(dir / "cut.png", ReadBytes(dir / "quarters.png").substr(0, 300));
   testing::WriteFileBytes(dir / "text.png", "no picture at all");

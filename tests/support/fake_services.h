@@ -83,6 +83,22 @@ class FakeServices : public platform::Services {
     if (task.done) task.done(cancelled);
   }
   void CopyImageToClipboard(const platform::Image& image) override { clipboard = image; }
+  std::optional<platform::ComposeResult> ComposeDialog(
+      const platform::ComposeRequest& r) override {
+    composeRequests.push_back(r);
+    if (composeAnswers.empty()) return std::nullopt;  // cancelled
+    auto a = composeAnswers.front();
+    composeAnswers.pop_front();
+    return a;
+  }
+  std::optional<platform::PictureChoice> PictureDialog(
+      const platform::PictureDialogRequest& r) override {
+    pictureRequests.push_back(r);
+    if (pictureAnswers.empty()) return std::nullopt;  // cancelled
+    const auto a = pictureAnswers.front();
+    pictureAnswers.pop_front();
+    return a;
+  }
   void Quit() override { quit = true; }
 
   // Runs `event` inside the n-th call of DoEvents from now.
@@ -110,6 +126,10 @@ class FakeServices : public platform::Services {
   std::vector<std::string> tasks;
   int cancelAfter = -1;  // progress reports before a cancel; -1: never
   platform::Image clipboard;
+  std::vector<platform::ComposeRequest> composeRequests;
+  std::deque<std::optional<platform::ComposeResult>> composeAnswers;
+  std::vector<platform::PictureDialogRequest> pictureRequests;
+  std::deque<std::optional<platform::PictureChoice>> pictureAnswers;
   int beeps = 0;
   int reseeds = 0;
   bool quit = false;

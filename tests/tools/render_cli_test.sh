@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # tessora-render from the command line: every pattern of the three default databases
-# paints, the picture does not depend on the thread count, and bad requests fail clearly.
+# paints, the picture does not depend on the thread count, a picture's recipe paints it
+# again, and bad requests fail clearly.
 set -uo pipefail
 render=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 data=$2
+fixtures=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -36,7 +38,13 @@ expect_status 1 "missing file" "$render" --ini "$work/none.ini" --pattern 1 --si
 expect_status 2 "pattern beyond the table" "$render" --ini "$ini" --pattern 120 --size 10x10 --output "$work/x.png"
 expect_status 2 "unknown option" "$render" --ini "$ini" --colour 3 --size 10x10 --output "$work/x.png"
 expect_status 2 "bad size" "$render" --ini "$ini" --size 10 --output "$work/x.png"
-expect_status 2 "size too large" "$render" --ini "$ini" --size 5000x10 --output "$work/x.png"
+expect_status 2 "size too large" "$render" --ini "$ini" --size 20001x10 --output "$work/x.png"
+expect_status 2 "unknown repeat" "$render" --ini "$ini" --size 10x10 --repeat tile --output "$work/x.png"
+expect_status 2 "bad resolution" "$render" --ini "$ini" --size 10x10 --dpi 0 --output "$work/x.png"
+expect_status 1 "recipe from a file that is no PNG" "$render" --recipe "$ini" --output "$work/x.png"
+grep -q "это не картинка PNG" "$work/err" || fail "no reason for a recipe that is no PNG"
+expect_status 1 "recipe from a PNG without one" "$render" --recipe "$fixtures/picture-16.png" --output "$work/x.png"
+grep -q "нет рецепта" "$work/err" || fail "no reason for a PNG without a recipe"
 expect_status 2 "unknown edition" "$render" --edition TESS9999 --ini "$ini" --size 10x10 --output "$work/x.png"
 expect_status 1 "unwritable output" "$render" --ini "$ini" --size 10x10 --output "$work/no/such/dir/x.png"
 expect_status 0 "help" "$render" --help
@@ -70,6 +78,26 @@ sed '2s/^[0-9-]*/150/' "$ini" >"$work/beyond.ini"
   fail "a stored current pattern outside the table was refused"
 "$render" --ini "$work/beyond.ini" --pattern 0 --size 40x25 --output "$work/zero.ppm"
 cmp -s "$work/beyond.ppm" "$work/zero.ppm" || fail "the current pattern outside the table is not 0"
+
+# A picture's recipe paints the same bytes again, whatever the recipe was made with; any
+# option given overrides the recipe's value.
+for args in "--pattern 43 --size 121x77 --dpi 300" "--pattern 12 --range 1 --M 3.7 --Mz 2.25 --Up -3" \
+            "--pattern 43 --T2 1.5707963 --size 64x48" "--pattern 5 --repeat mirror --size 31x20" \
+            "--edition Tessora --ini $data/Tessora.ini --pattern 88 --palette 4 --size 90x60"; do
+  # shellcheck disable=SC2086
+  "$render" --ini "$ini" --size 50x40 $args --threads 3 --output "$work/made.png" || fail "$args"
+  "$render" --recipe "$work/made.png" --output "$work/again.png" || fail "recipe of $args"
+  cmp -s "$work/made.png" "$work/again.png" || fail "the recipe of $args paints other bytes"
+done
+"$render" --recipe "$work/made.png" --edition TESS0707 --ini "$ini" --pattern 12 --palette 0 \
+  --Mz 3 --size 40x30 --repeat none --output "$work/over.png"
+"$render" --ini "$ini" --pattern 12 --palette 0 --Mz 3 --size 40x30 --output "$work/direct.png"
+cmp -s "$work/direct.png" "$work/over.png" || fail "options do not override the recipe"
+"$render" --recipe "$fixtures/recipe.png" --output "$work/fixture.ppm" || fail "the hand-made recipe"
+[ "$(head -n 2 "$work/fixture.ppm")" = "$(printf 'P6\n64 40')" ] || fail "the hand-made recipe's size"
+"$render" --ini "$ini" --pattern 5 --size 31x20 --output "$work/plain.ppm"
+"$render" --ini "$ini" --pattern 5 --size 31x20 --repeat mirror --output "$work/mirror.ppm"
+[ "$(head -n 2 "$work/mirror.ppm")" = "$(printf 'P6\n62 40')" ] || fail "a mirrored repeat is not twice the size"
 
 # A failed write leaves no partial picture behind.
 ls "$work"/*.part >/dev/null 2>&1 && fail "a partial picture was left behind"

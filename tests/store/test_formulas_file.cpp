@@ -1,0 +1,175 @@
+// The formulas file beside the settings file: its texts come back as they were written, a
+// bad entry costs only itself and is named with its line and column, and a save puts the
+// file in place whole or leaves the old one.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "store/formulas_file.h"
+#include "tests/store/helpers.h"
+
+namespace tess {
+namespace {
+
+using storetest::ReadBytes;
+using storetest::WriteBytes;
+
+// A scratch folder, removed with what it holds.
+struct Folder {
+  std::string path;
+  Folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tess-formulas-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// The same bytes with the line ends of an editor on another system.
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+TEST(FormulasFile, ItsNameFollowsTheSettingsFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/a/TESS0707.ini", "/a/TESS0707.formulas"}, {"TESS0705.INI", "TESS0705.formulas"},
+      {"/a/b", "/a/b.formulas"},                   {"/a/.ini", "/a/.ini.formulas"},
+      {"/a.ini/b", "/a.ini/b.formulas"},
+  };
+  for (const auto& [settings, formulas] : cases) EXPECT_EQ(FormulasPath(settings), formulas);
+}
+
+TEST(FormulasFile, TextsComeBackAsTheyWereWritten) {
+  UserFormulas written;
+  written.text[101] = "Z = 16 * cos(Y)";
+  // Several lines, with lines that begin as a header or an escape would.
+  written.text[103] = "Rotate(0, 0, 45);\nrepeat 2 times\n[Z = Z + sin(X)];\nZ = (Z mod 8)";
+  written.text[104] = "\\ a text that does not compile is kept all the same\n[";
+  written.text[150] = "Z = −X × Y;  T0 = 1";  // typographic signs stay as typed
+  const std::string file = FormatFormulasFile(written, "TESS0707.ini");
+  EXPECT_NE(file.find("TESS0707.ini"), std::string::npos);
+  for (const std::string& bytes : {file, WithCrLf(file)}) {
+    UserFormulas read;
+    const FormulasRead r = ReadFormulasText(bytes, "f.formulas", read);
+    EXPECT_EQ(read.text, written.text);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].slot, 104);
+    for (int n = kFirstUserPattern; n <= kLastPattern; ++n) {
+      EXPECT_EQ(read.program[n] != nullptr, n == 101 || n == 103 || n == 150) << n;
+    }
+  }
+}
+
+TEST(FormulasFile, ABadEntryCostsOnlyItselfAndIsNamedWithItsLineAndColumn) {
+  const std::string bytes =
+      "# comment\n"
+      "stray text\n"                       // 2
+      "[101]\nZ = X * Y\n\n"               // 3-5
+      "[1x1]\nZ = 1\n"                     // 6-7
+      "[99]\nZ = 2\n"                      // 8-9
+      "[151]\nZ = 3\n"                     // 10-11
+      "[102]\nZ = 1;\n\\[Z = 1]\n"         // 12-14: the column counts the escape
+      "[101]\nZ = 4\n"                     // 15-16
+      "[104]\nZ = \xFF\n"                  // 17-18: not UTF-8
+      "[150] \nZ = Y\n";                   // 19-20
+  UserFormulas read;
+  const FormulasRead r = ReadFormulasText(bytes, "/x/TESS0707.formulas", read);
+  EXPECT_FALSE(r.missing);
+  EXPECT_FALSE(r.unreadable);
+  std::vector<std::string> problems;
+  for (const auto& p : r.problems) problems.push_back(std::to_string(p.slot) + " " + p.text);
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{
+                "0 строка 2: текст вне записи «stray text» пропущен",
+                "0 строка 6: запись начинается с номера узора в квадратных скобках, например "
+                "[101], а не «[1x1]»; запись пропущена",
+                "0 строка 8: у узора 99 не может быть своей формулы, только у узоров 101–150; "
+                "запись пропущена",
+                "0 строка 10: у узора 151 не может быть своей формулы, только у узоров 101–150; "
+                "запись пропущена",
+                "102 узор 102, строка 14, столбец 2: ожидался шаг формулы",
+                "0 строка 15: узор 101 уже записан в строке 3; вторая запись пропущена",
+                "104 узор 104, строка 18, столбец 5: текст не в кодировке UTF-8",
+            }));
+  EXPECT_EQ(r.message.rfind("Файл формул /x/TESS0707.formulas:\n", 0), 0u) << r.message;
+  // The rest loads; a formula with an error keeps its text but paints the default formula.
+  EXPECT_EQ(read.text[101], "Z = X * Y");
+  EXPECT_TRUE(read.program[101]);
+  EXPECT_EQ(read.text[102], "Z = 1;\n[Z = 1]");
+  EXPECT_FALSE(read.program[102]);
+  EXPECT_TRUE(read.program[150]);
+  EXPECT_EQ(read.text[99], "");
+
+  PatternTable table;
+  PatternFunction pf(kLibraryTess0707, table);
+  read.InstallInto(pf);
+  EXPECT_TRUE(pf.UserFormula(101));
+  EXPECT_FALSE(pf.UserFormula(102));
+  EXPECT_FALSE(pf.UserFormula(103));
+}
+
+TEST(FormulasFile, AMissingFileIsNoFormulasAndAnUnreadableOneIsSaidSo) {
+  Folder dir;
+  UserFormulas read;
+  const FormulasRead missing = ReadFormulasFile(dir / "none.formulas", read);
+  EXPECT_TRUE(missing.missing);
+  EXPECT_EQ(missing.message, "");
+  EXPECT_TRUE(read.Empty());
+
+  std::filesystem::create_directory(dir / "folder.formulas");
+  const FormulasRead folder = ReadFormulasFile(dir / "folder.formulas", read);
+  EXPECT_TRUE(folder.unreadable);
+  EXPECT_NE(folder.message.find(dir / "folder.formulas"), std::string::npos) << folder.message;
+  EXPECT_TRUE(read.Empty());
+}
+
+TEST(FormulasFile, ASaveWritesOnlyWhatIsNeededAndOnlyOnCommit) {
+  Folder dir;
+  const std::string path = dir / "db.formulas";
+  UserFormulas none;
+  // No formulas and no file: nothing is written.
+  FormulasSave nothing;
+  ASSERT_TRUE(nothing.Prepare(path, none, "db.ini").ok);
+  ASSERT_TRUE(nothing.Commit().ok);
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  UserFormulas some;
+  some.text[120] = "Z = X";
+  WriteBytes(path, "old");
+  {
+    FormulasSave dropped;  // prepared, never committed
+    ASSERT_TRUE(dropped.Prepare(path, some, "db.ini").ok);
+    EXPECT_EQ(ReadBytes(path), "old");
+  }
+  EXPECT_EQ(ReadBytes(path), "old");
+  FormulasSave save;
+  ASSERT_TRUE(save.Prepare(path, some, "db.ini").ok);
+  EXPECT_EQ(ReadBytes(path), "old");
+  ASSERT_TRUE(save.Commit().ok);
+  EXPECT_EQ(ReadBytes(path), FormatFormulasFile(some, "db.ini"));
+  // With no formulas any more, the file there is emptied rather than left stale.
+  FormulasSave emptied;
+  ASSERT_TRUE(emptied.Prepare(path, none, "db.ini").ok);
+  ASSERT_TRUE(emptied.Commit().ok);
+  UserFormulas read;
+  EXPECT_EQ(ReadFormulasFile(path, read).message, "");
+  EXPECT_TRUE(read.Empty());
+  // Only the temporary files' leftovers would show here.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
+  EXPECT_EQ(entries, 1u);
+
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  FormulasSave refused;
+  const FileResult r = refused.Prepare(path, some, "db.ini");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find(path), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tess

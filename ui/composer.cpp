@@ -1,0 +1,275 @@
+#include "ui/composer.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "data/defaults.h"
+#include "notation/notation.h"
+#include "render/frame.h"
+#include "store/formulas_file.h"
+#include "store/ini.h"
+#include "ui/main_window.h"
+
+namespace tess {
+
+namespace {
+
+constexpr const char* kTitle = "Сочинить узор";
+
+// What a preview paints with: taken on the user-interface thread when the editor opens, so
+// that the worker never reads the window's tables.
+struct PreviewScene {
+  const FormulaLibrary* library = nullptr;
+  PaletteTable palettes;
+  int16_t InxRange = 0;
+  float T2 = 0;
+  int16_t slot = kLastPattern;
+};
+
+bool Paint(const PreviewScene& scene, const std::string& text, const platform::ComposeParams& p,
+           int width, int height, const std::atomic<bool>& cancelled, platform::Image& out) {
+  const notation::CompileResult compiled = notation::Compile(text);
+  if (!compiled.program || width <= 0 || height <= 0) return false;
+  PatternTable patterns;
+  patterns.M[scene.slot] = p.M;
+  patterns.Mz[scene.slot] = p.Mz;
+  patterns.Up[scene.slot] = p.Up;
+  FrameRequest r;
+  r.library = scene.library;
+  r.patterns = &patterns;
+  r.palettes = &scene.palettes;
+  r.InxFn = scene.slot;
+  r.InxSpectr = static_cast<int16_t>(std::clamp<int>(p.palette, 0, std::max<int>(scene.palettes.InxSpectrs, 0)));
+  r.InxRange = scene.InxRange;
+  r.width = width;
+  r.height = height;
+  r.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  r.T2 = scene.T2;
+  r.userFormula = compiled.program->Ref();
+  r.cancel = &cancelled;
+  std::vector<uint8_t> rgb;
+  RenderFrame(r, rgb);
+  if (cancelled || rgb.size() != static_cast<size_t>(width) * height * 3) return false;
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(static_cast<size_t>(width) * height);
+  for (size_t k = 0; k < out.pixels.size(); ++k) {
+    out.pixels[k] = 0xFF000000u | uint32_t{rgb[3 * k]} << 16 | uint32_t{rgb[3 * k + 1]} << 8 |
+                    rgb[3 * k + 2];
+  }
+  return true;
+}
+
+// Line ends as the formulas file keeps them, and no blank end: a formula ends with its
+// last step.
+std::string Normalized(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\r') {
+      out += '\n';
+      if (k + 1 < text.size() && text[k + 1] == '\n') ++k;
+    } else {
+      out += text[k];
+    }
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ' || out.back() == '\t')) {
+    out.pop_back();
+  }
+  return out;
+}
+
+}  // namespace
+
+Composer::Composer(MainWindow& window, platform::Services& services)
+    : w_(window), sys_(services) {}
+
+void Composer::LoadFormulas() {
+  UserFormulas& f = w_.userFormulas;
+  f = UserFormulas{};
+  const FormulasRead read = ReadFormulasFile(FormulasPath(w_.settingsFile.path), f);
+  w_.settingsFile.formulas = &f;
+  w_.settingsFile.formulasUnreadable = read.unreadable;
+  f.InstallInto(w_.stage.pf);
+  if (!read.message.empty()) Tell(read.message);
+}
+
+int16_t Composer::NextSlot() const {
+  const int next = std::max<int>(w_.db.patterns.InxFns + 1, kFirstUserPattern);
+  return next <= kLastPattern ? static_cast<int16_t>(next) : int16_t{-1};
+}
+
+void Composer::Tell(const std::string& text) {
+  platform::MessageBoxRequest box;
+  box.text = text;
+  box.title = w_.edition().name;
+  box.icon = platform::Icon::Exclamation;
+  sys_.MessageBox(box);
+}
+
+const std::vector<std::pair<int, std::string>>& Composer::Templates() {
+  if (templates_.empty()) templates_ = notation::BuiltInFormulaTexts(w_.edition().name);
+  return templates_;
+}
+
+std::string Composer::TemplateText(int number) {
+  for (const auto& [n, text] : Templates()) {
+    if (n == number) return text;
+  }
+  return {};
+}
+
+void Composer::Run() {
+  const PatternTable& t = w_.db.patterns;
+  const int16_t current = w_.db.settings.InxFn;
+  const int16_t edited = current >= kFirstUserPattern && current <= t.InxFns ? current : -1;
+  if (edited < 0) {
+    if (NextSlot() < 0) {
+      Tell(
+          "Все места для сочинённых узоров, с 101 по 150, заняты.\n"
+          "Измените один из них: выберите его в списке узоров и снова выберите «Сочинить "
+          "узор…».");
+      return;
+    }
+    if (t.InxFns < kFirstUserPattern - 1) {
+      platform::MessageBoxRequest ask;
+      ask.text = "Сочинённые узоры получают номера с 101 по 150, а в таблице узоров сейчас только "
+                 "номера 0–" +
+                 std::to_string(t.InxFns) + ".\nНомера с " + std::to_string(t.InxFns + 1) +
+                 " по 100 займут узоры программы с их встроенными формулами.\n\nПродолжить?";
+      ask.title = kTitle;
+      ask.icon = platform::Icon::Question;
+      ask.buttons = platform::Buttons::YesNo;
+      ask.defaultButton = platform::Answer::Yes;
+      if (sys_.MessageBox(ask) != platform::Answer::Yes) return;
+    }
+  }
+  const std::optional<platform::ComposeResult> answer = sys_.ComposeDialog(Request(edited));
+  if (answer) Apply(*answer, edited);
+}
+
+platform::ComposeRequest Composer::Request(int16_t edited) {
+  const Database& db = w_.db;
+  const PatternTable& t = db.patterns;
+  const int16_t slot = edited >= 0 ? edited : NextSlot();
+  const int16_t current = std::clamp<int16_t>(db.settings.InxFn, 0, std::max<int16_t>(t.InxFns, 0));
+  // A pattern being edited shows itself; a new one starts from the pattern on view.
+  const int16_t from = edited >= 0 ? edited : current;
+
+  platform::ComposeRequest r;
+  r.editing = edited >= 0;
+  r.title = std::string(kTitle) + (r.editing ? " — узор " : " — новый узор ") +
+            std::to_string(std::max<int>(slot, 0));
+  if (r.editing) {
+    const std::string& own = w_.userFormulas.text[edited];
+    r.text = own.empty() ? TemplateText(notation::kDefaultFormulaNumber) : own;
+    r.name = t.StrNameFn[edited];
+  } else {
+    r.text = TemplateText(current < kFirstUserPattern ? current : notation::kDefaultFormulaNumber);
+    r.name = "Узор " + std::to_string(slot);
+  }
+  r.params.palette = t.Spectr[from];
+  r.params.M = t.M[from];
+  r.params.Mz = t.Mz[from];
+  r.params.Up = t.Up[from];
+  for (int n = 0; n <= db.palettes.InxSpectrs; ++n) r.palettes.push_back(db.palettes.StrNameSps[n]);
+  r.templates = Templates();
+  r.templateNumber = from < kFirstUserPattern ? from : 54;  // 54 is the default formula
+
+  r.check = [](const std::string& text) {
+    const notation::CompileResult c = notation::Compile(text);
+    platform::CompileCheck check;
+    check.ok = c.program != nullptr;
+    if (!check.ok) {
+      check.line = c.error.line;
+      check.column = c.error.column;
+      check.message = c.error.Text();
+    }
+    return check;
+  };
+  r.nameFault = [](const std::string& name) { return NameFault(name); };
+  auto scene = std::make_shared<PreviewScene>();
+  scene->library = w_.edition().library;
+  scene->palettes = db.palettes;
+  scene->InxRange = w_.stage.InxRange;
+  scene->T2 = w_.stage.pf.state.w.T2;
+  scene->slot = slot >= kFirstUserPattern ? slot : kLastPattern;
+  r.preview = [scene](const std::string& text, const platform::ComposeParams& p, int width,
+                      int height, const std::atomic<bool>& cancelled, platform::Image& out) {
+    return Paint(*scene, text, p, width, height, cancelled, out);
+  };
+  return r;
+}
+
+void Composer::FillUpTo100() {
+  PatternTable& t = w_.db.patterns;
+  Database own;
+  const bool read = ReadINIText(DefaultSettingsFile(w_.edition().name), own, "").ok;
+  const int palettes = std::max<int>(w_.db.palettes.InxSpectrs, 0) + 1;
+  for (int n = t.InxFns + 1; n < kFirstUserPattern; ++n) {
+    if (read && n <= own.patterns.InxFns) {
+      t.StrNameFn[n] = own.patterns.StrNameFn[n];
+      t.Spectr[n] = static_cast<int16_t>(own.patterns.Spectr[n] % palettes);
+      t.M[n] = own.patterns.M[n];
+      t.Mz[n] = own.patterns.Mz[n];
+      t.Up[n] = own.patterns.Up[n];
+    } else {
+      t.StrNameFn[n] = "Узор " + std::to_string(n);
+      t.Spectr[n] = 0;
+      t.M[n] = 2;
+      t.Mz[n] = 1;
+      t.Up[n] = 0;
+    }
+  }
+}
+
+bool Composer::Apply(const platform::ComposeResult& result, int16_t edited) {
+  const std::string text = Normalized(result.text);
+  if (const std::string fault = NameFault(result.name); !fault.empty()) {
+    Tell("Имя \"" + result.name + "\" не принято.\n" + fault + "\nУзор не сохранён.");
+    return false;
+  }
+  const notation::CompileResult compiled = notation::Compile(text);
+  if (!compiled.program) {
+    Tell("Формула не принята: " + compiled.error.Text() + ".\nУзор не сохранён.");
+    return false;
+  }
+  const bool asNew = edited < 0 || result.asNew;
+  const int16_t slot = asNew ? NextSlot() : edited;
+  if (slot < 0) {
+    Tell("Все места для сочинённых узоров, с 101 по 150, заняты.\nУзор не сохранён.");
+    return false;
+  }
+  PatternTable& t = w_.db.patterns;
+  if (asNew) {
+    FillUpTo100();
+    t.InxFns = slot;
+  }
+  t.StrNameFn[slot] = result.name;
+  t.Spectr[slot] = static_cast<int16_t>(
+      std::clamp<int>(result.params.palette, 0, std::max<int>(w_.db.palettes.InxSpectrs, 0)));
+  t.M[slot] = result.params.M;
+  t.Mz[slot] = result.params.Mz;
+  t.Up[slot] = result.params.Up;
+
+  UserFormulas& f = w_.userFormulas;
+  if (f.program[slot]) retired_.push_back(std::move(f.program[slot]));
+  f.text[slot] = text;
+  f.program[slot] = compiled.program;
+  w_.stage.pf.SetUserFormula(slot, compiled.program->Ref());
+  // An edit of the tables, which a slide of this very pattern leaves marked, as it does
+  // for an edited colour.
+  w_.stage.InxChanged = kTrue;
+  w_.stage.InxFnLast = slot;
+  edited_ = true;
+
+  // Selected through the list, as a user's choice would be: the pattern becomes current and
+  // brings its palette and scales along.
+  platform::List& list = *w_.c.CboFunction;
+  list.Clear();
+  for (int n = 0; n <= t.InxFns; ++n) list.AddItem(t.StrNameFn[n]);
+  list.Select(slot);
+  return true;
+}
+
+}  // namespace tess

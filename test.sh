@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite, the core again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run of the
-# settings-file reader.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run of
+# the readers of outside input.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -17,6 +17,5 @@ cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
-tools/fuzz-ini.sh 30 build-fuzz
-tools/fuzz-notation.sh 30 build-fuzz
+tools/fuzz.sh 20 build-fuzz
 echo "All tests passed."

@@ -59,7 +59,9 @@ void BM_ExportPng(benchmark::State& state) {
   patterns.M[36] = 3;
   patterns.Mz[36] = 4;
   patterns.Up[36] = 2;
-  for (int k = 0; k < tess::kStoredColours; ++k) palettes.Pal[0][k] = tess::RGB(16 * k, 8 * k, 255 - 16 * k);
+  for (int k = 0; k < tess::kStoredColours; ++k) {
+    palettes.Pal[0][k] = tess::RGB(16 * k, 8 * k, 255 - 16 * k);
+  }
   tess::ExportRequest q;
   q.frame.library = &tess::kLibraryTess0707;
   q.frame.patterns = &patterns;
@@ -82,7 +84,11 @@ void ExportArgs(benchmark::internal::Benchmark* b) {
   if (cores > 1) b->Arg(cores);
 }
 
-BENCHMARK(BM_ExportPng)->Apply(ExportArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ExportPng)
+    ->Apply(ExportArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tess::PaletteFileResult gpl = tess::ParseGpl(bytes);
   CheckResult(gpl.ok, gpl.error, "GIMP palette");
   if (gpl.ok) {
-    const tess::PaletteFileResult again = tess::ParseGpl(tess::FormatGpl(gpl.palettes[0].name, gpl.palettes));
+    const tess::PaletteFileResult again =
+        tess::ParseGpl(tess::FormatGpl(gpl.palettes[0].name, gpl.palettes));
     if (!again.ok || again.palettes[0].colours != gpl.palettes[0].colours) {
       Fail("a GIMP palette reads back changed", again.error);
     }
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckResult(ase.ok, ase.error, "swatch file");
   if (ase.ok) {
     const tess::PaletteFileResult again = tess::ParseAse(tess::FormatAse(ase.palettes));
-    if (!again.ok || again.palettes.size() != ase.palettes.size()) Fail("a swatch file reads back changed", again.error);
+    if (!again.ok || again.palettes.size() != ase.palettes.size())
+      Fail("a swatch file reads back changed", again.error);
     for (size_t k = 0; k < ase.palettes.size(); ++k) {
       if (again.palettes[k].name != ase.palettes[k].name ||
           again.palettes[k].colours != ase.palettes[k].colours) {

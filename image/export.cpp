@@ -167,7 +167,8 @@ class Export {
     };
     for (int band = 0; band < bands; ++band) {
       if (!Paint(painter, band, slots)) return Outcome::Cancelled;
-      if (png && !eight && std::find(slots.begin(), slots.end(), kPaletteSlots - 1) != slots.end()) {
+      if (png && !eight &&
+          std::find(slots.begin(), slots.end(), kPaletteSlots - 1) != slots.end()) {
         if (started) return Outcome::Restart;
         eight = true;
       }
@@ -205,7 +206,7 @@ class Export {
   int64_t total_ = 0;  // points to paint, all attempts together
   int64_t base_ = 0;   // points painted in attempts given up
   int64_t done_ = 0;   // points painted in this attempt
-  WorkerPool pool_;  // for every band and every chunk of the export
+  WorkerPool pool_;    // for every band and every chunk of the export
   AtomicFile file_;
   std::unique_ptr<PngEncoder> png_;
   std::vector<uint8_t> arranged_, rgb_;
@@ -216,6 +217,20 @@ class Export {
 
 ExportResult ExportPicture(const std::string& path, const ExportRequest& request) {
   return Export(path, request).Run();
+}
+
+std::vector<uint8_t> MirroredRepeat(const std::vector<uint8_t>& rgb, int width, int height) {
+  const size_t row = static_cast<size_t>(width) * 3;
+  std::vector<uint8_t> out(4 * row * height);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = &rgb[row * y];
+    uint8_t* top = &out[2 * row * y];
+    uint8_t* bottom = &out[2 * row * (2 * height - 1 - y)];
+    std::copy_n(src, row, top);
+    for (int x = 0; x < width; ++x) std::copy_n(src + 3 * x, 3, top + 3 * (2 * width - 1 - x));
+    std::copy_n(top, 2 * row, bottom);
+  }
+  return out;
 }
 
 Recipe RecipeOf(const FrameRequest& f, std::string_view edition, Repeat repeat) {
@@ -236,8 +251,7 @@ Recipe RecipeOf(const FrameRequest& f, std::string_view edition, Repeat repeat) 
   return r;
 }
 
-void ApplyRecipe(const Recipe& r, PatternTable& patterns, PaletteTable& palettes,
-                 int16_t palette) {
+void ApplyRecipe(const Recipe& r, PatternTable& patterns, PaletteTable& palettes, int16_t palette) {
   patterns.StrNameFn[r.formula] = r.pattern;
   patterns.M[r.formula] = r.M;
   patterns.Mz[r.formula] = r.Mz;

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/recipe.h"
 #include "render/frame.h"
@@ -50,6 +51,11 @@ struct ExportResult {
 // until it shows or they fill a few tens of megabytes; a picture in which it first shows
 // beyond that is painted once more.
 ExportResult ExportPicture(const std::string& path, const ExportRequest& request);
+
+// The mirrored repeat of an RGB picture (3 bytes a pixel, rows top to bottom): 2W x 2H, the
+// picture at the top left, its mirror image to the right, both mirrored below; as
+// ExportPicture writes it, for a preview.
+std::vector<uint8_t> MirroredRepeat(const std::vector<uint8_t>& rgb, int width, int height);
 
 // The recipe of the picture the request paints: the pattern's and the palette's values and
 // names from the request's tables.

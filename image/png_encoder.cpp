@@ -79,7 +79,8 @@ int PngEncoder::WriteChunk(const char type[4], const uint8_t* data, size_t size)
   if (size > 0) crc = crc32_z(crc, data, size);
   const uint8_t tail[4] = {static_cast<uint8_t>(crc >> 24), static_cast<uint8_t>(crc >> 16),
                            static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)};
-  if (std::fwrite(head, 1, 8, out_) != 8 || (size > 0 && std::fwrite(data, 1, size, out_) != size) ||
+  if (std::fwrite(head, 1, 8, out_) != 8 ||
+      (size > 0 && std::fwrite(data, 1, size, out_) != size) ||
       std::fwrite(tail, 1, 4, out_) != 4) {
     return errno ? errno : EIO;
   }
@@ -87,9 +88,9 @@ int PngEncoder::WriteChunk(const char type[4], const uint8_t* data, size_t size)
 }
 
 int PngEncoder::Begin() {
-  const bool depthOk = h_.indexed ? (h_.bitDepth == 1 || h_.bitDepth == 2 || h_.bitDepth == 4 ||
-                                     h_.bitDepth == 8)
-                                  : h_.bitDepth == 8;
+  const bool depthOk =
+      h_.indexed ? (h_.bitDepth == 1 || h_.bitDepth == 2 || h_.bitDepth == 4 || h_.bitDepth == 8)
+                 : h_.bitDepth == 8;
   if (h_.width <= 0 || h_.height <= 0 || !depthOk ||
       (h_.indexed && (h_.palette.empty() || h_.palette.size() > (1u << h_.bitDepth)))) {
     return EINVAL;
@@ -222,7 +223,8 @@ int PngEncoder::Compress(const uint8_t* samples, int count, bool all) {
 
   for (Chunk& c : chunks) {
     if (c.failed) return ENOMEM;
-    adler_ = static_cast<uint32_t>(adler32_combine(adler_, c.adler, static_cast<z_off_t>(c.rawSize)));
+    adler_ =
+        static_cast<uint32_t>(adler32_combine(adler_, c.adler, static_cast<z_off_t>(c.rawSize)));
     if (!streamStarted_) {
       // The zlib header: deflate with a 32K window, the default level, no dictionary.
       c.data.insert(c.data.begin(), {0x78, 0x9C});
@@ -280,8 +282,8 @@ int EncodeRgbPng(FILE* out, int width, int height, const std::vector<uint8_t>& r
 
 std::string WriteRgbPng(const std::string& path, int width, int height,
                         const std::vector<uint8_t>& rgb, int dpi,
-                        const std::vector<std::pair<std::string, std::string>>& texts,
-                        int threads, int* errorCode) {
+                        const std::vector<std::pair<std::string, std::string>>& texts, int threads,
+                        int* errorCode) {
   if (errorCode) *errorCode = 0;
   const auto fail = [&](int err, const std::string& why) {
     if (errorCode) *errorCode = err > 0 ? err : 0;

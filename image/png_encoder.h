@@ -79,7 +79,7 @@ int EncodeRgbPng(FILE* out, int width, int height, const std::vector<uint8_t>& r
 // empty on success; *errorCode, when given, gets the errno of a system failure (0 for none).
 std::string WriteRgbPng(const std::string& path, int width, int height,
                         const std::vector<uint8_t>& rgb, int dpi,
-                        const std::vector<std::pair<std::string, std::string>>& texts,
-                        int threads, int* errorCode = nullptr);
+                        const std::vector<std::pair<std::string, std::string>>& texts, int threads,
+                        int* errorCode = nullptr);
 
 }  // namespace tess

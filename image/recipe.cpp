@@ -107,10 +107,12 @@ std::string ParseFields(std::string_view text, Recipe& r) {
     if (line.empty()) continue;
     const std::string where = " (строка " + std::to_string(lineNumber) + ")";
     for (const char c : line) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "в нём управляющий символ" + where;
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        return "в нём управляющий символ" + where;
     }
     const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return "в строке " + std::to_string(lineNumber) + " нет знака «=»";
+    if (eq == std::string_view::npos)
+      return "в строке " + std::to_string(lineNumber) + " нет знака «=»";
     const std::string_view key = line.substr(0, eq);
     int k = 0;
     while (k < kKeyCount && key != kKeys[k]) ++k;
@@ -149,7 +151,8 @@ std::string ParseFields(std::string_view text, Recipe& r) {
   r.pattern = values[3];
   r.palette = values[8];
   if (!ParseFloat(values[4], r.M)) return field(4) + "должно быть числом, а не " + Quote(values[4]);
-  if (!ParseFloat(values[5], r.Mz)) return field(5) + "должно быть числом, а не " + Quote(values[5]);
+  if (!ParseFloat(values[5], r.Mz))
+    return field(5) + "должно быть числом, а не " + Quote(values[5]);
   if (!ParseWhole(values[6], r.Up)) {
     return field(6) + "должно быть целым числом от -32768 до 32767, а не " + Quote(values[6]);
   }
@@ -182,7 +185,8 @@ std::string ParseFields(std::string_view text, Recipe& r) {
   } else {
     return field(11) + "должно быть none или mirror, а не " + Quote(values[11]);
   }
-  if (!ParseFloat(values[12], r.T2)) return field(12) + "должно быть числом, а не " + Quote(values[12]);
+  if (!ParseFloat(values[12], r.T2))
+    return field(12) + "должно быть числом, а не " + Quote(values[12]);
   return {};
 }
 
@@ -317,8 +321,8 @@ RecipeResult WalkChunks(FILE* f, uint64_t fileSize, const std::string& name) {
     if (index == 0 && (type != "IHDR" || length != 13)) return fail("это не картинка PNG");
     if (position + 8 + length + 4 > fileSize) return fail("файл обрезан");
     if (type == "IEND") break;
-    const bool wanted = (type == "iTXt" && length >= sizeof kRecipeKeyword) ||
-                        (type == "pHYs" && length == 9);
+    const bool wanted =
+        (type == "iTXt" && length >= sizeof kRecipeKeyword) || (type == "pHYs" && length == 9);
     if (!wanted) {
       if (!skip(8 + uint64_t{length} + 4)) return fail(DescribeFileError(errno), errno);
       continue;

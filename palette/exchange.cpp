@@ -36,8 +36,10 @@ std::string SlotName(const NamedPalette& p, size_t k) {
 }
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -57,7 +59,9 @@ void PutU32(std::string& out, uint32_t v) {
   PutU16(out, v >> 16);
   PutU16(out, v & 0xFFFF);
 }
-void PutFloat(std::string& out, float v) { PutU32(out, std::bit_cast<uint32_t>(v)); }
+void PutFloat(std::string& out, float v) {
+  PutU32(out, std::bit_cast<uint32_t>(v));
+}
 
 std::u16string Utf16(std::string_view utf8) {
   std::u16string out;
@@ -306,8 +310,8 @@ PaletteFileResult ParseAse(std::string_view bytes) {
                      " больше остатка файла");
     }
     Reader block{body, length};
-    const std::string broken = "файл ASE повреждён: блок " + std::to_string(k + 1) +
-                               " не сходится со своей длиной";
+    const std::string broken =
+        "файл ASE повреждён: блок " + std::to_string(k + 1) + " не сходится со своей длиной";
     if (type == 0xC001) {
       NamedPalette group;
       if (!block.Name(group.name)) return Refused(broken);
@@ -388,8 +392,8 @@ PaletteFileResult WritePaletteFile(const std::string& path, PaletteFormat format
                                    const std::string& name,
                                    const std::vector<NamedPalette>& palettes) {
   PaletteFileResult r;
-  const std::string bytes = format == PaletteFormat::Gpl ? FormatGpl(name, palettes)
-                                                         : FormatAse(palettes);
+  const std::string bytes =
+      format == PaletteFormat::Gpl ? FormatGpl(name, palettes) : FormatAse(palettes);
   AtomicFile file;
   int e = file.Open(path);
   if (!e) {

@@ -20,7 +20,9 @@ double Distance(const Lab& a, const Lab& b) {
   return dL * dL + da * da + db * db;
 }
 
-double Axis(const Lab& c, int axis) { return axis == 0 ? c.L : axis == 1 ? c.a : c.b; }
+double Axis(const Lab& c, int axis) {
+  return axis == 0 ? c.L : axis == 1 ? c.a : c.b;
+}
 
 bool Darker(const Lab& x, const Lab& y) {
   if (x.L != y.L) return x.L < y.L;
@@ -54,7 +56,8 @@ std::vector<std::vector<size_t>> CutBoxes(const std::vector<Point>& points, size
     double weight = 0;
     for (const size_t i : box) {
       weight += points[i].weight;
-      for (int axis = 0; axis < 3; ++axis) s.mean[axis] += Axis(points[i].lab, axis) * points[i].weight;
+      for (int axis = 0; axis < 3; ++axis)
+        s.mean[axis] += Axis(points[i].lab, axis) * points[i].weight;
     }
     for (double& m : s.mean) m /= weight;
     for (const size_t i : box) {
@@ -175,7 +178,8 @@ std::array<Colour, kStoredColours> SixteenColoursOf(const std::vector<Colour>& p
   }
   std::stable_sort(centres.begin(), centres.end(), Darker);
   std::array<Colour, kStoredColours> out{};
-  for (size_t k = 0; k < kStoredColours; ++k) out[k] = FromLab(centres[std::min(k, centres.size() - 1)]);
+  for (size_t k = 0; k < kStoredColours; ++k)
+    out[k] = FromLab(centres[std::min(k, centres.size() - 1)]);
   return out;
 }
 

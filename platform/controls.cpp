@@ -157,21 +157,32 @@ void Picture::Resized() {
   pixelWidth_ = w;
   pixelHeight_ = h;
   changedColumns_.assign(static_cast<size_t>(w), 1);
-  ++epoch_;
+  for (ColumnWriter* c = writers_; c; c = c->next_) c->Seek();
+}
+
+Picture::ColumnWriter::ColumnWriter(Picture& picture, int x)
+    : picture_(&picture), next_(picture.writers_), x_(x) {
+  picture.writers_ = this;
+  Seek();
+}
+
+Picture::ColumnWriter::~ColumnWriter() {
+  ColumnWriter** at = &picture_->writers_;
+  while (*at != this) at = &(*at)->next_;
+  *at = next_;
 }
 
 void Picture::ColumnWriter::Seek() {
-  Picture& p = *picture_;
-  epoch_ = p.epoch_;
-  const int px = x_ / kTwips;
-  if (x_ < 0 || px >= p.pixelWidth_) {
+  const Picture& p = *picture_;
+  px_ = x_ >= 0 && x_ / kTwips < p.pixelWidth_ ? x_ / kTwips : -1;
+  if (px_ < 0) {
     limit_ = 0;
     return;
   }
-  first_ = p.pixels_.data() + px;
+  first_ = picture_->pixels_.data() + px_;
   step_ = static_cast<size_t>(p.pixelWidth_);
   limit_ = static_cast<unsigned>(p.pixelHeight_) * kTwips;
-  p.changedColumns_[px] = 1;
+  picture_->changedColumns_[px_] = 1;
 }
 
 Picture::Dirty Picture::TakeDirty() {
@@ -183,8 +194,10 @@ Picture::Dirty Picture::TakeDirty() {
     changedColumns_[x] = 0;
   }
   if (d.x2 < d.x1) d = {1, 1, 0, 0};
-  // A column writer must mark its column again for the next call.
-  ++epoch_;
+  // What a column writer sets from now on belongs to the next call.
+  for (const ColumnWriter* c = writers_; c; c = c->next_) {
+    if (c->px_ >= 0) changedColumns_[c->px_] = 1;
+  }
   return d;
 }
 

@@ -272,32 +272,33 @@ class Picture : public Control {
   }
 
   // Sets pixels down the column under x twips, one after another, with events processed
-  // between two of them, as the column sweep does. The column is looked up and marked as
-  // changed once, and again only after the epoch moved, so that a pixel costs a compare
-  // and a store.
+  // between two of them, as the column sweep does. While it exists the picture keeps it
+  // current: a change of size points it at the column's new place, and handing the
+  // changes to the screen marks its column again. So a pixel costs a compare and a store.
   class ColumnWriter {
    public:
-    ColumnWriter(Picture& picture, int x) : picture_(&picture), x_(x) { Seek(); }
+    ColumnWriter(Picture& picture, int x);
+    ~ColumnWriter();
+    ColumnWriter(const ColumnWriter&) = delete;
+    ColumnWriter& operator=(const ColumnWriter&) = delete;
     // As SetPixel(x, y, c): the pixel under (x, y) twips, if the image has one there.
     void Set(int y, Colour c) {
-      if (epoch_ != picture_->epoch_) Seek();
       if (static_cast<unsigned>(y) < limit_) {
         first_[static_cast<size_t>(static_cast<unsigned>(y) / kTwips) * step_] = ToDisplay(c);
       }
     }
 
    private:
+    friend class Picture;
     void Seek();
     Picture* picture_;
+    ColumnWriter* next_;  // the picture's other writers (a sweep started inside a sweep)
     int x_;
-    uint32_t* first_ = nullptr;  // the column's top pixel
+    int px_ = -1;                // the column; -1 outside the image
+    uint32_t* first_ = nullptr;  // its top pixel
     size_t step_ = 0;            // from one row to the next
     unsigned limit_ = 0;         // twips: y below it lies in the image; 0 outside it
-    uint64_t epoch_ = 0;
   };
-  // Moves when the pixels are stored anew (a change of size) and when the changed columns
-  // are taken: a column writer then looks its column up and marks it again.
-  uint64_t epoch() const { return epoch_; }
   // The colour value of the pixel under (x, y); -1 outside the image.
   int64_t ReadPixel(double x, double y) const;
   // A straight line from the current point to (x, y) in colour c; (x, y) becomes the
@@ -334,7 +335,7 @@ class Picture : public Control {
   int pixelWidth_ = 0, pixelHeight_ = 0;
   std::vector<uint32_t> pixels_;
   std::vector<uint8_t> changedColumns_;  // 1 for a column changed since TakeDirty
-  uint64_t epoch_ = 0;
+  ColumnWriter* writers_ = nullptr;
   double currentX_ = 0, currentY_ = 0;
 };
 

@@ -52,21 +52,21 @@ float LevelColor(int16_t k, int16_t InxRange);
 
 // The slot a painter gives a point: the value's slot while ZZ < 16, slot 0 beyond.
 inline int16_t PointSlot(double ZZ, int16_t InxRange) {
-  if (InxRange == 0) {
-    // The even mode, as at nearly every point of a sweep, without a branch on the value
-    // (which lies on either side of 16 at random in many patterns): the bits of a value
-    // from +0 up to 16 order as the values do, while a negative one, -0, not a number and
-    // 16 or more give slot 0; added to 1.5 * 2^52 the value is rounded to a whole number
-    // in the processor's default mode, halfway to even, which stands in the low bits.
-    const auto n = static_cast<uint32_t>(std::bit_cast<uint64_t>(ZZ + 0x1.8p52) & 31);
-    const bool below16 = std::bit_cast<uint64_t>(ZZ) < std::bit_cast<uint64_t>(16.0);
-    return static_cast<int16_t>(n & (0u - static_cast<uint32_t>(below16)));
-  }
   return ZZ < 16 ? InxColor(ZZ, InxRange) : int16_t{0};
 }
+// The colour a painter gives a point, as fast as it can be found: painters ask for it at
+// every point.
 inline Colour PointColour(const PaletteTable& palettes, int16_t InxSpectr, double ZZ,
                           int16_t InxRange) {
-  return palettes.Pal[InxSpectr][PointSlot(ZZ, InxRange)];
+  const Colour* row = palettes.Pal[InxSpectr].data();
+  if (InxRange == 0 && ZZ < 16) [[likely]] {
+    // The even mode in a few instructions: added to 1.5 * 2^52 the value is rounded to a
+    // whole number in the processor's default mode, halfway to even, and stands in the low
+    // bits. Below -0.5 the result lies beyond 16 there, and the value takes the long way.
+    const auto n = static_cast<uint32_t>(std::bit_cast<uint64_t>(ZZ + 0x1.8p52));
+    if (n <= 16) [[likely]] return row[n];
+  }
+  return row[PointSlot(ZZ, InxRange)];
 }
 
 }  // namespace tess

@@ -156,8 +156,9 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
 struct WidePlan {
   int32_t XmaxS = 0, YmaxS = 0;
   float Aspect = 0;
-  int columns = 0;    // the sweep's columns, but none beyond the picture: nothing follows them
-  int sweepRows = 0;  // the sweep's rows, which may reach one beyond the picture
+  // The sweep's columns, but none beyond the picture (nothing follows them), and its rows,
+  // which may reach one beyond the picture.
+  int columns = 0, sweepRows = 0;
   std::vector<float> XX;       // per column
   std::vector<float> YYFirst;  // per row of the first column (the carry starts at 0)
   std::vector<float> YYRest;   // per row of every later column
@@ -196,7 +197,8 @@ struct WidePlan {
 // that waiting for the slowest thread at each band's end costs little.
 constexpr int64_t kBandPoints = int64_t{1} << 22;
 // A band is painted in blocks of this many columns and rows, handed to the threads as they
-// come free. A block row fills a cache line, so two threads never write one line at once.
+// come free. A block's row is a cache line's worth of bytes, so that threads seldom write
+// into the same line at once.
 constexpr int kBlockColumns = 64, kBlockRows = 64;
 // Slot marks of the carried state: no successful point yet, and not worked out yet.
 constexpr uint8_t kNone = 0xFF, kUnknown = 0xFE;
@@ -340,7 +342,9 @@ struct SlotPainter::State {
         }
         for (int j = 0; j < height; ++j) {
           uint8_t* row = out + static_cast<size_t>(j0 + j) * width;
-          for (int c = c0; c < c1; ++c) row[c] = block[static_cast<size_t>(c - c0) * kBlockRows + j];
+          for (int c = c0; c < c1; ++c) {
+            row[c] = block[static_cast<size_t>(c - c0) * kBlockRows + j];
+          }
         }
         const int64_t now = done.fetch_add(static_cast<int64_t>(c1 - c0) * height) +
                             static_cast<int64_t>(c1 - c0) * height;
@@ -388,10 +392,18 @@ SlotPainter::SlotPainter(const FrameRequest& request, int rowsPerBand, WorkerPoo
     : s_(std::make_unique<State>(request, rowsPerBand, pool)) {}
 SlotPainter::~SlotPainter() = default;
 
-int SlotPainter::width() const { return s_->r.width; }
-int SlotPainter::height() const { return s_->r.height; }
-int SlotPainter::rowsPerBand() const { return s_->rowsPerBand; }
-int SlotPainter::bandCount() const { return s_->bands; }
+int SlotPainter::width() const {
+  return s_->r.width;
+}
+int SlotPainter::height() const {
+  return s_->r.height;
+}
+int SlotPainter::rowsPerBand() const {
+  return s_->rowsPerBand;
+}
+int SlotPainter::bandCount() const {
+  return s_->bands;
+}
 int SlotPainter::BandRows(int band) const {
   return std::clamp(s_->r.height - band * s_->rowsPerBand, 0, s_->rowsPerBand);
 }

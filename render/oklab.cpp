@@ -7,7 +7,9 @@ namespace tess {
 
 namespace {
 
-double ToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double ToLinear(double c) {
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
 double ToGamma(double c) {
   return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
 }
@@ -62,7 +64,9 @@ std::array<Colour, kStoredColours> BlendSixteen(const std::vector<Colour>& colou
   // allow, and the slots between blend the two colours on either side.
   size_t i = 0;
   for (int k = 0; k < kStoredColours; ++k) {
-    const auto slotOf = [&](size_t c) { return std::lround(static_cast<double>(c) * kLast / (n - 1)); };
+    const auto slotOf = [&](size_t c) {
+      return std::lround(static_cast<double>(c) * kLast / (n - 1));
+    };
     while (i + 2 < n && slotOf(i + 1) <= k) ++i;
     const long from = slotOf(i), to = slotOf(i + 1);
     blend(k, i, static_cast<double>(k - from) / static_cast<double>(to - from));

@@ -33,19 +33,29 @@ bool ColumnSweep(Stage& s, double E) {
   const PaletteTable& palettes = s.db.palettes;
   while (run.ii <= E) {
     ComputeArgument(run.ii, s.XScale, s.XX);
-    // The picture may change size in the events processed after any point: the writer
-    // checks that before every pixel, and the last row may lie below the picture.
+    // The picture may change size in the events processed after any point: it keeps the
+    // writer pointed at the column, and the writer checks every pixel against the size
+    // (the last row may lie below the picture).
     platform::Picture::ColumnWriter column(surf, run.ii + s.g.XmaxS);
     for (int jj = -s.g.YmaxS; jj <= s.g.YmaxS; jj += kTwipsPerPixel) {
       ComputeArgument(jj, s.YScale, s.YY);
       double z;
-      if (s.pf.Z(s.XX, s.YY, settings.InxFn, z)) s.ZZ = z;
-      const int16_t p = settings.InxSpectr;
-      // A palette beyond the table cannot be read: the point keeps the last colour.
-      if (static_cast<uint16_t>(p) < kTableSlots) {
-        s.colour = PointColour(palettes, p, s.ZZ, s.InxRange);
+      // Events run inside some formulas may set ZZ too; a failed point keeps theirs.
+      if (s.pf.Z(s.XX, s.YY, settings.InxFn, z)) {
+        s.ZZ = z;
+      } else {
+        z = s.ZZ;
       }
-      column.Set(jj + s.g.YmaxS, s.colour);
+      const int16_t p = settings.InxSpectr;
+      Colour colour;
+      // A palette beyond the table cannot be read: the point keeps the last colour.
+      if (static_cast<uint16_t>(p) < kTableSlots) [[likely]] {
+        colour = PointColour(palettes, p, z, s.InxRange);
+        s.colour = colour;
+      } else {
+        colour = s.colour;
+      }
+      column.Set(jj + s.g.YmaxS, colour);
       if (run.stopRequested()) {
         run.Idle(&surf);
         return false;

@@ -88,8 +88,8 @@ bool SaveDatabase(platform::Services& sys, SettingsFile& file, const Database& d
   }
   file.origin = SettingsFile::Origin::Read;
   if (const FileResult committed = formulas.Commit(); !committed.ok) {
-    ReportUnsaved(sys, "Файл настроек " + file.path + " записан, а формулы сочинённых узоров — нет. " +
-                           committed.error);
+    ReportUnsaved(sys, "Файл настроек " + file.path +
+                           " записан, а формулы сочинённых узоров — нет. " + committed.error);
     return false;
   }
   return true;

@@ -27,7 +27,9 @@ namespace {
 
 constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;  // fifty full formulas take under 1 MB
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // A line as a message shows it: at most 40 characters, anything unprintable as '?'.
 std::string Shown(std::string_view line) {
@@ -37,9 +39,11 @@ std::string Shown(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && characters < kShown) {
     const auto b = static_cast<unsigned char>(line[i]);
-    const int extra = b < 0x80 ? 0 : b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2
-                                 : b >= 0xF0 && b <= 0xF4   ? 3
-                                                            : -1;
+    const int extra = b < 0x80                 ? 0
+                      : b >= 0xC2 && b <= 0xDF ? 1
+                      : b >= 0xE0 && b <= 0xEF ? 2
+                      : b >= 0xF0 && b <= 0xF4 ? 3
+                                               : -1;
     bool whole = extra >= 0 && i + extra < line.size();
     for (int k = 1; whole && k <= extra; ++k) {
       whole = (static_cast<unsigned char>(line[i + k]) & 0xC0) == 0x80;
@@ -125,8 +129,9 @@ class Reader {
     skipping_ = true;
     const std::string at = "строка " + std::to_string(lineNo) + ": ";
     if (number == kBadNumber) {
-      Problem(0, at + "запись начинается с номера узора в квадратных скобках, например [101], а не " +
-                     Shown(line) + "; запись пропущена");
+      Problem(0,
+              at + "запись начинается с номера узора в квадратных скобках, например [101], а не " +
+                  Shown(line) + "; запись пропущена");
       return;
     }
     if (number < kFirstUserPattern || number > kLastPattern) {
@@ -308,7 +313,8 @@ std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view se
 }
 
 FileResult FormulasSave::Failed(int error) const {
-  return FileResult{false, "Файл формул " + path_ + " не записан: " + DescribeFileError(error) + ".",
+  return FileResult{false,
+                    "Файл формул " + path_ + " не записан: " + DescribeFileError(error) + ".",
                     FileFault::WriteFailed, error > 0 ? error : 0};
 }
 

@@ -17,8 +17,8 @@
 
 #include "image/export.h"
 #include "image/recipe.h"
-#include "render/frame.h"
 #include "notation/notation.h"
+#include "render/frame.h"
 #include "store/formulas_file.h"
 #include "store/ini.h"
 #include "store/location.h"
@@ -214,7 +214,6 @@ void ShowProgress(int64_t done, int64_t total) {
   std::fflush(stderr);
 }
 
-
 // The settings file the options name, or the edition's default beside this program.
 std::string SettingsFile(const Options& o, const tess::Edition& edition) {
   if (!o.ini.empty()) return o.ini;
@@ -357,9 +356,9 @@ int main(int argc, char** argv) {
   q.dpi = o.dpi > 0 ? o.dpi : recipe.ok ? recipe.dpi : 0;
   q.format = EndsWith(o.output, ".ppm") ? tess::PictureFormat::Ppm : tess::PictureFormat::Png;
   q.edition = edition->name;
-  if (isatty(STDERR_FILENO) &&
-      static_cast<long>(request.width) * request.height * (q.repeat == tess::Repeat::Mirror ? 4 : 1) >=
-          250000) {
+  const long points = static_cast<long>(request.width) * request.height *
+                     (q.repeat == tess::Repeat::Mirror ? 4 : 1);
+  if (isatty(STDERR_FILENO) && points >= 250000) {
     request.progress = ShowProgress;
   }
   const tess::ExportResult written = tess::ExportPicture(o.output, q);

@@ -39,7 +39,8 @@ bool Paint(const PreviewScene& scene, const std::string& text, const platform::C
   r.patterns = &patterns;
   r.palettes = &scene.palettes;
   r.InxFn = scene.slot;
-  r.InxSpectr = static_cast<int16_t>(std::clamp<int>(p.palette, 0, std::max<int>(scene.palettes.InxSpectrs, 0)));
+  r.InxSpectr = static_cast<int16_t>(
+      std::clamp<int>(p.palette, 0, std::max<int>(scene.palettes.InxSpectrs, 0)));
   r.InxRange = scene.InxRange;
   r.width = width;
   r.height = height;
@@ -54,8 +55,8 @@ bool Paint(const PreviewScene& scene, const std::string& text, const platform::C
   out.height = height;
   out.pixels.resize(static_cast<size_t>(width) * height);
   for (size_t k = 0; k < out.pixels.size(); ++k) {
-    out.pixels[k] = 0xFF000000u | uint32_t{rgb[3 * k]} << 16 | uint32_t{rgb[3 * k + 1]} << 8 |
-                    rgb[3 * k + 2];
+    out.pixels[k] =
+        0xFF000000u | uint32_t{rgb[3 * k]} << 16 | uint32_t{rgb[3 * k + 1]} << 8 | rgb[3 * k + 2];
   }
   return true;
 }
@@ -81,8 +82,7 @@ std::string Normalized(std::string text) {
 
 }  // namespace
 
-Composer::Composer(MainWindow& window, platform::Services& services)
-    : w_(window), sys_(services) {}
+Composer::Composer(MainWindow& window, platform::Services& services) : w_(window), sys_(services) {}
 
 void Composer::LoadFormulas() {
   UserFormulas& f = w_.userFormulas;
@@ -133,10 +133,11 @@ void Composer::Run() {
     }
     if (t.InxFns < kFirstUserPattern - 1) {
       platform::MessageBoxRequest ask;
-      ask.text = "Сочинённые узоры получают номера с 101 по 150, а в таблице узоров сейчас только "
-                 "номера 0–" +
-                 std::to_string(t.InxFns) + ".\nНомера с " + std::to_string(t.InxFns + 1) +
-                 " по 100 займут узоры программы с их встроенными формулами.\n\nПродолжить?";
+      ask.text =
+          "Сочинённые узоры получают номера с 101 по 150, а в таблице узоров сейчас только "
+          "номера 0–" +
+          std::to_string(t.InxFns) + ".\nНомера с " + std::to_string(t.InxFns + 1) +
+          " по 100 займут узоры программы с их встроенными формулами.\n\nПродолжить?";
       ask.title = kTitle;
       ask.icon = platform::Icon::Question;
       ask.buttons = platform::Buttons::YesNo;

@@ -23,6 +23,7 @@ MainWindow::MainWindow(const Edition& edition, platform::Services& services,
                        std::string settingsPath)
     : stage(db, *edition.library, services, edition.render),
       composer(*this, services),
+      workshop(*this, services),
       edition_(edition),
       sys_(services) {
   settingsFile.path = std::move(settingsPath);
@@ -205,6 +206,12 @@ void MainWindow::DefineCommands() {
   t.Define(C::About, [this] { ShowHelp(HelpBox::About); });
   t.Define(C::Authors, [this] { ShowHelp(HelpBox::Authors); });
   t.Define(C::Help, [] {});
+  t.Define(C::SavePicture, [this] { workshop.SavePicture(); });
+  t.Define(C::OpenRecipe, [this] { workshop.OpenRecipe(); });
+  t.Define(C::CopyPicture, [this] { workshop.CopyPicture(); });
+  t.Define(C::ExportPalette, [this] { workshop.ExportPalette(); });
+  t.Define(C::ImportPalette, [this] { workshop.ImportPalette(); });
+  t.Define(C::PaletteFromPicture, [this] { workshop.PaletteFromPicture(); });
   t.Define(C::ComposePattern, [this] { composer.Run(); });
 }
 

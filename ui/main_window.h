@@ -17,6 +17,7 @@
 #include "ui/controls.h"
 #include "ui/edition.h"
 #include "ui/texts.h"
+#include "ui/workshop.h"
 
 namespace tess {
 
@@ -85,6 +86,7 @@ class MainWindow {
   SettingsFile settingsFile;
   UserFormulas userFormulas;  // kept beside the settings file, in NAME.formulas
   Composer composer;
+  Workshop workshop;  // the menu "Мастерская"
 
   int16_t InxNames = kTrue;
   int16_t InxLoading = kFalse;

@@ -192,8 +192,8 @@ class Previewer {
         cancelled_ = false;
       }
       Image image;
-      if (!paint_(job.text, job.params, ComposeDialog::kPreviewWidth,
-                  ComposeDialog::kPreviewHeight, cancelled_, image) ||
+      if (!paint_(job.text, job.params, ComposeDialog::kPreviewWidth, ComposeDialog::kPreviewHeight,
+                  cancelled_, image) ||
           cancelled_) {
         continue;
       }
@@ -298,8 +298,8 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
   p.palette = new QComboBox(this);
   p.palette->setObjectName(QStringLiteral("palette"));
   for (const std::string& n : request.palettes) p.palette->addItem(ToQString(n));
-  p.palette->setCurrentIndex(std::clamp(request.params.palette, 0,
-                                        std::max(0, static_cast<int>(request.palettes.size()) - 1)));
+  p.palette->setCurrentIndex(std::clamp(
+      request.params.palette, 0, std::max(0, static_cast<int>(request.palettes.size()) - 1)));
   const auto scale = [this](const char* objectName, double lo, float value) {
     auto* box = new QDoubleSpinBox(this);
     box->setObjectName(QString::fromLatin1(objectName));
@@ -389,20 +389,20 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
   all->addLayout(columns, 1);
   all->addWidget(buttons);
 
-  p.previewer = std::make_unique<Previewer>(request.preview, this,
-                                            [this](uint64_t job, const Image& image) {
-    Parts& q = *p_;
-    if (job < q.shown) return;  // a newer one is already there
-    QImage shown(image.width, image.height, QImage::Format_RGB32);
-    for (int y = 0; y < image.height; ++y) {
-      std::copy_n(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width,
-                  reinterpret_cast<uint32_t*>(shown.scanLine(y)));
-    }
-    q.preview->setPixmap(QPixmap::fromImage(shown));
-    q.shown = job;
-    ++q.previewsShown;
-    if (job == q.job) q.lastPreviewMs = static_cast<double>(q.sinceEdit.nsecsElapsed()) / 1e6;
-  });
+  p.previewer =
+      std::make_unique<Previewer>(request.preview, this, [this](uint64_t job, const Image& image) {
+        Parts& q = *p_;
+        if (job < q.shown) return;  // a newer one is already there
+        QImage shown(image.width, image.height, QImage::Format_RGB32);
+        for (int y = 0; y < image.height; ++y) {
+          std::copy_n(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width,
+                      reinterpret_cast<uint32_t*>(shown.scanLine(y)));
+        }
+        q.preview->setPixmap(QPixmap::fromImage(shown));
+        q.shown = job;
+        ++q.previewsShown;
+        if (job == q.job) q.lastPreviewMs = static_cast<double>(q.sinceEdit.nsecsElapsed()) / 1e6;
+      });
 
   // After every edit: the text is checked at once, and its preview asked for.
   const auto edited = [this] {
@@ -436,7 +436,8 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
     if (check.ok) q.previewer->Request(++q.job, text.toStdString(), q.Params());
     const auto refresh = [&] {
       std::string why = check.ok ? std::string() : check.message;
-      if (why.empty() && q.request.nameFault) why = q.request.nameFault(q.name->text().toStdString());
+      if (why.empty() && q.request.nameFault)
+        why = q.request.nameFault(q.name->text().toStdString());
       q.message->setText(ToQString(why));
       q.ok->setEnabled(why.empty());
     };
@@ -478,10 +479,18 @@ ComposeResult ComposeDialog::Result() const {
   return r;
 }
 
-QPlainTextEdit* ComposeDialog::editor() const { return p_->editor; }
-QLabel* ComposeDialog::message() const { return p_->message; }
-int ComposeDialog::previewsShown() const { return p_->previewsShown; }
-double ComposeDialog::lastPreviewMilliseconds() const { return p_->lastPreviewMs; }
+QPlainTextEdit* ComposeDialog::editor() const {
+  return p_->editor;
+}
+QLabel* ComposeDialog::message() const {
+  return p_->message;
+}
+int ComposeDialog::previewsShown() const {
+  return p_->previewsShown;
+}
+double ComposeDialog::lastPreviewMilliseconds() const {
+  return p_->lastPreviewMs;
+}
 
 std::optional<ComposeResult> RunComposeDialog(const ComposeRequest& request) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "formulas/pattern.h"
-#include "tests/formulas/reference.h"
+#include "tests/formulas/reference_rows.h"
 
 namespace tess::testing {
 
-// Defined with the TESS0705 tests: the rows of the TESS0705 table and those of the formulas
-// TESS0705 shares with TESS0707.
-extern const std::vector<ReferenceRow> kTess0705OwnRows;
+// Defined with the TESS0705 tests: the rows of the formulas TESS0705 shares with TESS0707.
 extern const std::vector<ReferenceRow> kTess0705SharedRows;
 
 namespace {
@@ -26,12 +24,6 @@ bool IsTessoraOwn(int n) {
   return false;
 }
 
-const std::vector<ReferenceRow> kTessoraOwnRows = {
-    {0, "4.433", "14.45"},    {5, "0.07259", "0.04796"},
-    {20, "9.237", "1.648"},   {29, "4.897", "2.859"},
-    {50, "0", "1"},           {59, "0.7246", "0.978"},
-    {60, "0.0228", "0.2285"},
-};
 
 // Every other formula gives the values printed for it in the TESS0705 table or, where
 // TESS0705 shares it, in the TESS0707 table.

@@ -86,7 +86,8 @@ std::vector<uint8_t> ReferenceSweep(const FrameRequest& r) {
       if (pf.Z(XX, YY, r.InxFn, z)) ZZ = z;
       const int x = (ii + XmaxS) / 15, y = (jj + YmaxS) / 15;
       if (x < r.width && y < r.height) {
-        slots[static_cast<size_t>(y) * r.width + x] = static_cast<uint8_t>(PointSlot(ZZ, r.InxRange));
+        slots[static_cast<size_t>(y) * r.width + x] =
+            static_cast<uint8_t>(PointSlot(ZZ, r.InxRange));
       }
     }
   }
@@ -97,8 +98,8 @@ std::vector<uint8_t> PaintAll(SlotPainter& painter, bool backwards = false) {
   std::vector<uint8_t> slots(static_cast<size_t>(painter.width()) * painter.height(), 0xEE);
   for (int k = 0; k < painter.bandCount(); ++k) {
     const int band = backwards ? painter.bandCount() - 1 - k : k;
-    EXPECT_TRUE(painter.PaintBand(band, &slots[static_cast<size_t>(painter.FirstRow(band)) *
-                                              painter.width()]));
+    EXPECT_TRUE(painter.PaintBand(
+        band, &slots[static_cast<size_t>(painter.FirstRow(band)) * painter.width()]));
   }
   return slots;
 }

@@ -158,6 +158,7 @@ TEST(ExportPicture, TheMirroredRepeatTilesWithoutASeam) {
   }
   for (int y = 0; y < 2 * H; ++y) EXPECT_EQ(at(2 * W - 1, y), at(0, y)) << "row " << y;
   for (int x = 0; x < 2 * W; ++x) EXPECT_EQ(at(x, 2 * H - 1), at(x, 0)) << "column " << x;
+  EXPECT_EQ(MirroredRepeat(frame, W, H), d.rgb);  // the preview's repeat is the file's
   EXPECT_EQ(ReadRecipeFromPng(dir / "r.png").recipe.repeat, Repeat::Mirror);
 }
 
@@ -168,10 +169,10 @@ TEST(ExportPicture, FourBitsAPixelUnlessSlot16Shows) {
     int16_t range;
     int bitDepth, paletteSize;
   };
-  for (const Case& c : {Case{"slot 16 shows", &Waves, 0, 8, 17},
-                        Case{"below slot 16", &Calm, 0, 4, 16},
-                        Case{"range mode 2 never reaches 16", &Waves, 2, 4, 16},
-                        Case{"slot 16 first shows in the last band", &LateBlack, 0, 8, 17}}) {
+  for (const Case& c :
+       {Case{"slot 16 shows", &Waves, 0, 8, 17}, Case{"below slot 16", &Calm, 0, 4, 16},
+        Case{"range mode 2 never reaches 16", &Waves, 2, 4, 16},
+        Case{"slot 16 first shows in the last band", &LateBlack, 0, 8, 17}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     Scene scene(c.formula);
@@ -200,8 +201,7 @@ TEST(ExportPicture, APpmHoldsTheFramesPixels) {
   q.rowsPerBand = 7;
   ASSERT_TRUE(ExportPicture(dir / "p.ppm", q).ok());
   const std::vector<uint8_t> rgb = Frame(q.frame);
-  EXPECT_EQ(ReadFileBytes(dir / "p.ppm"),
-            "P6\n50 31\n255\n" + std::string(rgb.begin(), rgb.end()));
+  EXPECT_EQ(ReadFileBytes(dir / "p.ppm"), "P6\n50 31\n255\n" + std::string(rgb.begin(), rgb.end()));
 }
 
 TEST(ExportPicture, ACancelledExportLeavesThePictureThatWasThere) {

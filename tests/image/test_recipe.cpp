@@ -191,20 +191,23 @@ std::string Join(const std::vector<Chunk>& chunks) {
   for (const Chunk& c : chunks) {
     const std::string body = c.type + c.data;
     png += U32(static_cast<uint32_t>(c.data.size())) + body +
-           U32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+           U32(static_cast<uint32_t>(
+               crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
   }
   return png;
 }
 
 size_t Find(const std::vector<Chunk>& chunks, const std::string& type) {
   for (size_t k = 0; k < chunks.size(); ++k) {
-    if (chunks[k].type == type && (type != "iTXt" || chunks[k].data.rfind(kRecipeKeyword, 0) == 0)) return k;
+    if (chunks[k].type == type && (type != "iTXt" || chunks[k].data.rfind(kRecipeKeyword, 0) == 0))
+      return k;
   }
   return chunks.size();
 }
 
 std::string RecipeChunk(const std::string& text, bool compressed = false) {
-  std::string data = std::string(kRecipeKeyword) + '\0' + (compressed ? '\1' : '\0') + '\0' + '\0' + '\0';
+  std::string data =
+      std::string(kRecipeKeyword) + '\0' + (compressed ? '\1' : '\0') + '\0' + '\0' + '\0';
   if (!compressed) return data + text;
   std::vector<Bytef> out(compressBound(text.size()));
   uLongf size = out.size();
@@ -310,7 +313,8 @@ TEST(ReadRecipeFromPng, DamagedAndHostileFilesAreRefusedWithTheReason) {
   EXPECT_EQ(missing.error, "Не удалось прочесть рецепт картинки " + dir / "none.png" +
                                ": нет такого файла или папки.");
   std::filesystem::create_directory(dir / "folder.png");
-  EXPECT_NE(ReadRecipeFromPng(dir / "folder.png").error.find("это не обычный файл"), std::string::npos);
+  EXPECT_NE(ReadRecipeFromPng(dir / "folder.png").error.find("это не обычный файл"),
+            std::string::npos);
 }
 
 TEST(FindPalette, FindsThePaletteWithTheSameSixteenColours) {

@@ -64,7 +64,8 @@ TEST(PaletteFiles, RoundTrips) {
     const PaletteFileResult gpl = ParseGpl(FormatGpl("Все палитры", *palettes));
     ASSERT_TRUE(gpl.ok) << gpl.error;
     std::vector<Colour> colours;
-    for (const NamedPalette& p : *palettes) colours.insert(colours.end(), p.colours.begin(), p.colours.end());
+    for (const NamedPalette& p : *palettes)
+      colours.insert(colours.end(), p.colours.begin(), p.colours.end());
     EXPECT_EQ(gpl.palettes[0].colours, colours);
     EXPECT_EQ(gpl.palettes[0].name, "Все палитры");
 
@@ -93,8 +94,12 @@ TEST(PaletteFiles, RoundTrips) {
   EXPECT_EQ(failed.errorCode, ENOENT);
 }
 
-std::string U16(unsigned v) { return {static_cast<char>(v >> 8), static_cast<char>(v)}; }
-std::string U32(uint32_t v) { return U16(v >> 16) + U16(v & 0xFFFF); }
+std::string U16(unsigned v) {
+  return {static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+std::string U32(uint32_t v) {
+  return U16(v >> 16) + U16(v & 0xFFFF);
+}
 
 TEST(PaletteFiles, DamagedFilesAreRefusedWithTheReason) {
   const std::string ase = ReadBytes(kData + "/palette.ase");
@@ -121,14 +126,19 @@ TEST(PaletteFiles, DamagedFilesAreRefusedWithTheReason) {
       {"negative value", "GIMP Palette\n1 -2 3\n", "в строке 2 ожидались три числа", true},
       {"two values", "GIMP Palette\n1 2\n", "в строке 2 ожидались три числа", true},
       {"glued text", "GIMP Palette\n1 2 3x\n", "в строке 2 ожидались три числа", true},
-      {"no colour", "GIMP Palette\nName: x\n# nothing\n", "в палитре GIMP нет ни одного цвета", true},
+      {"no colour", "GIMP Palette\nName: x\n# nothing\n", "в палитре GIMP нет ни одного цвета",
+       true},
       {"not ASE", "ASEX" + ase.substr(4), "это не файл образцов Adobe (ASE)", false},
       {"header cut", ase.substr(0, 9), "файл ASE обрезан", false},
-      {"version 2", ase.substr(0, 4) + U16(2) + ase.substr(6), "файл ASE неизвестной версии 2", false},
+      {"version 2", ase.substr(0, 4) + U16(2) + ase.substr(6), "файл ASE неизвестной версии 2",
+       false},
       {"lying count", lyingCount, "файл ASE повреждён: блоков меньше, чем он обещает", false},
-      {"lying block length", lyingBlock, "файл ASE повреждён: длина блока 1 больше остатка файла", false},
-      {"lying name length", lyingName, "файл ASE повреждён: блок 1 не сходится со своей длиной", false},
-      {"cut in a block", ase.substr(0, 60), "файл ASE повреждён: длина блока 2 больше остатка файла", false},
+      {"lying block length", lyingBlock, "файл ASE повреждён: длина блока 1 больше остатка файла",
+       false},
+      {"lying name length", lyingName, "файл ASE повреждён: блок 1 не сходится со своей длиной",
+       false},
+      {"cut in a block", ase.substr(0, 60),
+       "файл ASE повреждён: длина блока 2 больше остатка файла", false},
       {"unknown model", model, "файл ASE: неизвестная цветовая модель в блоке 2", false},
       {"not a number", nan, "файл ASE повреждён: блок 2 не сходится со своей длиной", false},
       {"empty", "ASEF" + U16(1) + U16(0) + U32(0), "в файле ASE нет ни одного цвета", false},
@@ -152,7 +162,8 @@ TEST(BlendSixteen, SixteenColoursStayAndOthersBlendAlongTheirOrder) {
   EXPECT_TRUE(std::equal(blended.begin(), blended.end(), sixteen.begin()));
   // Fewer colours keep slots of their own, evenly spread: 4 colours have slots 0, 5, 10
   // and 15, 3 have 0, 8 and 15. Of 31, every second colour is a slot.
-  const std::vector<Colour> four = {RGB(0, 0, 0), RGB(200, 30, 30), RGB(30, 200, 30), RGB(255, 255, 255)};
+  const std::vector<Colour> four = {RGB(0, 0, 0), RGB(200, 30, 30), RGB(30, 200, 30),
+                                    RGB(255, 255, 255)};
   const auto b4 = BlendSixteen(four);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(b4[5 * k], four[k]) << k;
   const auto b3 = BlendSixteen({four[0], four[1], four[3]});
@@ -174,7 +185,8 @@ TEST(BlendSixteen, SixteenColoursStayAndOthersBlendAlongTheirOrder) {
 
 double Distance(Colour a, Colour b) {
   const Lab x = ToLab(a), y = ToLab(b);
-  return std::sqrt((x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
+  return std::sqrt((x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) +
+                   (x.b - y.b) * (x.b - y.b));
 }
 
 const std::vector<Colour> kPictureColours = {
@@ -206,7 +218,8 @@ TEST(SixteenColoursOf, FindsTheColoursOfNoisyPatchesEveryTimeTheSame) {
     for (int i = 0; i < 500 + 40 * k; ++i) {
       noise = noise * 1103515245u + 12345u;
       const auto jitter = [&](unsigned v, int shift) {
-        return static_cast<unsigned>(std::clamp(static_cast<int>(v) + static_cast<int>((noise >> shift) % 7) - 3, 0, 255));
+        return static_cast<unsigned>(
+            std::clamp(static_cast<int>(v) + static_cast<int>((noise >> shift) % 7) - 3, 0, 255));
       };
       pixels.push_back(RGB(jitter(Red(c), 8), jitter(Green(c), 12), jitter(Blue(c), 16)));
     }
@@ -221,7 +234,8 @@ TEST(SixteenColoursOf, FindsTheColoursOfNoisyPatchesEveryTimeTheSame) {
     }
   }
   // Fewer colours than slots: the colours themselves, dark to light, blended up to 16.
-  const std::vector<Colour> four = {RGB(250, 250, 250), RGB(10, 10, 10), RGB(200, 0, 0), RGB(0, 0, 90)};
+  const std::vector<Colour> four = {RGB(250, 250, 250), RGB(10, 10, 10), RGB(200, 0, 0),
+                                    RGB(0, 0, 90)};
   const auto few = SixteenColoursOf({four[0], four[1], four[2], four[3], four[2], four[1]});
   const std::vector<Colour> ordered = DarkToLight(four);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(few[5 * k], ordered[k]) << k;
@@ -229,8 +243,11 @@ TEST(SixteenColoursOf, FindsTheColoursOfNoisyPatchesEveryTimeTheSame) {
 
 // A picture written here with libjpeg and libpng: four flat quarters, as JPEG and as an
 // interlaced PNG with transparency.
-const Colour kQuarters[4] = {RGB(200, 40, 40), RGB(40, 160, 60), RGB(30, 50, 180), RGB(230, 220, 90)};
-Colour QuarterAt(int x, int y, int w, int h) { return kQuarters[(y >= h / 2) * 2 + (x >= w / 2)]; }
+const Colour kQuarters[4] = {RGB(200, 40, 40), RGB(40, 160, 60), RGB(30, 50, 180),
+                             RGB(230, 220, 90)};
+Colour QuarterAt(int x, int y, int w, int h) {
+  return kQuarters[(y >= h / 2) * 2 + (x >= w / 2)];
+}
 
 void WriteJpeg(const std::string& path, int w, int h) {
   jpeg_compress_struct c;
@@ -309,9 +326,9 @@ TEST(PaletteFromPicture, ReadsJpegAndInterlacedPngWithTransparency) {
   testing::WriteFileBytes(dir / "cut.jpg", ReadBytes(dir / "photo.jpg").substr(0, 2000));
   testing::WriteFileBytes(dir / "cut.png", ReadBytes(dir / "quarters.png").substr(0, 300));
   testing::WriteFileBytes(dir / "text.png", "no picture at all");
-  for (const auto& [file, reason] :
-       {std::pair{"cut.jpg", "файл повреждён или обрезан"}, {"cut.png", "файл повреждён или обрезан"},
-        {"text.png", "это не картинка PNG или JPEG"}}) {
+  for (const auto& [file, reason] : {std::pair{"cut.jpg", "файл повреждён или обрезан"},
+                                     {"cut.png", "файл повреждён или обрезан"},
+                                     {"text.png", "это не картинка PNG или JPEG"}}) {
     const PictureColours r = PaletteFromPicture(dir / file);
     EXPECT_EQ(r.error, "Не удалось прочесть картинку " + dir / file + ": " + reason + ".");
   }

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -80,9 +83,8 @@ ComposeRequest Request(Painter& painter) {
     return name.empty() ? std::string("Имя пустое.") : std::string();
   };
   r.preview = [&painter](const std::string& text, const ComposeParams&, int w, int h,
-                         const std::atomic<bool>& cancelled, Image& out) {
-    return painter.Paint(text, w, h, cancelled, out);
-  };
+                         const std::atomic<bool>& cancelled,
+                         Image& out) { return painter.Paint(text, w, h, cancelled, out); };
   return r;
 }
 
@@ -149,8 +151,7 @@ TEST(ComposeDialogTest, APreviewFollowsTheEditsAndAnEditCancelsTheOneInProgress)
   QTest::keyClicks(d.editor(), "X + 12");
   EXPECT_TRUE(QTest::qWaitFor([&] { return shows("Z = slowX + 12"); }));
   EXPECT_TRUE(painter.slowCancelled);
-  std::printf("[ preview ] %.1f ms from the last key to the screen\n",
-              d.lastPreviewMilliseconds());
+  std::printf("[ preview ] %.1f ms from the last key to the screen\n", d.lastPreviewMilliseconds());
 
   // A text with an error keeps the last picture.
   const int before = d.previewsShown();

@@ -20,7 +20,8 @@ using storetest::WriteBytes;
 struct Folder {
   std::string path;
   Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tess-formulas-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tess-formulas-XXXXXX").string();
     if (::mkdtemp(pattern.data())) path = pattern;
   }
   ~Folder() { std::filesystem::remove_all(path); }
@@ -36,8 +37,10 @@ std::string WithCrLf(const std::string& text) {
 
 TEST(FormulasFile, ItsNameFollowsTheSettingsFile) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a/TESS0707.ini", "/a/TESS0707.formulas"}, {"TESS0705.INI", "TESS0705.formulas"},
-      {"/a/b", "/a/b.formulas"},                   {"/a/.ini", "/a/.ini.formulas"},
+      {"/a/TESS0707.ini", "/a/TESS0707.formulas"},
+      {"TESS0705.INI", "TESS0705.formulas"},
+      {"/a/b", "/a/b.formulas"},
+      {"/a/.ini", "/a/.ini.formulas"},
       {"/a.ini/b", "/a.ini/b.formulas"},
   };
   for (const auto& [settings, formulas] : cases) EXPECT_EQ(FormulasPath(settings), formulas);
@@ -67,15 +70,15 @@ TEST(FormulasFile, TextsComeBackAsTheyWereWritten) {
 TEST(FormulasFile, ABadEntryCostsOnlyItselfAndIsNamedWithItsLineAndColumn) {
   const std::string bytes =
       "# comment\n"
-      "stray text\n"                       // 2
-      "[101]\nZ = X * Y\n\n"               // 3-5
-      "[1x1]\nZ = 1\n"                     // 6-7
-      "[99]\nZ = 2\n"                      // 8-9
-      "[151]\nZ = 3\n"                     // 10-11
-      "[102]\nZ = 1;\n\\[Z = 1]\n"         // 12-14: the column counts the escape
-      "[101]\nZ = 4\n"                     // 15-16
-      "[104]\nZ = \xFF\n"                  // 17-18: not UTF-8
-      "[150] \nZ = Y\n";                   // 19-20
+      "stray text\n"                // 2
+      "[101]\nZ = X * Y\n\n"        // 3-5
+      "[1x1]\nZ = 1\n"              // 6-7
+      "[99]\nZ = 2\n"               // 8-9
+      "[151]\nZ = 3\n"              // 10-11
+      "[102]\nZ = 1;\n\\[Z = 1]\n"  // 12-14: the column counts the escape
+      "[101]\nZ = 4\n"              // 15-16
+      "[104]\nZ = \xFF\n"           // 17-18: not UTF-8
+      "[150] \nZ = Y\n";            // 19-20
   UserFormulas read;
   const FormulasRead r = ReadFormulasText(bytes, "/x/TESS0707.formulas", read);
   EXPECT_FALSE(r.missing);

@@ -83,8 +83,7 @@ class FakeServices : public platform::Services {
     if (task.done) task.done(cancelled);
   }
   void CopyImageToClipboard(const platform::Image& image) override { clipboard = image; }
-  std::optional<platform::ComposeResult> ComposeDialog(
-      const platform::ComposeRequest& r) override {
+  std::optional<platform::ComposeResult> ComposeDialog(const platform::ComposeRequest& r) override {
     composeRequests.push_back(r);
     if (composeAnswers.empty()) return std::nullopt;  // cancelled
     auto a = composeAnswers.front();

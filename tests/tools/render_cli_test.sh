@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tessora-render from the command line: every pattern of the three default databases
 # paints, the picture does not depend on the thread count, a picture's recipe paints it
-# again, and bad requests fail clearly.
+# again, composed patterns paint their formulas, and bad requests fail clearly.
 set -uo pipefail
 render=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 data=$2
@@ -98,6 +98,37 @@ cmp -s "$work/direct.png" "$work/over.png" || fail "options do not override the 
 "$render" --ini "$ini" --pattern 5 --size 31x20 --output "$work/plain.ppm"
 "$render" --ini "$ini" --pattern 5 --size 31x20 --repeat mirror --output "$work/mirror.ppm"
 [ "$(head -n 2 "$work/mirror.ppm")" = "$(printf 'P6\n62 40')" ] || fail "a mirrored repeat is not twice the size"
+
+# Composed patterns paint the formula of the formulas file beside the settings file;
+# --formula paints a text in place of any pattern's own formula; a formula with an error
+# fails with its line and column.
+mkdir "$work/own" "$work/bare"
+{ head -n 109 "$ini"; printf '"Own",3,2.5,1,0\r\n'; tail -n +110 "$ini"; } >"$work/own/db.ini"
+cp "$work/own/db.ini" "$work/bare/db.ini"
+printf '# composed\n[101]\nRotate(0, 0, 30);\nZ = 4 * sin(X) * cos(2 * Y)\n' >"$work/own/db.formulas"
+printf 'Rotate(0, 0, 30);\nZ = 4 * sin(X) * cos(2 * Y)\n' >"$work/formula.txt"
+"$render" --ini "$work/own/db.ini" --pattern 101 --size 60x40 --output "$work/own.ppm" ||
+  fail "a composed pattern"
+"$render" --ini "$work/bare/db.ini" --pattern 101 --size 60x40 --formula "$work/formula.txt" \
+  --output "$work/given.ppm" || fail "--formula"
+cmp -s "$work/own.ppm" "$work/given.ppm" || fail "the formulas file and --formula paint other bytes"
+"$render" --ini "$work/bare/db.ini" --pattern 101 --size 60x40 --output "$work/default.ppm"
+cmp -s "$work/own.ppm" "$work/default.ppm" && fail "a composed pattern paints the default formula"
+grep -P '^5\t' "$data/formulas/TESS0707.txt" | cut -f2- >"$work/five.txt"
+"$render" --ini "$ini" --pattern 5 --size 60x40 --formula "$work/five.txt" --output "$work/five.ppm" ||
+  fail "--formula over a built-in pattern"
+"$render" --ini "$ini" --pattern 5 --size 60x40 --output "$work/built-in.ppm"
+cmp -s "$work/five.ppm" "$work/built-in.ppm" || fail "formula 5 in the notation paints other bytes"
+printf 'Z = 1;\nrepeat 2 times [Z = Z + 1\n' >"$work/bad.txt"
+expect_status 1 "a formula with an error" "$render" --ini "$ini" --pattern 5 --size 10x10 \
+  --formula "$work/bad.txt" --output "$work/x.png"
+grep -q "строка 2, столбец 26: ожидалась ]" "$work/err" || fail "no place of the formula's error"
+expect_status 1 "a missing formula file" "$render" --ini "$ini" --pattern 5 --size 10x10 \
+  --formula "$work/none.txt" --output "$work/x.png"
+printf '[101]\nZ = (X\n' >"$work/own/db.formulas"
+expect_status 1 "a composed pattern with an error" "$render" --ini "$work/own/db.ini" \
+  --pattern 101 --size 10x10 --output "$work/x.png"
+grep -q "узор 101, строка 2, столбец 7" "$work/err" || fail "no place of the composed pattern's error"
 
 # A failed write leaves no partial picture behind.
 ls "$work"/*.part >/dev/null 2>&1 && fail "a partial picture was left behind"

@@ -169,7 +169,8 @@ TEST(Composing, ThePreviewPaintsTheTextAsTheFramePainterDoes) {
   std::vector<uint8_t> rgb;
   RenderFrame(r, rgb);
   for (size_t k = 0; k < image.pixels.size(); ++k) {
-    ASSERT_EQ(image.pixels[k], 0xFF000000u | rgb[3 * k] << 16 | rgb[3 * k + 1] << 8 | rgb[3 * k + 2])
+    ASSERT_EQ(image.pixels[k],
+              0xFF000000u | rgb[3 * k] << 16 | rgb[3 * k + 1] << 8 | rgb[3 * k + 2])
         << k;
   }
 

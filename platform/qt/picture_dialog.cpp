@@ -1,0 +1,430 @@
+#include "platform/qt/picture_dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/qt/qt_support.h"
+
+namespace tess::platform::qt {
+
+namespace {
+
+constexpr double kCmPerInch = 2.54;
+
+// Paints previews on a thread of its own, the newest request first: a new request cancels
+// the one in progress, and requests that came in between are never painted. A finished
+// preview goes to the dialog through its event queue; the dialog never waits for the thread
+// but when it closes, and then the painting is already cancelled.
+class Previewer {
+ public:
+  using Paint = std::function<bool(const PictureChoice&, int, int, const std::atomic<bool>&,
+                                   Image&)>;
+  using Deliver = std::function<void(uint64_t job, const Image&)>;
+
+  Previewer(Paint paint, QObject* receiver, Deliver deliver)
+      : paint_(std::move(paint)), receiver_(receiver), deliver_(std::move(deliver)) {
+    if (paint_) worker_ = std::thread([this] { Loop(); });
+  }
+  ~Previewer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      cancelled_ = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+  }
+  Previewer(const Previewer&) = delete;
+  Previewer& operator=(const Previewer&) = delete;
+
+  void Request(uint64_t job, const PictureChoice& choice, QSize size) {
+    if (!paint_) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      next_ = Job{job, choice, size};
+      cancelled_ = true;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  struct Job {
+    uint64_t id = 0;
+    PictureChoice choice;
+    QSize size;
+  };
+
+  void Loop() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || next_; });
+        if (stop_) return;
+        job = *next_;
+        next_.reset();
+        cancelled_ = false;
+      }
+      Image image;
+      if (!paint_(job.choice, job.size.width(), job.size.height(), cancelled_, image) ||
+          cancelled_) {
+        continue;
+      }
+      QMetaObject::invokeMethod(
+          receiver_, [this, id = job.id, image = std::move(image)] { deliver_(id, image); },
+          Qt::QueuedConnection);
+    }
+  }
+
+  Paint paint_;
+  QObject* receiver_;
+  Deliver deliver_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<Job> next_;
+  bool stop_ = false;
+  std::atomic<bool> cancelled_{false};
+  std::thread worker_;
+};
+
+QString Number(double v, int decimals) {
+  return QLocale().toString(v, 'f', decimals);
+}
+
+}  // namespace
+
+QSize PreviewSize(int width, int height) {
+  if (width < 1 || height < 1) return {PictureDialog::kPreviewWidth, PictureDialog::kPreviewHeight};
+  int w = PictureDialog::kPreviewWidth;
+  int h = static_cast<int>(std::lround(static_cast<double>(w) * height / width));
+  if (h > PictureDialog::kPreviewHeight) {
+    h = PictureDialog::kPreviewHeight;
+    w = static_cast<int>(std::lround(static_cast<double>(h) * width / height));
+  }
+  return {std::max(w, 1), std::max(h, 1)};
+}
+
+struct PictureDialog::Parts {
+  PictureDialogRequest request;
+  QButtonGroup* kinds = nullptr;
+  QRadioButton* asShown = nullptr;
+  QRadioButton* pattern = nullptr;
+  QRadioButton* repeat = nullptr;
+  QGroupBox* sizeGroup = nullptr;
+  QComboBox* presets = nullptr;
+  QComboBox* units = nullptr;
+  QDoubleSpinBox* width = nullptr;
+  QDoubleSpinBox* height = nullptr;
+  QSpinBox* dpi = nullptr;
+  QLabel* summary = nullptr;
+  QLabel* preview = nullptr;
+  QPushButton* ok = nullptr;
+  std::unique_ptr<Previewer> previewer;
+
+  // The chosen size in pixels: the spin boxes show it in their unit.
+  int pixelWidth = 0, pixelHeight = 0;
+  uint64_t job = 0;    // the newest preview asked for
+  uint64_t shown = 0;  // the newest preview on the screen
+  int previewsShown = 0;
+  QImage last;
+
+  bool centimetres() const { return units->currentIndex() == 1; }
+  PictureKind Kind() const {
+    return repeat->isChecked()    ? PictureKind::Repeat
+           : pattern->isChecked() ? PictureKind::Pattern
+                                  : PictureKind::AsShown;
+  }
+  int maxSide() const { return request.maxSide > 0 ? request.maxSide : 20000; }
+  int ToPixels(double cm) const {
+    const double px = std::round(cm / kCmPerInch * dpi->value());
+    return px > 1e9 ? 1000000000 : static_cast<int>(px);
+  }
+  double ToCm(int px) const { return px * kCmPerInch / std::max(1, dpi->value()); }
+
+  // The spin boxes from the pixels, without their change signals.
+  void ShowSize() {
+    for (QDoubleSpinBox* box : {width, height}) {
+      const QSignalBlocker quiet(box);
+      if (centimetres()) {
+        box->setDecimals(2);
+        box->setRange(0.01, ToCm(maxSide()) + 0.005);
+        box->setSingleStep(0.5);
+      } else {
+        box->setDecimals(0);
+        box->setRange(1, maxSide());
+        box->setSingleStep(10);
+      }
+    }
+    const QSignalBlocker w(width), h(height);
+    width->setValue(centimetres() ? ToCm(pixelWidth) : pixelWidth);
+    height->setValue(centimetres() ? ToCm(pixelHeight) : pixelHeight);
+  }
+  // The pixels from the spin boxes.
+  void TakeSize() {
+    pixelWidth = centimetres() ? ToPixels(width->value()) : static_cast<int>(width->value());
+    pixelHeight = centimetres() ? ToPixels(height->value()) : static_cast<int>(height->value());
+  }
+
+  PictureChoice Choice() const {
+    PictureChoice c;
+    c.kind = Kind();
+    c.dpi = dpi->value();
+    if (c.kind == PictureKind::AsShown) {
+      c.width = request.shownWidth;
+      c.height = request.shownHeight;
+    } else {
+      c.width = pixelWidth;
+      c.height = pixelHeight;
+    }
+    return c;
+  }
+};
+
+PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* parent)
+    : QDialog(parent), p_(std::make_unique<Parts>()) {
+  Parts& p = *p_;
+  p.request = request;
+  setWindowTitle(ToQString(request.title));
+  setObjectName(QStringLiteral("PictureDialog"));
+
+  const auto radio = [this](const char* name, const QString& text) {
+    auto* b = new QRadioButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+  };
+  p.asShown = radio("asShown", QString::fromUtf8("Как на экране: %1 × %2 точек")
+                                   .arg(request.shownWidth)
+                                   .arg(request.shownHeight));
+  p.pattern = radio("pattern", QString::fromUtf8("Текущий узор в выбранном размере"));
+  p.repeat = radio("repeat", QString::fromUtf8("Раппорт: узор и его зеркальные отражения, "
+                                               "вдвое больше в ширину и в высоту"));
+  p.kinds = new QButtonGroup(this);
+  p.kinds->addButton(p.asShown);
+  p.kinds->addButton(p.pattern);
+  p.kinds->addButton(p.repeat);
+  kindButton(request.initial.kind)->setChecked(true);
+  auto* kindBox = new QGroupBox(QString::fromUtf8("Что сохранить"), this);
+  auto* kindLayout = new QVBoxLayout(kindBox);
+  for (QRadioButton* b : {p.asShown, p.pattern, p.repeat}) kindLayout->addWidget(b);
+
+  p.presets = new QComboBox(this);
+  p.presets->setObjectName(QStringLiteral("presets"));
+  p.presets->addItem(QString::fromUtf8("Свой размер"));
+  for (const PicturePreset& preset : request.presets) {
+    p.presets->addItem(QString::fromUtf8("%1: %2 × %3")
+                           .arg(ToQString(preset.name))
+                           .arg(preset.width)
+                           .arg(preset.height));
+  }
+  p.units = new QComboBox(this);
+  p.units->setObjectName(QStringLiteral("units"));
+  p.units->addItems({QString::fromUtf8("точки"), QString::fromUtf8("сантиметры")});
+  p.width = new QDoubleSpinBox(this);
+  p.width->setObjectName(QStringLiteral("width"));
+  p.height = new QDoubleSpinBox(this);
+  p.height->setObjectName(QStringLiteral("height"));
+  p.dpi = new QSpinBox(this);
+  p.dpi->setObjectName(QStringLiteral("dpi"));
+  p.dpi->setRange(1, 10000);
+  p.dpi->setValue(request.initial.dpi > 0 ? request.initial.dpi : 300);
+  p.pixelWidth = std::clamp(request.initial.width > 0 ? request.initial.width : request.shownWidth,
+                            1, p.maxSide());
+  p.pixelHeight = std::clamp(
+      request.initial.height > 0 ? request.initial.height : request.shownHeight, 1, p.maxSide());
+  p.ShowSize();
+
+  p.sizeGroup = new QGroupBox(QString::fromUtf8("Размер"), this);
+  p.sizeGroup->setObjectName(QStringLiteral("size"));
+  auto* form = new QFormLayout(p.sizeGroup);
+  form->addRow(QString::fromUtf8("Заготовка"), p.presets);
+  form->addRow(QString::fromUtf8("Ширина"), p.width);
+  form->addRow(QString::fromUtf8("Высота"), p.height);
+  form->addRow(QString::fromUtf8("Единицы"), p.units);
+  form->addRow(QString::fromUtf8("Точек на дюйм"), p.dpi);
+
+  p.summary = new QLabel(this);
+  p.summary->setObjectName(QStringLiteral("summary"));
+  p.summary->setWordWrap(true);
+  p.summary->setTextFormat(Qt::PlainText);
+
+  p.preview = new QLabel(this);
+  p.preview->setObjectName(QStringLiteral("preview"));
+  p.preview->setAccessibleName(QString::fromUtf8("Картинка"));
+  p.preview->setFixedSize(kPreviewWidth, kPreviewHeight);
+  p.preview->setAlignment(Qt::AlignCenter);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  p.ok = buttons->button(QDialogButtonBox::Ok);
+  p.ok->setText(QString::fromUtf8("Сохранить…"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("Отмена"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(p.preview);
+  left->addWidget(p.summary);
+  left->addStretch(1);
+  auto* right = new QVBoxLayout;
+  right->addWidget(kindBox);
+  right->addWidget(p.sizeGroup);
+  right->addStretch(1);
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(left);
+  columns->addLayout(right, 1);
+  auto* all = new QVBoxLayout(this);
+  all->addLayout(columns, 1);
+  all->addWidget(buttons);
+
+  p.previewer = std::make_unique<Previewer>(request.preview, this,
+                                            [this](uint64_t job, const Image& image) {
+    Parts& q = *p_;
+    if (job < q.shown) return;  // a newer one is already there
+    QImage shown(image.width, image.height, QImage::Format_RGB32);
+    for (int y = 0; y < image.height; ++y) {
+      std::copy_n(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width,
+                  reinterpret_cast<uint32_t*>(shown.scanLine(y)));
+    }
+    q.preview->setPixmap(QPixmap::fromImage(shown));
+    q.last = shown;
+    q.shown = job;
+    ++q.previewsShown;
+  });
+
+  // After every change: the summary, the OK button and a new preview.
+  const auto changed = [this] {
+    Parts& q = *p_;
+    const PictureChoice c = q.Choice();
+    const bool sized = c.kind != PictureKind::AsShown;
+    q.sizeGroup->setEnabled(sized);
+    const bool fits = c.width >= 1 && c.height >= 1 && c.width <= q.maxSide() &&
+                      c.height <= q.maxSide();
+    QString text;
+    if (!fits) {
+      text = QString::fromUtf8("Такой картинки не нарисовать: %1 × %2 точек, а ширина и высота "
+                               "могут быть от 1 до %3 точек.")
+                 .arg(c.width)
+                 .arg(c.height)
+                 .arg(q.maxSide());
+    } else if (!sized) {
+      text = QString::fromUtf8("Картинка %1 × %2 точек, точка в точку как на экране.")
+                 .arg(c.width)
+                 .arg(c.height);
+    } else {
+      const int k = c.kind == PictureKind::Repeat ? 2 : 1;
+      text = (k == 2 ? QString::fromUtf8("Раппорт %1 × %2 точек (узор %3 × %4 и его отражения)")
+                           .arg(k * c.width)
+                           .arg(k * c.height)
+                           .arg(c.width)
+                           .arg(c.height)
+                     : QString::fromUtf8("Картинка %1 × %2 точек").arg(c.width).arg(c.height)) +
+             QString::fromUtf8(": %1 × %2 см при %3 точек на дюйм.")
+                 .arg(Number(q.ToCm(k * c.width), 1))
+                 .arg(Number(q.ToCm(k * c.height), 1))
+                 .arg(c.dpi);
+    }
+    q.summary->setText(text);
+    q.summary->setStyleSheet(fits ? QString() : QStringLiteral("color: #b00000"));
+    q.ok->setEnabled(fits);
+    if (fits) q.previewer->Request(++q.job, c, PreviewSize(c.width, c.height));
+  };
+  // An edit of a size by hand makes it a size of one's own.
+  const auto edited = [this, changed] {
+    Parts& q = *p_;
+    q.TakeSize();
+    const QSignalBlocker quiet(q.presets);
+    q.presets->setCurrentIndex(0);
+    changed();
+  };
+  connect(p.kinds, &QButtonGroup::buttonToggled, this, [changed](QAbstractButton*, bool on) {
+    if (on) changed();
+  });
+  connect(p.width, &QDoubleSpinBox::valueChanged, this, edited);
+  connect(p.height, &QDoubleSpinBox::valueChanged, this, edited);
+  connect(p.units, &QComboBox::currentIndexChanged, this, [this, changed] {
+    p_->ShowSize();
+    changed();
+  });
+  // Centimetres stay what they are at another resolution, so the pixels follow; pixels
+  // stay pixels.
+  connect(p.dpi, &QSpinBox::valueChanged, this, [this, changed] {
+    Parts& q = *p_;
+    if (q.centimetres()) {
+      q.TakeSize();
+      q.ShowSize();
+    }
+    changed();
+  });
+  connect(p.presets, &QComboBox::currentIndexChanged, this, [this, changed](int index) {
+    Parts& q = *p_;
+    if (index < 1 || index > static_cast<int>(q.request.presets.size())) return;
+    const PicturePreset& preset = q.request.presets[static_cast<size_t>(index - 1)];
+    q.pixelWidth = std::clamp(preset.width, 1, q.maxSide());
+    q.pixelHeight = std::clamp(preset.height, 1, q.maxSide());
+    if (preset.dpi > 0) {
+      const QSignalBlocker quiet(q.dpi);
+      q.dpi->setValue(preset.dpi);
+    }
+    q.ShowSize();
+    // A preset is a size to paint the pattern at.
+    if (q.asShown->isChecked()) q.pattern->setChecked(true);
+    changed();
+  });
+  changed();
+}
+
+PictureDialog::~PictureDialog() = default;
+
+PictureChoice PictureDialog::Choice() const { return p_->Choice(); }
+
+QRadioButton* PictureDialog::kindButton(PictureKind kind) const {
+  switch (kind) {
+    case PictureKind::AsShown:
+      return p_->asShown;
+    case PictureKind::Pattern:
+      return p_->pattern;
+    case PictureKind::Repeat:
+      return p_->repeat;
+  }
+  return p_->asShown;
+}
+QComboBox* PictureDialog::presets() const { return p_->presets; }
+QComboBox* PictureDialog::units() const { return p_->units; }
+QDoubleSpinBox* PictureDialog::widthBox() const { return p_->width; }
+QDoubleSpinBox* PictureDialog::heightBox() const { return p_->height; }
+QSpinBox* PictureDialog::dpiBox() const { return p_->dpi; }
+QLabel* PictureDialog::summary() const { return p_->summary; }
+QPushButton* PictureDialog::okButton() const { return p_->ok; }
+int PictureDialog::previewsShown() const { return p_->previewsShown; }
+QImage PictureDialog::lastPreview() const { return p_->last; }
+
+std::optional<PictureChoice> RunPictureDialog(const PictureDialogRequest& request) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
+      QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    return std::nullopt;
+  }
+  PictureDialog dialog(request, QApplication::activeWindow());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Choice();
+}
+
+}  // namespace tess::platform::qt

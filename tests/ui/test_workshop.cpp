@@ -1,0 +1,508 @@
+// The workshop menu through the window: a recipe opened (the values, the palette found or
+// added, the edit flag, and every refusal changing nothing), palettes out to files and back,
+// a palette from a picture, the picture area copied, and pictures saved with their recipe.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "image/png_encoder.h"
+#include "image/recipe.h"
+#include "palette/exchange.h"
+#include "render/frame.h"
+#include "tests/image/decoded_png.h"
+#include "tests/support/fake_services.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/main_window.h"
+#include "ui/workshop.h"
+
+namespace tess {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::PictureChoice;
+using platform::PictureKind;
+
+// A folder of its own for the files of one test.
+struct Folder {
+  fs::path dir;
+  Folder() {
+    static int counter = 0;
+    dir = fs::temp_directory_path() /
+          ("tess-workshop-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(dir);
+  }
+  ~Folder() { fs::remove_all(dir); }
+  std::string operator/(const std::string& name) const { return (dir / name).string(); }
+};
+
+platform::FileDialogResult Chose(const std::string& path, int filterIndex = 0) {
+  platform::FileDialogResult r;
+  r.fileName = path;
+  r.filterIndex = filterIndex;
+  return r;
+}
+
+// A small picture in two colours, with the given text chunks.
+void WritePng(const std::string& path,
+              const std::vector<std::pair<std::string, std::string>>& texts = {}) {
+  std::vector<uint8_t> rgb;
+  for (int k = 0; k < 16; ++k) {
+    const bool dark = k < 8;
+    rgb.insert(rgb.end(), {static_cast<uint8_t>(dark ? 20 : 230), static_cast<uint8_t>(dark ? 30 : 220),
+                           static_cast<uint8_t>(dark ? 40 : 200)});
+  }
+  ASSERT_EQ(WriteRgbPng(path, 4, 4, rgb, 0, texts, 1), "");
+}
+
+// A recipe for the window's small database: pattern 2 with other values.
+Recipe SmallRecipe(const Database& db, int palette) {
+  Recipe r;
+  r.edition = "TESS0707";
+  r.formula = 2;
+  r.pattern = db.patterns.StrNameFn[2];
+  r.M = 5.5f;
+  r.Mz = 7.5f;
+  r.Up = -3;
+  r.range = 1;
+  r.palette = "Палитра рецепта";
+  for (int k = 0; k < kStoredColours; ++k) {
+    r.colours[k] = palette >= 0 ? db.palettes.Pal[palette][k] : RGB(200 - 10 * k, 5 * k, 99);
+  }
+  r.width = 64;
+  r.height = 40;
+  return r;
+}
+
+void WriteRecipe(const std::string& path, const Recipe& r) {
+  WritePng(path, {{kRecipeKeyword, FormatRecipe(r)}});
+}
+
+// What a refused command must have left alone.
+struct Tables {
+  PatternTable patterns;
+  PaletteTable palettes;
+  Settings settings;
+  int16_t InxChanged, InxRange;
+  explicit Tables(Window& win)
+      : patterns(win->db.patterns),
+        palettes(win->db.palettes),
+        settings(win->db.settings),
+        InxChanged(win.s().InxChanged),
+        InxRange(win.s().InxRange) {}
+};
+void ExpectUnchanged(Window& win, const Tables& before) {
+  const Database& db = win->db;
+  EXPECT_EQ(db.patterns.StrNameFn, before.patterns.StrNameFn);
+  EXPECT_EQ(db.patterns.Spectr, before.patterns.Spectr);
+  EXPECT_EQ(db.patterns.M, before.patterns.M);
+  EXPECT_EQ(db.patterns.Mz, before.patterns.Mz);
+  EXPECT_EQ(db.patterns.Up, before.patterns.Up);
+  EXPECT_EQ(db.patterns.InxFns, before.patterns.InxFns);
+  EXPECT_EQ(db.palettes.StrNameSps, before.palettes.StrNameSps);
+  EXPECT_EQ(db.palettes.Pal, before.palettes.Pal);
+  EXPECT_EQ(db.palettes.InxSpectrs, before.palettes.InxSpectrs);
+  EXPECT_EQ(db.settings.InxFn, before.settings.InxFn);
+  EXPECT_EQ(db.settings.InxSpectr, before.settings.InxSpectr);
+  EXPECT_EQ(win.s().InxChanged, before.InxChanged);
+  EXPECT_EQ(win.s().InxRange, before.InxRange);
+}
+
+Database FullPalettes() {
+  Database db = SmallDatabase();
+  db.palettes.InxSpectrs = kTableSlots - 1;
+  for (int p = 3; p < kTableSlots; ++p) {
+    db.palettes.StrNameSps[p] = "Палитра " + std::to_string(p);
+    db.palettes.Pal[p] = db.palettes.Pal[p % 3];
+  }
+  return db;
+}
+
+// Recipes ----------------------------------------------------------------------------
+
+TEST(Recipe, AnIdenticalPaletteIsSelectedAndTheValuesSet) {
+  Window win;
+  Folder files;
+  const Recipe r = SmallRecipe(win->db, 0);
+  WriteRecipe(files / "recipe.png", r);
+  win.sys.fileAnswers = {Chose(files / "recipe.png")};
+  win->commands.Run(Command::OpenRecipe);
+  ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  const Database& db = win->db;
+  EXPECT_EQ(db.settings.InxFn, 2);
+  EXPECT_EQ(win.c().CboFunction->selected(), 2);
+  EXPECT_EQ(db.patterns.M[2], 5.5f);
+  EXPECT_EQ(db.patterns.Mz[2], 7.5f);
+  EXPECT_EQ(db.patterns.Up[2], -3);
+  EXPECT_EQ(win.c().LblM->caption(), "5.5");
+  EXPECT_EQ(win.c().LblMz->caption(), "7.5");
+  EXPECT_EQ(win.c().LblUp->caption(), "-3");
+  // Palette 0 has the recipe's colours: no new palette.
+  EXPECT_EQ(db.palettes.InxSpectrs, 2);
+  EXPECT_EQ(db.settings.InxSpectr, 0);
+  EXPECT_EQ(db.patterns.Spectr[2], 0);
+  EXPECT_EQ(win.c().CboSpectr->selected(), 0);
+  EXPECT_EQ(win.s().InxRange, 1);
+  EXPECT_EQ(win.c().CmdRange[1]->caption(), "-1-");
+  EXPECT_EQ(win.s().InxChanged, kTrue);
+}
+
+TEST(Recipe, AnotherPaletteIsAddedAtTheEndAndShown) {
+  Window win;
+  Folder files;
+  const Recipe r = SmallRecipe(win->db, -1);
+  WriteRecipe(files / "recipe.png", r);
+  win.sys.fileAnswers = {Chose(files / "recipe.png")};
+  win->commands.Run(Command::OpenRecipe);
+  ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  const Database& db = win->db;
+  ASSERT_EQ(db.palettes.InxSpectrs, 3);
+  EXPECT_EQ(db.palettes.StrNameSps[3], "Палитра рецепта");
+  for (int k = 0; k < kStoredColours; ++k) {
+    EXPECT_EQ(db.palettes.Pal[3][k], r.colours[k]);
+    EXPECT_EQ(win.c().PicSpectr[k]->background(), r.colours[k]);  // the strip shows it
+  }
+  EXPECT_EQ(db.palettes.Pal[3][16], RGB(0, 0, 0));
+  EXPECT_EQ(win.c().CboSpectr->items().size(), 4u);
+  EXPECT_EQ(win.c().CboSpectr->selected(), 3);
+  EXPECT_EQ(db.patterns.Spectr[2], 3);
+  EXPECT_EQ(db.settings.InxSpectr, 3);
+  // The same recipe again finds the palette it added.
+  win.sys.fileAnswers = {Chose(files / "recipe.png")};
+  win->commands.Run(Command::OpenRecipe);
+  EXPECT_EQ(db.palettes.InxSpectrs, 3);
+}
+
+TEST(Recipe, EveryRefusalSaysWhyAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path, const Database& db)> write;
+    const char* says;
+    Database db = SmallDatabase();
+  };
+  const auto recipe = [](std::function<void(Recipe&)> change) {
+    return [change](const std::string& path, const Database& db) {
+      Recipe r = SmallRecipe(db, -1);
+      change(r);
+      WriteRecipe(path, r);
+    };
+  };
+  std::vector<Case> cases = {
+      {"another edition", recipe([](Recipe& r) { r.edition = "TESS0705"; }), "TESS0705"},
+      {"a pattern the table lacks", recipe([](Recipe& r) { r.formula = 40; }), "номер 40"},
+      {"a composed pattern without its formula", recipe([](Recipe& r) { r.formula = 101; }),
+       "своей формулы", SmallDatabase(102)},
+      {"no room for its palette", recipe([](Recipe&) {}), "места", FullPalettes()},
+      {"a picture without a recipe", [](const std::string& path, const Database&) { WritePng(path); },
+       "нет рецепта"},
+      {"a picture cut short",
+       [](const std::string& path, const Database& db) {
+         WriteRecipe(path, SmallRecipe(db, 0));
+         fs::resize_file(path, fs::file_size(path) / 2);
+       },
+       "обрезан"},
+      {"no picture at all",
+       [](const std::string& path, const Database&) { std::ofstream(path) << "format=1\n"; },
+       "не картинка PNG"},
+      {"a recipe with a value out of its range",
+       [](const std::string& path, const Database& db) {
+         std::string text = FormatRecipe(SmallRecipe(db, 0));
+         text.replace(text.find("range=1"), 7, "range=7");
+         WritePng(path, {{kRecipeKeyword, text}});
+       },
+       "рецепт"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Window win(k.db);
+    Folder files;
+    const std::string path = files / "picture.png";
+    k.write(path, win->db);
+    const Tables before(win);
+    win.sys.fileAnswers = {Chose(path)};
+    win->commands.Run(Command::OpenRecipe);
+    ASSERT_EQ(win.sys.boxes.size(), 1u);
+    const std::string& text = win.sys.boxes[0].text;
+    EXPECT_NE(text.find(k.says), std::string::npos) << text;
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_NE(text.find("Ничего не изменено"), std::string::npos) << text;
+    EXPECT_EQ(win.sys.boxes[0].title, "Открыть рецепт картинки");
+    ExpectUnchanged(win, before);
+  }
+}
+
+// Palettes ---------------------------------------------------------------------------
+
+TEST(Palettes, ExportedAndImportedAgainInBothFormats) {
+  struct Case {
+    const char* typed;  // the name as given in the dialog
+    int filterIndex;
+    const char* written;
+    int added;  // palettes the file brings back
+  };
+  for (const Case& k : {Case{"p.gpl", 0, "p.gpl", 1}, Case{"p", 0, "p.gpl", 1},
+                        Case{"p", 1, "p.ase", 1}, Case{"p.ase", 0, "p.ase", 1},
+                        Case{"all", 3, "all.ase", 3}}) {
+    SCOPED_TRACE(std::string(k.typed) + " with filter " + std::to_string(k.filterIndex));
+    Window win;
+    Folder files;
+    win.sys.saveAnswers = {Chose(files / k.typed, k.filterIndex)};
+    win->commands.Run(Command::ExportPalette);
+    ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+    ASSERT_EQ(win.sys.saveDialogs.size(), 1u);
+    EXPECT_EQ(win.sys.saveDialogs[0].fileName, "Палитра 1.gpl");
+    const std::string path = files / k.written;
+    ASSERT_TRUE(fs::exists(path));
+
+    const PaletteTable before = win->db.palettes;
+    win.sys.fileAnswers = {Chose(path)};
+    win->commands.Run(Command::ImportPalette);
+    ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+    const PaletteTable& t = win->db.palettes;
+    ASSERT_EQ(t.InxSpectrs, 2 + k.added);
+    for (int j = 0; j < k.added; ++j) {
+      const int from = k.added == 1 ? 1 : j;  // the current palette, or all in their order
+      EXPECT_EQ(t.StrNameSps[3 + j], before.StrNameSps[from]);
+      EXPECT_EQ(t.Pal[3 + j], before.Pal[from]);
+    }
+    // The first one brought in is the current pattern's palette, in the list and the strip.
+    EXPECT_EQ(win->db.settings.InxSpectr, 3);
+    EXPECT_EQ(win->db.patterns.Spectr[win->db.settings.InxFn], 3);
+    EXPECT_EQ(win.c().CboSpectr->items().size(), static_cast<size_t>(3 + k.added));
+    EXPECT_EQ(win.c().CboSpectr->selected(), 3);
+    EXPECT_EQ(win.c().PicSpectr[5]->background(), before.Pal[k.added == 1 ? 1 : 0][5]);
+    EXPECT_EQ(win.s().InxChanged, kTrue);
+  }
+}
+
+TEST(Palettes, AFileOfOtherThanSixteenColoursIsBlendedToSixteen) {
+  Window win;
+  Folder files;
+  std::ofstream(files / "two.gpl") << "GIMP Palette\nName: Два цвета\n0 0 0\n255 255 255\n";
+  win.sys.fileAnswers = {Chose(files / "two.gpl")};
+  win->commands.Run(Command::ImportPalette);
+  ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  const PaletteTable& t = win->db.palettes;
+  ASSERT_EQ(t.InxSpectrs, 3);
+  EXPECT_EQ(t.StrNameSps[3], "Два цвета");
+  EXPECT_EQ(t.Pal[3][0], RGB(0, 0, 0));
+  EXPECT_EQ(t.Pal[3][15], RGB(255, 255, 255));
+  for (int k = 1; k < 16; ++k) EXPECT_GT(Red(t.Pal[3][k]), Red(t.Pal[3][k - 1]));  // dark to light
+}
+
+TEST(Palettes, AFullTableTakesNoneAndSaysSo) {
+  for (const Command command : {Command::ImportPalette, Command::PaletteFromPicture}) {
+    Window win(FullPalettes());
+    const Tables before(win);
+    win->commands.Run(command);
+    ASSERT_EQ(win.sys.boxes.size(), 1u);
+    EXPECT_NE(win.sys.boxes[0].text.find("нет места"), std::string::npos);
+    EXPECT_TRUE(win.sys.fileDialogs.empty());  // not asked for a file it could not take
+    ExpectUnchanged(win, before);
+  }
+}
+
+TEST(Palettes, ADamagedFileIsReportedAndNothingAdded) {
+  Window win;
+  Folder files;
+  std::ofstream(files / "bad.ase") << "ASEF";  // its signature, and nothing after it
+  const Tables before(win);
+  win.sys.fileAnswers = {Chose(files / "bad.ase")};
+  win->commands.Run(Command::ImportPalette);
+  ASSERT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_NE(win.sys.boxes[0].text.find("Ничего не изменено"), std::string::npos);
+  ExpectUnchanged(win, before);
+}
+
+TEST(Palettes, APaletteFromAPictureIsAddedDarkToLight) {
+  Window win;
+  Folder files;
+  WritePng(files / "ткань.png");
+  win.sys.fileAnswers = {Chose(files / "ткань.png")};
+  win->commands.Run(Command::PaletteFromPicture);
+  ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  EXPECT_EQ(win.sys.tasks.size(), 1u);  // in the background
+  const PaletteTable& t = win->db.palettes;
+  ASSERT_EQ(t.InxSpectrs, 3);
+  EXPECT_EQ(t.StrNameSps[3], "ткань");
+  EXPECT_EQ(t.Pal[3][0], RGB(20, 30, 40));
+  EXPECT_EQ(t.Pal[3][15], RGB(230, 220, 200));
+  EXPECT_EQ(win->db.settings.InxSpectr, 3);
+  EXPECT_EQ(win.c().PicSpectr[0]->background(), RGB(20, 30, 40));
+}
+
+// Pictures ---------------------------------------------------------------------------
+
+// Paints one Stop-Card frame of the current pattern in the window.
+void PaintFrame(Window& win) {
+  win.c().GP3DFns[1]->Click();
+  win.c().GP3DFns[1]->Click();  // up again
+}
+
+std::vector<uint32_t> PixelsOf(const testing::DecodedPng& png) {
+  std::vector<uint32_t> out;
+  for (size_t k = 0; k + 2 < png.rgb.size(); k += 3) {
+    out.push_back(platform::Picture::ToDisplay(RGB(png.rgb[k], png.rgb[k + 1], png.rgb[k + 2])));
+  }
+  return out;
+}
+
+TEST(Pictures, CopyPutsThePictureAreaOnTheClipboard) {
+  Window win;
+  PaintFrame(win);
+  win->commands.Run(Command::CopyPicture);
+  const platform::Picture& surf = *win.c().PicSurf;
+  EXPECT_EQ(win.sys.clipboard.width, surf.pixelWidth());
+  EXPECT_EQ(win.sys.clipboard.height, surf.pixelHeight());
+  EXPECT_EQ(win.sys.clipboard.pixels, surf.pixels());
+}
+
+TEST(Pictures, APatternAtASizeCarriesTheRecipeOfTheCurrentPattern) {
+  for (const PictureKind kind : {PictureKind::Pattern, PictureKind::Repeat}) {
+    const bool repeat = kind == PictureKind::Repeat;
+    SCOPED_TRACE(repeat ? "repeat" : "pattern");
+    Window win;
+    Folder files;
+    win.c().CmdRange[2]->onClick();
+    win.sys.pictureAnswers = {PictureChoice{kind, 64, 40, 300}};
+    win.sys.saveAnswers = {Chose(files / "picture")};  // the ending comes by itself
+    win->commands.Run(Command::SavePicture);
+    ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+    ASSERT_EQ(win.sys.saveDialogs.size(), 1u);
+    EXPECT_EQ(win.sys.saveDialogs[0].fileName,
+              repeat ? "Узор номер 1 — раппорт.png" : "Узор номер 1.png");
+    const std::string path = files / "picture.png";
+    const RecipeResult read = ReadRecipeFromPng(path);
+    ASSERT_TRUE(read.ok) << read.error;
+    const Recipe& r = read.recipe;
+    const Database& db = win->db;
+    EXPECT_EQ(r.edition, "TESS0707");
+    EXPECT_EQ(r.formula, db.settings.InxFn);
+    EXPECT_EQ(r.pattern, db.patterns.StrNameFn[1]);
+    EXPECT_EQ(r.M, db.patterns.M[1]);
+    EXPECT_EQ(r.Mz, db.patterns.Mz[1]);
+    EXPECT_EQ(r.Up, db.patterns.Up[1]);
+    EXPECT_EQ(r.range, 2);
+    EXPECT_EQ(r.palette, db.palettes.StrNameSps[1]);
+    EXPECT_TRUE(std::equal(r.colours.begin(), r.colours.end(), db.palettes.Pal[1].begin()));
+    EXPECT_EQ(r.width, 64);
+    EXPECT_EQ(r.height, 40);
+    EXPECT_EQ(r.repeat, repeat ? Repeat::Mirror : Repeat::None);
+    EXPECT_EQ(read.dpi, 300);
+    const testing::DecodedPng png = testing::DecodePng(path);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, repeat ? 128 : 64);
+    EXPECT_EQ(png.height, repeat ? 80 : 40);
+    EXPECT_EQ(win.sys.beeps, 1);
+    // The next time the dialog offers what was chosen.
+    win->commands.Run(Command::SavePicture);
+    ASSERT_EQ(win.sys.pictureRequests.size(), 2u);
+    EXPECT_EQ(win.sys.pictureRequests[1].initial.kind, kind);
+    EXPECT_EQ(win.sys.pictureRequests[1].initial.width, 64);
+  }
+}
+
+TEST(Pictures, AsShownIsThePictureAreaPixelForPixel) {
+  Window win;
+  Folder files;
+  PaintFrame(win);
+  const platform::Picture& surf = *win.c().PicSurf;
+  win.sys.pictureAnswers = {PictureChoice{PictureKind::AsShown, 0, 0, 0}};
+  win.sys.saveAnswers = {Chose(files / "shown.png")};
+  win->commands.Run(Command::SavePicture);
+  ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  const testing::DecodedPng png = testing::DecodePng(files / "shown.png");
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, surf.pixelWidth());
+  EXPECT_EQ(png.height, surf.pixelHeight());
+  EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(PixelsOf(png), surf.pixels());
+  EXPECT_EQ(png.texts.at("Title"), win->db.patterns.StrNameFn[1]);
+  // A one-cell frame of the current pattern, whole: its recipe paints it again.
+  const RecipeResult read = ReadRecipeFromPng(files / "shown.png");
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(read.recipe.width, surf.pixelWidth());
+  EXPECT_EQ(read.recipe.formula, 1);
+
+  // Once the scale has changed, the picture is no longer what the values paint: no recipe.
+  win->ScaleCommand(MainWindow::Scale::M, true, 0);
+  win.sys.pictureAnswers = {PictureChoice{PictureKind::AsShown, 0, 0, 0}};
+  win.sys.saveAnswers = {Chose(files / "changed.png")};
+  win->commands.Run(Command::SavePicture);
+  const testing::DecodedPng changed = testing::DecodePng(files / "changed.png");
+  ASSERT_TRUE(changed.ok);
+  EXPECT_EQ(PixelsOf(changed), surf.pixels());
+  EXPECT_EQ(changed.texts.count(kRecipeKeyword), 0u);
+  EXPECT_EQ(changed.texts.count("Title"), 1u);
+}
+
+TEST(Pictures, ACancelledOrFailedExportLeavesNoFile) {
+  Window win;
+  Folder files;
+  win.sys.cancelAfter = 0;
+  win.sys.pictureAnswers = {PictureChoice{PictureKind::Pattern, 300, 200, 300}};
+  win.sys.saveAnswers = {Chose(files / "cancelled.png")};
+  win->commands.Run(Command::SavePicture);
+  EXPECT_TRUE(win.sys.boxes.empty());
+  EXPECT_FALSE(fs::exists(files / "cancelled.png"));
+  EXPECT_TRUE(fs::is_empty(files.dir));
+
+  win.sys.cancelAfter = -1;
+  const std::string nowhere = files / "no such folder/picture.png";
+  win.sys.pictureAnswers = {PictureChoice{PictureKind::Pattern, 30, 20, 300}};
+  win.sys.saveAnswers = {Chose(nowhere)};
+  win->commands.Run(Command::SavePicture);
+  ASSERT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_NE(win.sys.boxes[0].text.find(nowhere), std::string::npos) << win.sys.boxes[0].text;
+  EXPECT_EQ(win.sys.beeps, 0);
+}
+
+TEST(Pictures, APictureTooLargeIsRefusedBeforeTheSaveDialog) {
+  Window win;
+  win.sys.pictureAnswers = {PictureChoice{PictureKind::Pattern, 20001, 100, 300}};
+  win->commands.Run(Command::SavePicture);
+  ASSERT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_NE(win.sys.boxes[0].text.find("20000"), std::string::npos);
+  EXPECT_TRUE(win.sys.saveDialogs.empty());
+}
+
+TEST(Pictures, TheRepeatPreviewTilesMirrorImages) {
+  Window win;
+  const platform::PictureDialogRequest request = win->workshop.PictureRequest();
+  ASSERT_TRUE(request.preview);
+  std::atomic<bool> cancelled{false};
+  platform::Image out;
+  // Tiles of 2 x 10 by 2 x 5 pixels: three each way fill the preview.
+  ASSERT_TRUE(request.preview(PictureChoice{PictureKind::Repeat, 400, 200, 300}, 60, 30,
+                              cancelled, out));
+  ASSERT_EQ(out.width, 60);
+  ASSERT_EQ(out.height, 30);
+  const auto at = [&](int x, int y) { return out.pixels[static_cast<size_t>(y) * 60 + x]; };
+  int differing = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      differing += at(x, y) != at(19 - x % 20, y);  // mirrored within a tile
+      differing += at(x, y) != at(x, 9 - y % 10);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_NE(at(0, 0), at(9, 4));  // a pattern, not one colour
+}
+
+TEST(Pictures, PresetsAndFileNames) {
+  const std::vector<platform::PicturePreset> presets = PicturePresets(6000, 4000);
+  std::vector<std::string> names;
+  for (const auto& p : presets) names.push_back(p.name + " " + std::to_string(p.width) + "x" +
+                                                std::to_string(p.height));
+  // Four times the area would be beyond 20000 pixels.
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Как область картинки 6000x4000", "Вдвое больше 12000x8000",
+                       "A4, книжная 2480x3508", "A4, альбомная 3508x2480",
+                       "A3, книжная 3508x4961", "A3, альбомная 4961x3508"}));
+  EXPECT_EQ(FileNameOf("Узор: 1/2 \"лучший\"", "x"), "Узор_ 1_2 _лучший_");
+  EXPECT_EQ(FileNameOf(" .. ", "Узор 5"), "Узор 5");
+  EXPECT_EQ(FileNameOf("..скрытый.", "x"), "скрытый");
+}
+
+}  // namespace
+}  // namespace tess

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Fuzzes the readers of outside input for a while: the settings file, the formula compiler
+# (with the evaluator of what it compiles), and the recipes of pictures and palette files.
+#   tools/fuzz.sh SECONDS [BUILD_DIR]
+# Configures a clang build with the fuzz targets (default build dir: build-fuzz), builds them,
+# and runs each for SECONDS seconds on a scratch corpus seeded from the project's own files.
+# Exits non-zero when a fuzzer finds a crash, a hang or a broken property; the input that did
+# it is left in BUILD_DIR/fuzz-artifacts/.
+set -euo pipefail
+
+if [[ $# -lt 1 || $# -gt 2 || ! $1 =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 SECONDS [BUILD_DIR]" >&2
+  exit 2
+fi
+seconds=$1
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${2:-$root/build-fuzz}
+
+compiler=${TESS_FUZZ_CXX:-}
+if [[ -z $compiler ]]; then
+  for candidate in clang++ clang++-14; do
+    if command -v "$candidate" >/dev/null; then
+      compiler=$candidate
+      break
+    fi
+  done
+fi
+if [[ -z $compiler ]]; then
+  echo "$0: clang++ not found" >&2
+  exit 2
+fi
+
+targets=(ini_fuzz notation_fuzz formats_fuzz)
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTESS_FUZZ=ON -DTESS_WITH_QT=OFF -DTESS_TESTS=OFF -DTESS_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+
+artifacts=$build/fuzz-artifacts
+mkdir -p "$artifacts"
+
+# A fresh corpus for a target, seeded by the function `seed_<target>`.
+corpus_of() {
+  local corpus=$build/fuzz-corpus/$1
+  rm -rf "$corpus"
+  mkdir -p "$corpus"
+  echo "$corpus"
+}
+
+seed_ini_fuzz() { cp "$root"/tests/data/*.ini "$1"/; }
+
+seed_notation_fuzz() {
+  local list name number steps
+  for list in "$root"/data/formulas/*.txt; do
+    name=$(basename "$list" .txt)
+    while IFS=$'\t' read -r number steps; do
+      [[ -z $number || $number == \#* ]] && continue
+      printf '%s' "$steps" >"$1/$name-$number"
+    done <"$list"
+  done
+}
+
+seed_formats_fuzz() {
+  cp "$root"/tests/data/recipe.* "$root"/tests/data/palette.* "$root"/tests/data/picture-*.png "$1"/
+}
+
+# The words of the formula language, so that the fuzzer need not find them letter by letter.
+notation_dict=$build/fuzz-corpus/notation.dict
+mkdir -p "$build/fuzz-corpus"
+printf '"%s"\n' Rotate repeat times for if otherwise or mod sin cos atan exp sqrt abs PI \
+  DoEvents "let waiting user-interface events run" T0 T1 T2 T3 "..." "<>" "<=" ">=" \
+  '\xE2\x88\x92' '\xC3\x97' '\xE2\x80\xA6' >"$notation_dict"  # the typographic minus, times, dots
+
+declare -A max_len=([ini_fuzz]=16384 [notation_fuzz]=6000 [formats_fuzz]=65536)
+declare -A extra=([ini_fuzz]="" [notation_fuzz]="-dict=$notation_dict" [formats_fuzz]="")
+
+for target in "${targets[@]}"; do
+  corpus=$(corpus_of "$target")
+  "seed_$target" "$corpus"
+  echo "== $target: $seconds s"
+  # shellcheck disable=SC2086  # the extra options are words
+  "$build/fuzz/$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 ${extra[$target]} -artifact_prefix="$artifacts/" \
+    "$corpus"
+done

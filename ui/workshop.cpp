@@ -1,0 +1,661 @@
+#include "ui/workshop.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <utility>
+
+#include "image/export.h"
+#include "image/png_encoder.h"
+#include "notation/program.h"
+#include "palette/from_picture.h"
+#include "render/frame.h"
+#include "render/graph.h"
+#include "render/oklab.h"
+#include "render/strip.h"
+#include "ui/main_window.h"
+
+namespace tess {
+
+namespace {
+
+constexpr const char* kSavePictureTitle = "Сохранить картинку";
+constexpr const char* kOpenRecipeTitle = "Открыть рецепт картинки";
+constexpr const char* kExportPaletteTitle = "Экспорт палитры";
+constexpr const char* kImportPaletteTitle = "Импорт палитры";
+constexpr const char* kPaletteFromPictureTitle = "Палитра из картинки";
+constexpr const char* kNothingChanged = "\nНичего не изменено.";
+
+constexpr const char* kPngFilter = "Картинка PNG (*.png)|*.png";
+// The export's filter says at once what is written: its pairs are, in this order, the
+// current palette and all palettes, each as GIMP and as Adobe files.
+constexpr const char* kPaletteExportFilter =
+    "Палитра GIMP (*.gpl)|*.gpl|Adobe Swatch Exchange (*.ase)|*.ase|"
+    "Все палитры, GIMP (*.gpl)|*.gpl|Все палитры, Adobe Swatch Exchange (*.ase)|*.ase";
+constexpr const char* kPaletteImportFilter =
+    "Палитры GIMP и Adobe (*.gpl *.ase)|*.gpl;*.ase|Палитра GIMP (*.gpl)|*.gpl|"
+    "Adobe Swatch Exchange (*.ase)|*.ase|Все файлы (*)|*";
+constexpr const char* kPictureFilter =
+    "Картинки PNG и JPEG (*.png *.jpg *.jpeg)|*.png;*.jpg;*.jpeg|Все файлы (*)|*";
+
+// The screen's resolution: 15 twips to the pixel.
+constexpr int kScreenDpi = 96;
+constexpr int kPrintDpi = 300;
+
+int Threads() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void Tell(platform::Services& sys, const std::string& title, const std::string& text) {
+  platform::MessageBoxRequest box;
+  box.text = text;
+  box.title = title;
+  box.icon = platform::Icon::Exclamation;
+  sys.MessageBox(box);
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool EndsWith(std::string_view s, std::string_view ending) {
+  return s.size() >= ending.size() && Lower(s.substr(s.size() - ending.size())) == ending;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// What a picture is painted from: taken on the user-interface thread, so that the workers
+// never read the window's tables, which the window goes on changing meanwhile.
+struct Scene {
+  const FormulaLibrary* library = nullptr;
+  PatternTable patterns;
+  PaletteTable palettes;
+  int16_t InxFn = 0, InxSpectr = 0, InxRange = 0;
+  float T2 = 0;
+  // Kept alive for the painting: an edit of the pattern may replace it meanwhile.
+  std::shared_ptr<const notation::Program> program;
+  std::string edition;
+  std::string title;  // of a picture as shown
+  bool valid = false;  // the current pattern and palette are entries of the tables
+
+  FrameRequest Frame(int width, int height, const std::atomic<bool>* cancel) const {
+    FrameRequest f;
+    f.library = library;
+    f.patterns = &patterns;
+    f.palettes = &palettes;
+    f.InxFn = InxFn;
+    f.InxSpectr = InxSpectr;
+    f.InxRange = InxRange;
+    f.width = width;
+    f.height = height;
+    f.threads = Threads();
+    f.T2 = T2;
+    if (program) f.userFormula = program->Ref();
+    f.cancel = cancel;
+    return f;
+  }
+};
+
+std::shared_ptr<const Scene> TakeScene(const MainWindow& w) {
+  auto s = std::make_shared<Scene>();
+  s->library = w.edition().library;
+  s->patterns = w.db.patterns;
+  s->palettes = w.db.palettes;
+  s->InxFn = w.db.settings.InxFn;
+  s->InxSpectr = w.db.settings.InxSpectr;
+  s->InxRange = w.stage.InxRange;
+  s->T2 = w.stage.pf.state.w.T2;
+  s->program = w.UserProgram(s->InxFn);
+  s->edition = w.edition().name;
+  s->valid = s->InxFn >= 0 && s->InxFn <= w.db.patterns.InxFns && s->InxFn < kTableSlots &&
+             s->InxSpectr >= 0 && s->InxSpectr <= w.db.palettes.InxSpectrs &&
+             s->InxSpectr < kTableSlots;
+  // The names over the cells of the frame on the screen, or the current pattern's.
+  for (int j = 1; j <= w.stage.NumFns && j < static_cast<int>(w.c.LblFns.size()); ++j) {
+    const platform::Label* label = w.c.LblFns[j];
+    if (!label || label->caption().empty()) continue;
+    if (!s->title.empty()) s->title += "; ";
+    s->title += label->caption();
+  }
+  if (s->title.empty() && s->valid) s->title = s->patterns.StrNameFn[s->InxFn];
+  return s;
+}
+
+platform::Image ImageOf(const std::vector<uint8_t>& rgb, int width, int height) {
+  platform::Image out;
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(static_cast<size_t>(width) * height);
+  for (size_t k = 0; k < out.pixels.size(); ++k) {
+    out.pixels[k] = platform::Picture::ToDisplay(RGB(rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2]));
+  }
+  return out;
+}
+
+std::vector<uint8_t> RgbOf(const platform::Image& image) {
+  std::vector<uint8_t> rgb(image.pixels.size() * 3);
+  for (size_t k = 0; k < image.pixels.size(); ++k) {
+    const Colour c = platform::Picture::FromDisplay(image.pixels[k]);
+    rgb[3 * k] = static_cast<uint8_t>(Red(c));
+    rgb[3 * k + 1] = static_cast<uint8_t>(Green(c));
+    rgb[3 * k + 2] = static_cast<uint8_t>(Blue(c));
+  }
+  return rgb;
+}
+
+// Position t of a mirrored repeat of n: the picture, then itself backwards.
+int Mirrored(int t, int n) { return t < n ? t : 2 * n - 1 - t; }
+
+bool PaintPreview(const Scene& scene, const platform::Image& shown,
+                  const platform::PictureChoice& choice, int width, int height,
+                  const std::atomic<bool>& cancelled, platform::Image& out) {
+  if (width < 1 || height < 1 || width > kMaxFramePixels || height > kMaxFramePixels) {
+    return false;
+  }
+  out.width = width;
+  out.height = height;
+  out.pixels.assign(static_cast<size_t>(width) * height, 0);
+  if (choice.kind == platform::PictureKind::AsShown) {
+    if (shown.width < 1 || shown.height < 1) return false;
+    for (int y = 0; y < height; ++y) {
+      const size_t sy = static_cast<size_t>(y) * shown.height / height;
+      for (int x = 0; x < width; ++x) {
+        const size_t sx = static_cast<size_t>(x) * shown.width / width;
+        out.pixels[static_cast<size_t>(y) * width + x] = shown.pixels[sy * shown.width + sx];
+      }
+    }
+    return !cancelled;
+  }
+  if (!scene.valid) return false;
+  // A repeat shows three of its tiles each way, so that a seam would show too.
+  const bool repeat = choice.kind == platform::PictureKind::Repeat;
+  const int w = repeat ? std::max(1, (width + 5) / 6) : width;
+  const int h = repeat ? std::max(1, (height + 5) / 6) : height;
+  std::vector<uint8_t> rgb;
+  RenderFrame(scene.Frame(w, h, &cancelled), rgb);
+  if (cancelled || rgb.size() != static_cast<size_t>(w) * h * 3) return false;
+  const platform::Image painted = ImageOf(rgb, w, h);
+  for (int y = 0; y < height; ++y) {
+    const int sy = repeat ? Mirrored(y % (2 * h), h) : y;
+    for (int x = 0; x < width; ++x) {
+      const int sx = repeat ? Mirrored(x % (2 * w), w) : x;
+      out.pixels[static_cast<size_t>(y) * width + x] =
+          painted.pixels[static_cast<size_t>(sy) * w + sx];
+    }
+  }
+  return true;
+}
+
+// What came of work in the background, handed from the worker to the user-interface thread.
+struct Outcome {
+  bool failed = false;
+  std::string error;
+};
+
+// The picture area as it is: its pixels, with the recipe only where they are exactly what
+// the current pattern paints as a one-cell frame of that size. Anything else (several cells,
+// a frame half painted, a scale changed since) could not be painted again from a recipe.
+void WriteShown(const Scene& scene, const platform::Image& shown, const std::string& path,
+                const std::atomic<bool>& cancelled, const std::function<void(double)>& progress,
+                Outcome& outcome) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  if (!scene.title.empty()) texts.emplace_back("Title", scene.title);
+  if (scene.valid) {
+    FrameRequest f = scene.Frame(shown.width, shown.height, &cancelled);
+    f.progress = [&progress](int64_t done, int64_t total) {
+      if (total > 0) progress(0.9 * static_cast<double>(done) / static_cast<double>(total));
+    };
+    std::vector<uint8_t> rgb;
+    RenderFrame(f, rgb);
+    if (cancelled) return;
+    if (ImageOf(rgb, shown.width, shown.height).pixels == shown.pixels) {
+      texts.emplace_back(kRecipeKeyword, FormatRecipe(RecipeOf(f, scene.edition, Repeat::None)));
+    }
+  }
+  int err = 0;
+  const std::string error = WriteRgbPng(path, shown.width, shown.height, RgbOf(shown), kScreenDpi,
+                                        texts, Threads(), &err);
+  progress(1);
+  outcome.failed = !error.empty();
+  outcome.error = error;
+}
+
+std::string StemOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+}  // namespace
+
+std::vector<platform::PicturePreset> PicturePresets(int shownWidth, int shownHeight) {
+  std::vector<platform::PicturePreset> presets;
+  if (shownWidth > 0 && shownHeight > 0) {
+    for (const auto& [name, times] : {std::pair{"Как область картинки", 1},
+                                      std::pair{"Вдвое больше", 2}, std::pair{"Вчетверо больше", 4}}) {
+      if (static_cast<long>(shownWidth) * times > kMaxPicturePixels ||
+          static_cast<long>(shownHeight) * times > kMaxPicturePixels) {
+        continue;
+      }
+      presets.push_back({name, shownWidth * times, shownHeight * times, 0});
+    }
+  }
+  const auto paper = [](double mm) {
+    return static_cast<int>(std::lround(mm / 25.4 * kPrintDpi));
+  };
+  presets.push_back({"A4, книжная", paper(210), paper(297), kPrintDpi});
+  presets.push_back({"A4, альбомная", paper(297), paper(210), kPrintDpi});
+  presets.push_back({"A3, книжная", paper(297), paper(420), kPrintDpi});
+  presets.push_back({"A3, альбомная", paper(420), paper(297), kPrintDpi});
+  return presets;
+}
+
+std::string FileNameOf(std::string_view name, std::string_view fallback) {
+  std::string out;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool refused = u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) !=
+                                                      std::string_view::npos;
+    out += refused ? '_' : c;
+  }
+  const size_t first = out.find_first_not_of(" .");
+  if (first == std::string::npos) return fallback.empty() ? std::string() : FileNameOf(fallback, {});
+  out = out.substr(first, out.find_last_not_of(" .") - first + 1);
+  return out;
+}
+
+Workshop::Workshop(MainWindow& window, platform::Services& services)
+    : w_(window), sys_(services) {}
+
+void Workshop::Tell(const std::string& title, const std::string& text) {
+  tess::Tell(sys_, title, text);
+}
+
+bool Workshop::Chosen(const platform::FileDialogResult& answer, const std::string& title) {
+  if (answer.failed) {
+    Tell(title, "Окно выбора файла не удалось открыть" +
+                    (answer.errorText.empty() ? std::string(".") : ": " + answer.errorText + "."));
+    return false;
+  }
+  return !answer.fileName.empty();
+}
+
+bool Workshop::WithEnding(std::string& path, const std::vector<std::string>& endings,
+                          const std::string& ending, const std::string& title) {
+  for (const std::string& e : endings) {
+    if (EndsWith(path, e)) return true;
+  }
+  path += ending;
+  // The dialog asked about the name as typed; this is another file.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return true;
+  platform::MessageBoxRequest ask;
+  ask.text = "Файл " + path + " уже есть.\nЗаменить его?";
+  ask.title = title;
+  ask.icon = platform::Icon::Question;
+  ask.buttons = platform::Buttons::YesNo;
+  ask.defaultButton = platform::Answer::No;
+  return sys_.MessageBox(ask) == platform::Answer::Yes;
+}
+
+platform::Image Workshop::ShownPicture() const {
+  const platform::Picture& surf = *w_.c.PicSurf;
+  platform::Image image;
+  image.width = surf.pixelWidth();
+  image.height = surf.pixelHeight();
+  image.pixels = surf.pixels();
+  return image;
+}
+
+void Workshop::CopyPicture() {
+  const platform::Image image = ShownPicture();
+  if (image.width < 1 || image.height < 1) return;
+  sys_.CopyImageToClipboard(image);
+}
+
+platform::PictureDialogRequest Workshop::PictureRequest() {
+  const platform::Picture& surf = *w_.c.PicSurf;
+  platform::PictureDialogRequest r;
+  r.title = kSavePictureTitle;
+  r.shownWidth = surf.pixelWidth();
+  r.shownHeight = surf.pixelHeight();
+  r.presets = PicturePresets(r.shownWidth, r.shownHeight);
+  r.maxSide = kMaxPicturePixels;
+  if (chosenBefore_) {
+    r.initial = lastChoice_;
+  } else {
+    r.initial.width = r.shownWidth;
+    r.initial.height = r.shownHeight;
+    r.initial.dpi = kPrintDpi;
+  }
+  if (r.initial.kind == platform::PictureKind::AsShown) {
+    r.initial.width = r.shownWidth;
+    r.initial.height = r.shownHeight;
+  }
+  auto scene = TakeScene(w_);
+  auto shown = std::make_shared<const platform::Image>(ShownPicture());
+  r.preview = [scene, shown](const platform::PictureChoice& choice, int width, int height,
+                             const std::atomic<bool>& cancelled, platform::Image& out) {
+    return PaintPreview(*scene, *shown, choice, width, height, cancelled, out);
+  };
+  return r;
+}
+
+void Workshop::SavePicture() {
+  const std::string title = kSavePictureTitle;
+  const std::optional<platform::PictureChoice> answer = sys_.PictureDialog(PictureRequest());
+  if (!answer) return;
+  platform::PictureChoice choice = *answer;
+  const bool asShown = choice.kind == platform::PictureKind::AsShown;
+  auto scene = TakeScene(w_);
+  auto shown = std::make_shared<const platform::Image>(ShownPicture());
+  if (asShown) {
+    if (shown->width < 1 || shown->height < 1) {
+      Tell(title, "В области картинки нет ни одной точки.");
+      return;
+    }
+    choice.width = shown->width;
+    choice.height = shown->height;
+  } else if (!scene->valid) {
+    Tell(title, "Текущего узора или его палитры нет в таблицах: рисовать нечего.");
+    return;
+  } else if (choice.width < 1 || choice.height < 1 || choice.width > kMaxPicturePixels ||
+             choice.height > kMaxPicturePixels) {
+    Tell(title, "Размер картинки " + std::to_string(choice.width) + " × " +
+                    std::to_string(choice.height) + " не годится: ширина и высота могут быть от 1 до " +
+                    std::to_string(kMaxPicturePixels) + " точек.");
+    return;
+  }
+  lastChoice_ = choice;
+  chosenBefore_ = true;
+
+  const bool repeat = choice.kind == platform::PictureKind::Repeat;
+  const std::string patternName =
+      scene->valid ? scene->patterns.StrNameFn[scene->InxFn] : std::string();
+  platform::FileDialogRequest save;
+  save.initialFolder = pictureFolder_;
+  save.fileName = FileNameOf(patternName, "Узор " + std::to_string(scene->InxFn)) +
+                  (repeat ? " — раппорт" : "") + ".png";
+  save.filter = kPngFilter;
+  save.title = title;
+  platform::FileDialogResult file = sys_.SaveFileDialog(save);
+  if (!Chosen(file, title)) return;
+  std::string path = file.fileName;
+  if (!WithEnding(path, {".png"}, ".png", title)) return;
+  pictureFolder_ = FolderOf(path);
+
+  auto outcome = std::make_shared<Outcome>();
+  platform::BackgroundTask task;
+  task.title = title;
+  task.text = "Картинка рисуется и записывается в файл " + path + "…";
+  task.work = [scene, shown, choice, path, outcome](const std::atomic<bool>& cancelled,
+                                                    const std::function<void(double)>& progress) {
+    if (choice.kind == platform::PictureKind::AsShown) {
+      WriteShown(*scene, *shown, path, cancelled, progress, *outcome);
+      return;
+    }
+    ExportRequest q;
+    q.frame = scene->Frame(choice.width, choice.height, &cancelled);
+    q.frame.progress = [&progress](int64_t done, int64_t total) {
+      if (total > 0) progress(static_cast<double>(done) / static_cast<double>(total));
+    };
+    q.repeat = choice.kind == platform::PictureKind::Repeat ? Repeat::Mirror : Repeat::None;
+    q.dpi = choice.dpi;
+    q.edition = scene->edition;
+    const ExportResult written = ExportPicture(path, q);
+    outcome->failed = written.status == ExportResult::Status::Failed;
+    outcome->error = written.error;
+  };
+  // Only the services: the window may have gone by the time the work is done.
+  platform::Services* sys = &sys_;
+  task.done = [sys, outcome, title](bool cancelled) {
+    if (outcome->failed) {
+      tess::Tell(*sys, title, outcome->error);
+    } else if (!cancelled) {
+      sys->Beep();  // as a save of the settings file does
+    }
+  };
+  sys_.RunInBackground(std::move(task));
+}
+
+// Recipes ---------------------------------------------------------------------------
+
+void Workshop::OpenRecipe() {
+  const std::string title = kOpenRecipeTitle;
+  platform::FileDialogRequest open;
+  open.initialFolder = pictureFolder_;
+  open.filter = kPngFilter;
+  open.title = title;
+  const platform::FileDialogResult file = sys_.OpenFileDialog(open);
+  if (!Chosen(file, title)) return;
+  pictureFolder_ = FolderOf(file.fileName);
+  const RecipeResult read = ReadRecipeFromPng(file.fileName);
+  if (!read.ok) {
+    Tell(title, read.error + kNothingChanged);
+    return;
+  }
+  TakeRecipe(read.recipe, file.fileName);
+}
+
+bool Workshop::TakeRecipe(const Recipe& r, const std::string& file) {
+  const std::string title = kOpenRecipeTitle;
+  Database& db = w_.db;
+  const std::string edition = w_.edition().name;
+  const std::string ofFile = "Рецепт картинки " + file + " ";
+  if (r.edition != edition) {
+    Tell(title, ofFile + "написан программой " + r.edition + ", а это программа " + edition +
+                    ": формулы у них разные." + kNothingChanged);
+    return false;
+  }
+  if (r.formula < 0 || r.formula > db.patterns.InxFns || r.formula >= kTableSlots) {
+    Tell(title, ofFile + "написан для узора номер " + std::to_string(r.formula) +
+                    ", а в таблице узоров есть только номера с 0 по " +
+                    std::to_string(db.patterns.InxFns) + "." + kNothingChanged);
+    return false;
+  }
+  if (r.formula >= kFirstUserPattern && !w_.UserProgram(r.formula)) {
+    Tell(title, ofFile + "написан для сочинённого узора номер " + std::to_string(r.formula) +
+                    ", а у этого узора в таблице нет своей формулы." + kNothingChanged);
+    return false;
+  }
+  if (r.range < 0 || r.range > 2) {
+    Tell(title, ofFile + "называет режим диапазона " + std::to_string(r.range) +
+                    ", а их только три: 0, 1 и 2." + kNothingChanged);
+    return false;
+  }
+  int palette = FindPalette(db.palettes, r.colours);
+  if (palette < 0 && PaletteRoom() < 1) {
+    Tell(title, "Палитры рецепта картинки " + file +
+                    " в таблице нет, а места для новой палитры не осталось: в таблице уже " +
+                    std::to_string(kTableSlots) + " палитр." + kNothingChanged);
+    return false;
+  }
+
+  const int16_t n = r.formula;
+  bool changed = false;
+  if (palette < 0) {
+    palette = ++db.palettes.InxSpectrs;
+    db.palettes.StrNameSps[palette] = UsablePaletteName(r.palette, StemOf(file));
+    std::copy(r.colours.begin(), r.colours.end(), db.palettes.Pal[palette].begin());
+    db.palettes.Pal[palette][kPaletteSlots - 1] = RGB(0, 0, 0);
+    changed = true;
+    RefillPaletteList(db.settings.InxSpectr);
+  }
+  // The pattern is chosen as a user's choice would choose it; then its values are set as
+  // the scale and shift commands set them, labels included.
+  w_.c.CboFunction->Select(n);
+  PatternTable& t = db.patterns;
+  changed = changed || t.M[n] != r.M || t.Mz[n] != r.Mz || t.Up[n] != r.Up;
+  t.M[n] = r.M;
+  t.Mz[n] = r.Mz;
+  t.Up[n] = r.Up;
+  w_.c.LblM->SetCaption(FormatFixed(t.M[n], 1));
+  w_.c.LblMz->SetCaption(FormatFixed(t.Mz[n], 1));
+  w_.c.LblUp->SetCaption(std::to_string(t.Up[n]));
+  changed = changed || t.Spectr[n] != palette;
+  w_.c.CboSpectr->Select(palette);  // the pattern's palette, shown in the strip
+  RangeCommand(w_.stage, r.range);
+  if (changed) w_.stage.InxChanged = kTrue;
+  SetGraphik(w_.stage, 0);
+  return true;
+}
+
+// Palettes ---------------------------------------------------------------------------
+
+int Workshop::PaletteRoom() const {
+  return std::max(0, kTableSlots - 1 - std::max<int>(w_.db.palettes.InxSpectrs, -1));
+}
+
+void Workshop::RefillPaletteList(int16_t select) {
+  platform::List& list = *w_.c.CboSpectr;
+  list.Clear();
+  for (int p = 0; p <= w_.db.palettes.InxSpectrs; ++p) list.AddItem(w_.db.palettes.StrNameSps[p]);
+  list.Select(select);
+}
+
+int Workshop::AddPalettes(const std::vector<NamedPalette>& palettes,
+                          const std::string& fallbackName) {
+  PaletteTable& t = w_.db.palettes;
+  int16_t first = -1;
+  int added = 0;
+  for (const NamedPalette& p : palettes) {
+    if (PaletteRoom() < 1) break;
+    if (p.colours.empty()) continue;
+    const int16_t slot = ++t.InxSpectrs;
+    t.StrNameSps[slot] = UsablePaletteName(p.name, fallbackName);
+    const std::array<Colour, kStoredColours> sixteen = BlendSixteen(p.colours);
+    std::copy(sixteen.begin(), sixteen.end(), t.Pal[slot].begin());
+    t.Pal[slot][kPaletteSlots - 1] = RGB(0, 0, 0);
+    if (first < 0) first = slot;
+    ++added;
+  }
+  if (added == 0) return 0;
+  w_.stage.InxChanged = kTrue;
+  // Selected through the list as a user's choice: it becomes the current pattern's palette
+  // and the strip shows it.
+  RefillPaletteList(first);
+  return added;
+}
+
+void Workshop::ExportPalette() {
+  const std::string title = kExportPaletteTitle;
+  const PaletteTable& t = w_.db.palettes;
+  const int16_t current = w_.db.settings.InxSpectr;
+  if (current < 0 || current > t.InxSpectrs || current >= kTableSlots) {
+    Tell(title, "Текущей палитры нет в таблице палитр: записывать нечего.");
+    return;
+  }
+  platform::FileDialogRequest save;
+  save.initialFolder = paletteFolder_;
+  save.fileName = FileNameOf(t.StrNameSps[current], "Палитра " + std::to_string(current)) + ".gpl";
+  save.filter = kPaletteExportFilter;
+  save.title = title;
+  const platform::FileDialogResult file = sys_.SaveFileDialog(save);
+  if (!Chosen(file, title)) return;
+  const bool all = file.filterIndex >= 2;
+  const bool aseChosen = file.filterIndex % 2 == 1;
+  std::string path = file.fileName;
+  if (!WithEnding(path, {".gpl", ".ase"}, aseChosen ? ".ase" : ".gpl", title)) return;
+  paletteFolder_ = FolderOf(path);
+  const PaletteFormat format = EndsWith(path, ".ase") ? PaletteFormat::Ase : PaletteFormat::Gpl;
+  std::vector<NamedPalette> palettes;
+  if (all) {
+    for (int16_t p = 0; p <= t.InxSpectrs && p < kTableSlots; ++p) palettes.push_back(PaletteOf(t, p));
+  } else {
+    palettes.push_back(PaletteOf(t, current));
+  }
+  const std::string name =
+      all ? std::string("Палитры ") + w_.edition().name : t.StrNameSps[current];
+  const PaletteFileResult written = WritePaletteFile(path, format, name, palettes);
+  if (!written.ok) {
+    Tell(title, written.error);
+    return;
+  }
+  sys_.Beep();
+}
+
+void Workshop::ImportPalette() {
+  const std::string title = kImportPaletteTitle;
+  const auto full = [&] {
+    Tell(title, "В таблице палитр нет места для новой: в ней уже " + std::to_string(kTableSlots) +
+                    " палитр. Палитра не добавлена.");
+  };
+  if (PaletteRoom() < 1) return full();
+  platform::FileDialogRequest open;
+  open.initialFolder = paletteFolder_;
+  open.filter = kPaletteImportFilter;
+  open.title = title;
+  const platform::FileDialogResult file = sys_.OpenFileDialog(open);
+  if (!Chosen(file, title)) return;
+  paletteFolder_ = FolderOf(file.fileName);
+  const PaletteFileResult read = ReadPaletteFile(file.fileName);
+  if (!read.ok) {
+    Tell(title, read.error + kNothingChanged);
+    return;
+  }
+  size_t usable = 0;
+  for (const NamedPalette& p : read.palettes) usable += p.colours.empty() ? 0 : 1;
+  if (usable == 0) {
+    Tell(title, "В файле " + file.fileName + " нет ни одного цвета." + kNothingChanged);
+    return;
+  }
+  const int added = AddPalettes(read.palettes, StemOf(file.fileName));
+  if (static_cast<size_t>(added) < usable) {
+    Tell(title, "В файле " + file.fileName + " палитр " + std::to_string(usable) +
+                    ", а в таблице палитр нашлось место только для " + std::to_string(added) +
+                    ": добавлены первые из них.");
+  }
+}
+
+void Workshop::PaletteFromPicture() {
+  const std::string title = kPaletteFromPictureTitle;
+  const auto full = [this, title] {
+    Tell(title, "В таблице палитр нет места для новой: в ней уже " + std::to_string(kTableSlots) +
+                    " палитр. Палитра не добавлена.");
+  };
+  if (PaletteRoom() < 1) return full();
+  platform::FileDialogRequest open;
+  open.initialFolder = pictureFolder_;
+  open.filter = kPictureFilter;
+  open.title = title;
+  const platform::FileDialogResult file = sys_.OpenFileDialog(open);
+  if (!Chosen(file, title)) return;
+  pictureFolder_ = FolderOf(file.fileName);
+  auto colours = std::make_shared<PictureColours>();
+  platform::BackgroundTask task;
+  task.title = title;
+  task.text = "Цвета картинки " + file.fileName + " собираются в палитру…";
+  const std::string path = file.fileName;
+  task.work = [path, colours](const std::atomic<bool>&, const std::function<void(double)>&) {
+    *colours = tess::PaletteFromPicture(path);
+  };
+  task.done = [this, colours, title, full](bool cancelled) {
+    if (cancelled) return;
+    if (!colours->ok) {
+      Tell(title, colours->error);
+      return;
+    }
+    // The table may have filled up meanwhile.
+    if (PaletteRoom() < 1) return full();
+    NamedPalette p;
+    p.name = colours->name;
+    p.colours.assign(colours->colours.begin(), colours->colours.end());
+    AddPalettes({p}, "Палитра из картинки");
+  };
+  sys_.RunInBackground(std::move(task));
+}
+
+}  // namespace tess

@@ -1,0 +1,86 @@
+// The workshop menu "Мастерская": pictures saved as files at print size with the recipe to
+// paint them again, seamless repeats, the recipe read back into the window, palettes in and
+// out of the graphics editors' files and taken from a picture, and the picture area on the
+// clipboard. This side takes what it needs from the window on the user-interface thread and
+// paints from that snapshot on worker threads; the platform shows the dialogs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/recipe.h"
+#include "palette/exchange.h"
+#include "platform/services.h"
+
+namespace tess {
+
+class MainWindow;
+
+// The sizes the picture dialog offers: the picture area's own, twice and four times that
+// (where they fit the painter's largest size), and A4 and A3 at 300 dpi upright and lying.
+std::vector<platform::PicturePreset> PicturePresets(int shownWidth, int shownHeight);
+
+// A file name made of a pattern's or a palette's name: the characters that folders and the
+// usual file systems refuse become "_", blanks and dots at the ends go; `fallback` when
+// nothing is left.
+std::string FileNameOf(std::string_view name, std::string_view fallback);
+
+class Workshop {
+ public:
+  Workshop(MainWindow& window, platform::Services& services);
+
+  // "Сохранить картинку…": the picture dialog, the save dialog, then the painting and
+  // writing in the background with a progress dialog.
+  void SavePicture();
+  // "Открыть рецепт картинки…".
+  void OpenRecipe();
+  // "Копировать картинку".
+  void CopyPicture();
+  // "Экспорт палитры…": the current palette, or all of them, as chosen in the filter.
+  void ExportPalette();
+  // "Импорт палитры…".
+  void ImportPalette();
+  // "Палитра из картинки…".
+  void PaletteFromPicture();
+
+  // The picture area's pixels, as the screen shows them.
+  platform::Image ShownPicture() const;
+
+  // The picture dialog's request for the window as it is now; its preview paints from a
+  // snapshot of its own.
+  platform::PictureDialogRequest PictureRequest();
+
+  // Puts a recipe read from `file` into the window: its pattern becomes current with the
+  // recipe's scales and shift, its palette (one of the table with the same colours, or a new
+  // one at the end) the pattern's palette, and its range mode the window's. False, with a
+  // message and nothing changed, when the recipe cannot be taken here.
+  bool TakeRecipe(const Recipe& recipe, const std::string& file);
+
+  // Adds the palettes at the end of the table, as many as there is room for, each brought
+  // to 16 colours and given a name the table can take (`fallbackName` for one without);
+  // the first becomes the current pattern's palette. Returns how many were added.
+  int AddPalettes(const std::vector<NamedPalette>& palettes, const std::string& fallbackName);
+
+  // Palettes the table can still take.
+  int PaletteRoom() const;
+
+ private:
+  void Tell(const std::string& title, const std::string& text);
+  // A file dialog's failure is told; true when a file was chosen.
+  bool Chosen(const platform::FileDialogResult& answer, const std::string& title);
+  // Gives `path` the ending when it has none of the given ones, asking before a file of
+  // that new name is replaced; false when the user does not want it replaced.
+  bool WithEnding(std::string& path, const std::vector<std::string>& endings,
+                  const std::string& ending, const std::string& title);
+  void RefillPaletteList(int16_t select);
+
+  MainWindow& w_;
+  platform::Services& sys_;
+  // Offered again by the next use of the commands in this run.
+  platform::PictureChoice lastChoice_;
+  bool chosenBefore_ = false;
+  std::string pictureFolder_, paletteFolder_;
+};
+
+}  // namespace tess

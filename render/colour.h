@@ -2,6 +2,8 @@
 // modes, and the height at which each slot stands on the strip and the graph.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -59,12 +61,11 @@ inline int16_t PointSlot(double ZZ, int16_t InxRange) {
 inline Colour PointColour(const PaletteTable& palettes, int16_t InxSpectr, double ZZ,
                           int16_t InxRange) {
   const Colour* row = palettes.Pal[InxSpectr].data();
-  if (InxRange == 0 && ZZ < 16) [[likely]] {
-    // The even mode in a few instructions: added to 1.5 * 2^52 the value is rounded to a
-    // whole number in the processor's default mode, halfway to even, and stands in the low
-    // bits. Below -0.5 the result lies beyond 16 there, and the value takes the long way.
-    const auto n = static_cast<uint32_t>(std::bit_cast<uint64_t>(ZZ + 0x1.8p52));
-    if (n <= 16) [[likely]] return row[n];
+  // The even mode and a value from +0 up to 16 (whose bits order as the values do; a
+  // negative one, -0 too, and not a number take the long way) in a few instructions: the
+  // conversion rounds in the processor's default mode, halfway to even.
+  if (InxRange == 0 && std::bit_cast<uint64_t>(ZZ) < std::bit_cast<uint64_t>(16.0)) [[likely]] {
+    return row[_mm_cvtsd_si32(_mm_set_sd(ZZ))];
   }
   return row[PointSlot(ZZ, InxRange)];
 }

@@ -166,8 +166,9 @@ struct PictureDialog::Parts {
     for (QDoubleSpinBox* box : {width, height}) {
       const QSignalBlocker quiet(box);
       if (centimetres()) {
+        // Any length may be typed; the summary says when it makes too many pixels.
         box->setDecimals(2);
-        box->setRange(0.01, ToCm(maxSide()) + 0.005);
+        box->setRange(0.01, 100000);
         box->setSingleStep(0.5);
       } else {
         box->setDecimals(0);

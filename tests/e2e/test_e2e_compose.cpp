@@ -53,7 +53,7 @@ template <typename T>
 void WhenOpen(std::function<void(T*)> act) {
   auto poll = std::make_shared<std::function<void()>>();
   *poll = [act, poll] {
-    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+    if (auto* d = dynamic_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
       act(d);
       return;
     }

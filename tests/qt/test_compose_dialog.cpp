@@ -111,7 +111,9 @@ TEST(ComposeDialogTest, ATypedErrorIsToldAndUnderlinedWhereItIs) {
   d.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
   // A character beyond 16 bits before the error: the column counts it once.
-  TypeInto(d.editor(), "Z = 1;\nZ = \xF0\x9F\x98\x80 ?");
+  TypeInto(d.editor(), "Z = 1;\nZ = ");
+  d.editor()->insertPlainText(QString::fromUtf8("\xF0\x9F\x98\x80 "));  // not on a keyboard
+  QTest::keyClicks(d.editor(), "?");
   EXPECT_EQ(d.message()->text(), QString::fromUtf8("строка 2, столбец 7: ожидалось выражение"));
   ASSERT_NE(OkButton(d), nullptr);
   EXPECT_FALSE(OkButton(d)->isEnabled());

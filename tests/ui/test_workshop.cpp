@@ -364,6 +364,7 @@ TEST(Pictures, APatternAtASizeCarriesTheRecipeOfTheCurrentPattern) {
     Window win;
     Folder files;
     win.c().CmdRange[2]->onClick();
+    const int beeps = win.sys.beeps;
     win.sys.pictureAnswers = {PictureChoice{kind, 64, 40, 300}};
     win.sys.saveAnswers = {Chose(files / "picture")};  // the ending comes by itself
     win->commands.Run(Command::SavePicture);
@@ -393,7 +394,7 @@ TEST(Pictures, APatternAtASizeCarriesTheRecipeOfTheCurrentPattern) {
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, repeat ? 128 : 64);
     EXPECT_EQ(png.height, repeat ? 80 : 40);
-    EXPECT_EQ(win.sys.beeps, 1);
+    EXPECT_EQ(win.sys.beeps, beeps + 1);  // as a save of the tables does
     // The next time the dialog offers what was chosen.
     win->commands.Run(Command::SavePicture);
     ASSERT_EQ(win.sys.pictureRequests.size(), 2u);
@@ -439,6 +440,7 @@ TEST(Pictures, AsShownIsThePictureAreaPixelForPixel) {
 TEST(Pictures, ACancelledOrFailedExportLeavesNoFile) {
   Window win;
   Folder files;
+  const int beeps = win.sys.beeps;
   win.sys.cancelAfter = 0;
   win.sys.pictureAnswers = {PictureChoice{PictureKind::Pattern, 300, 200, 300}};
   win.sys.saveAnswers = {Chose(files / "cancelled.png")};
@@ -454,7 +456,7 @@ TEST(Pictures, ACancelledOrFailedExportLeavesNoFile) {
   win->commands.Run(Command::SavePicture);
   ASSERT_EQ(win.sys.boxes.size(), 1u);
   EXPECT_NE(win.sys.boxes[0].text.find(nowhere), std::string::npos) << win.sys.boxes[0].text;
-  EXPECT_EQ(win.sys.beeps, 0);
+  EXPECT_EQ(win.sys.beeps, beeps);
 }
 
 TEST(Pictures, APictureTooLargeIsRefusedBeforeTheSaveDialog) {

@@ -1,0 +1,139 @@
+// The picture dialog: presets, pixels and centimetres at a resolution, a size too large
+// refused, and previews painted in the background, a change cancelling the one in progress.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "platform/qt/picture_dialog.h"
+
+namespace tess::platform {
+namespace {
+
+using qt::PictureDialog;
+
+// Previews in one colour a kind; the repeat's paints until it is cancelled when `slow`.
+struct Painter {
+  std::atomic<bool> slow{false}, slowStarted{false}, slowCancelled{false};
+  std::mutex mutex;
+  std::vector<PictureChoice> asked;
+  std::vector<QSize> sizes;
+
+  static uint32_t ColourOf(PictureKind kind) {
+    return 0xFF000000u | (static_cast<uint32_t>(kind) + 1) * 0x40;
+  }
+  bool Paint(const PictureChoice& c, int w, int h, const std::atomic<bool>& cancelled,
+             Image& out) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      asked.push_back(c);
+      sizes.push_back(QSize(w, h));
+    }
+    if (slow && c.kind == PictureKind::Repeat) {
+      slowStarted = true;
+      while (!cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      slowCancelled = true;
+      return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(static_cast<size_t>(w) * h, ColourOf(c.kind));
+    return true;
+  }
+};
+
+PictureDialogRequest Request(Painter& painter) {
+  PictureDialogRequest r;
+  r.title = "Сохранить картинку";
+  r.shownWidth = 800;
+  r.shownHeight = 500;
+  r.presets = {{"Как область картинки", 800, 500, 0}, {"A4, книжная", 2480, 3508, 300}};
+  r.maxSide = 20000;
+  r.initial = {PictureKind::AsShown, 800, 500, 300};
+  r.preview = [&painter](const PictureChoice& c, int w, int h, const std::atomic<bool>& cancelled,
+                         Image& out) { return painter.Paint(c, w, h, cancelled, out); };
+  return r;
+}
+
+TEST(PictureDialog, PresetsPixelsAndCentimetres) {
+  Painter painter;
+  PictureDialog d(Request(painter));
+  auto* size = d.findChild<QGroupBox*>(QStringLiteral("size"));
+  ASSERT_NE(size, nullptr);
+  EXPECT_FALSE(size->isEnabled());  // as shown has the screen's size
+  EXPECT_EQ(d.Choice().width, 800);
+  EXPECT_EQ(d.Choice().kind, PictureKind::AsShown);
+
+  // A4 upright: the pattern at that size, at 300 dpi.
+  d.presets()->setCurrentIndex(2);
+  EXPECT_TRUE(size->isEnabled());
+  PictureChoice c = d.Choice();
+  EXPECT_EQ(c.kind, PictureKind::Pattern);
+  EXPECT_EQ(c.width, 2480);
+  EXPECT_EQ(c.height, 3508);
+  EXPECT_EQ(c.dpi, 300);
+  EXPECT_TRUE(d.summary()->text().contains(QString::fromUtf8("21,0 × 29,7 см")))
+      << d.summary()->text().toStdString();
+
+  // In centimetres the length stays at another resolution, and the pixels follow.
+  d.units()->setCurrentIndex(1);
+  EXPECT_NEAR(d.widthBox()->value(), 21.0, 0.01);
+  d.dpiBox()->setValue(150);
+  c = d.Choice();
+  EXPECT_EQ(c.width, 1240);
+  EXPECT_EQ(c.height, 1754);
+  EXPECT_EQ(c.dpi, 150);
+  // An edit by hand is a size of one's own.
+  d.widthBox()->setValue(10.16);
+  EXPECT_EQ(d.Choice().width, 600);
+  EXPECT_EQ(d.presets()->currentIndex(), 0);
+
+  // The repeat doubles it, and says so.
+  d.kindButton(PictureKind::Repeat)->setChecked(true);
+  EXPECT_TRUE(d.summary()->text().contains(QString::fromUtf8("Раппорт 1200 × 3508")))
+      << d.summary()->text().toStdString();
+  EXPECT_TRUE(d.okButton()->isEnabled());
+
+  // Beyond 20000 pixels it is refused, and OK cannot be pressed.
+  d.widthBox()->setValue(500);
+  EXPECT_GT(d.Choice().width, 20000);
+  EXPECT_FALSE(d.okButton()->isEnabled());
+  EXPECT_TRUE(d.summary()->text().contains(QStringLiteral("20000")));
+  // Back in pixels the boxes allow no more than that.
+  d.units()->setCurrentIndex(0);
+  EXPECT_EQ(d.widthBox()->maximum(), 20000);
+}
+
+TEST(PictureDialog, PreviewsFollowTheChoiceAndAChangeCancelsThePaintingInProgress) {
+  Painter painter;
+  painter.slow = true;
+  PictureDialog d(Request(painter));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.previewsShown() == 1; }, 5000));
+  EXPECT_EQ(d.lastPreview().size(), qt::PreviewSize(800, 500));
+  EXPECT_EQ(d.lastPreview().pixel(0, 0), Painter::ColourOf(PictureKind::AsShown));
+
+  d.kindButton(PictureKind::Repeat)->setChecked(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painter.slowStarted.load(); }, 5000));
+  d.kindButton(PictureKind::Pattern)->setChecked(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.previewsShown() == 2; }, 5000));
+  EXPECT_TRUE(painter.slowCancelled);
+  EXPECT_EQ(d.lastPreview().pixel(0, 0), Painter::ColourOf(PictureKind::Pattern));
+  // The preview takes the picture's proportions within its room.
+  d.presets()->setCurrentIndex(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.previewsShown() == 3; }, 5000));
+  EXPECT_EQ(d.lastPreview().size(), qt::PreviewSize(2480, 3508));
+  EXPECT_EQ(qt::PreviewSize(2480, 3508).height(), PictureDialog::kPreviewHeight);
+  EXPECT_LT(qt::PreviewSize(2480, 3508).width(), PictureDialog::kPreviewWidth);
+}
+
+}  // namespace
+}  // namespace tess::platform

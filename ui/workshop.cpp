@@ -86,7 +86,7 @@ struct Scene {
   // Kept alive for the painting: an edit of the pattern may replace it meanwhile.
   std::shared_ptr<const notation::Program> program;
   std::string edition;
-  std::string title;  // of a picture as shown
+  std::string title;   // of a picture as shown
   bool valid = false;  // the current pattern and palette are entries of the tables
 
   FrameRequest Frame(int width, int height, const std::atomic<bool>* cancel) const {
@@ -155,7 +155,9 @@ std::vector<uint8_t> RgbOf(const platform::Image& image) {
 }
 
 // Position t of a mirrored repeat of n: the picture, then itself backwards.
-int Mirrored(int t, int n) { return t < n ? t : 2 * n - 1 - t; }
+int Mirrored(int t, int n) {
+  return t < n ? t : 2 * n - 1 - t;
+}
 
 bool PaintPreview(const Scene& scene, const platform::Image& shown,
                   const platform::PictureChoice& choice, int width, int height,
@@ -244,8 +246,9 @@ std::string StemOf(const std::string& path) {
 std::vector<platform::PicturePreset> PicturePresets(int shownWidth, int shownHeight) {
   std::vector<platform::PicturePreset> presets;
   if (shownWidth > 0 && shownHeight > 0) {
-    for (const auto& [name, times] : {std::pair{"Как область картинки", 1},
-                                      std::pair{"Вдвое больше", 2}, std::pair{"Вчетверо больше", 4}}) {
+    for (const auto& [name, times] :
+         {std::pair{"Как область картинки", 1}, std::pair{"Вдвое больше", 2},
+          std::pair{"Вчетверо больше", 4}}) {
       if (static_cast<long>(shownWidth) * times > kMaxPicturePixels ||
           static_cast<long>(shownHeight) * times > kMaxPicturePixels) {
         continue;
@@ -253,9 +256,7 @@ std::vector<platform::PicturePreset> PicturePresets(int shownWidth, int shownHei
       presets.push_back({name, shownWidth * times, shownHeight * times, 0});
     }
   }
-  const auto paper = [](double mm) {
-    return static_cast<int>(std::lround(mm / 25.4 * kPrintDpi));
-  };
+  const auto paper = [](double mm) { return static_cast<int>(std::lround(mm / 25.4 * kPrintDpi)); };
   presets.push_back({"A4, книжная", paper(210), paper(297), kPrintDpi});
   presets.push_back({"A4, альбомная", paper(297), paper(210), kPrintDpi});
   presets.push_back({"A3, книжная", paper(297), paper(420), kPrintDpi});
@@ -267,18 +268,18 @@ std::string FileNameOf(std::string_view name, std::string_view fallback) {
   std::string out;
   for (const char c : name) {
     const auto u = static_cast<unsigned char>(c);
-    const bool refused = u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) !=
-                                                      std::string_view::npos;
+    const bool refused =
+        u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
     out += refused ? '_' : c;
   }
   const size_t first = out.find_first_not_of(" .");
-  if (first == std::string::npos) return fallback.empty() ? std::string() : FileNameOf(fallback, {});
+  if (first == std::string::npos)
+    return fallback.empty() ? std::string() : FileNameOf(fallback, {});
   out = out.substr(first, out.find_last_not_of(" .") - first + 1);
   return out;
 }
 
-Workshop::Workshop(MainWindow& window, platform::Services& services)
-    : w_(window), sys_(services) {}
+Workshop::Workshop(MainWindow& window, platform::Services& services) : w_(window), sys_(services) {}
 
 void Workshop::Tell(const std::string& title, const std::string& text) {
   tess::Tell(sys_, title, text);
@@ -375,7 +376,8 @@ void Workshop::SavePicture() {
   } else if (choice.width < 1 || choice.height < 1 || choice.width > kMaxPicturePixels ||
              choice.height > kMaxPicturePixels) {
     Tell(title, "Размер картинки " + std::to_string(choice.width) + " × " +
-                    std::to_string(choice.height) + " не годится: ширина и высота могут быть от 1 до " +
+                    std::to_string(choice.height) +
+                    " не годится: ширина и высота могут быть от 1 до " +
                     std::to_string(kMaxPicturePixels) + " точек.");
     return;
   }
@@ -573,7 +575,8 @@ void Workshop::ExportPalette() {
   const PaletteFormat format = EndsWith(path, ".ase") ? PaletteFormat::Ase : PaletteFormat::Gpl;
   std::vector<NamedPalette> palettes;
   if (all) {
-    for (int16_t p = 0; p <= t.InxSpectrs && p < kTableSlots; ++p) palettes.push_back(PaletteOf(t, p));
+    for (int16_t p = 0; p <= t.InxSpectrs && p < kTableSlots; ++p)
+      palettes.push_back(PaletteOf(t, p));
   } else {
     palettes.push_back(PaletteOf(t, current));
   }

@@ -37,8 +37,8 @@ constexpr double kCmPerInch = 2.54;
 // but when it closes, and then the painting is already cancelled.
 class Previewer {
  public:
-  using Paint = std::function<bool(const PictureChoice&, int, int, const std::atomic<bool>&,
-                                   Image&)>;
+  using Paint =
+      std::function<bool(const PictureChoice&, int, int, const std::atomic<bool>&, Image&)>;
   using Deliver = std::function<void(uint64_t job, const Image&)>;
 
   Previewer(Paint paint, QObject* receiver, Deliver deliver)
@@ -296,20 +296,20 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
   all->addLayout(columns, 1);
   all->addWidget(buttons);
 
-  p.previewer = std::make_unique<Previewer>(request.preview, this,
-                                            [this](uint64_t job, const Image& image) {
-    Parts& q = *p_;
-    if (job < q.shown) return;  // a newer one is already there
-    QImage shown(image.width, image.height, QImage::Format_RGB32);
-    for (int y = 0; y < image.height; ++y) {
-      std::copy_n(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width,
-                  reinterpret_cast<uint32_t*>(shown.scanLine(y)));
-    }
-    q.preview->setPixmap(QPixmap::fromImage(shown));
-    q.last = shown;
-    q.shown = job;
-    ++q.previewsShown;
-  });
+  p.previewer =
+      std::make_unique<Previewer>(request.preview, this, [this](uint64_t job, const Image& image) {
+        Parts& q = *p_;
+        if (job < q.shown) return;  // a newer one is already there
+        QImage shown(image.width, image.height, QImage::Format_RGB32);
+        for (int y = 0; y < image.height; ++y) {
+          std::copy_n(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width,
+                      reinterpret_cast<uint32_t*>(shown.scanLine(y)));
+        }
+        q.preview->setPixmap(QPixmap::fromImage(shown));
+        q.last = shown;
+        q.shown = job;
+        ++q.previewsShown;
+      });
 
   // After every change: the summary, the OK button and a new preview.
   const auto changed = [this] {
@@ -317,12 +317,13 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
     const PictureChoice c = q.Choice();
     const bool sized = c.kind != PictureKind::AsShown;
     q.sizeGroup->setEnabled(sized);
-    const bool fits = c.width >= 1 && c.height >= 1 && c.width <= q.maxSide() &&
-                      c.height <= q.maxSide();
+    const bool fits =
+        c.width >= 1 && c.height >= 1 && c.width <= q.maxSide() && c.height <= q.maxSide();
     QString text;
     if (!fits) {
-      text = QString::fromUtf8("Такой картинки не нарисовать: %1 × %2 точек, а ширина и высота "
-                               "могут быть от 1 до %3 точек.")
+      text = QString::fromUtf8(
+                 "Такой картинки не нарисовать: %1 × %2 точек, а ширина и высота "
+                 "могут быть от 1 до %3 точек.")
                  .arg(c.width)
                  .arg(c.height)
                  .arg(q.maxSide());
@@ -362,7 +363,11 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
   connect(p.width, &QDoubleSpinBox::valueChanged, this, edited);
   connect(p.height, &QDoubleSpinBox::valueChanged, this, edited);
   connect(p.units, &QComboBox::currentIndexChanged, this, [this, changed] {
-    p_->ShowSize();
+    Parts& q = *p_;
+    q.ShowSize();
+    // Pixels beyond the largest size are brought within it; centimetres are shown rounded
+    // but keep the pixels as they were.
+    if (!q.centimetres()) q.TakeSize();
     changed();
   });
   // Centimetres stay what they are at another resolution, so the pixels follow; pixels
@@ -395,7 +400,9 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
 
 PictureDialog::~PictureDialog() = default;
 
-PictureChoice PictureDialog::Choice() const { return p_->Choice(); }
+PictureChoice PictureDialog::Choice() const {
+  return p_->Choice();
+}
 
 QRadioButton* PictureDialog::kindButton(PictureKind kind) const {
   switch (kind) {
@@ -408,15 +415,33 @@ QRadioButton* PictureDialog::kindButton(PictureKind kind) const {
   }
   return p_->asShown;
 }
-QComboBox* PictureDialog::presets() const { return p_->presets; }
-QComboBox* PictureDialog::units() const { return p_->units; }
-QDoubleSpinBox* PictureDialog::widthBox() const { return p_->width; }
-QDoubleSpinBox* PictureDialog::heightBox() const { return p_->height; }
-QSpinBox* PictureDialog::dpiBox() const { return p_->dpi; }
-QLabel* PictureDialog::summary() const { return p_->summary; }
-QPushButton* PictureDialog::okButton() const { return p_->ok; }
-int PictureDialog::previewsShown() const { return p_->previewsShown; }
-QImage PictureDialog::lastPreview() const { return p_->last; }
+QComboBox* PictureDialog::presets() const {
+  return p_->presets;
+}
+QComboBox* PictureDialog::units() const {
+  return p_->units;
+}
+QDoubleSpinBox* PictureDialog::widthBox() const {
+  return p_->width;
+}
+QDoubleSpinBox* PictureDialog::heightBox() const {
+  return p_->height;
+}
+QSpinBox* PictureDialog::dpiBox() const {
+  return p_->dpi;
+}
+QLabel* PictureDialog::summary() const {
+  return p_->summary;
+}
+QPushButton* PictureDialog::okButton() const {
+  return p_->ok;
+}
+int PictureDialog::previewsShown() const {
+  return p_->previewsShown;
+}
+QImage PictureDialog::lastPreview() const {
+  return p_->last;
+}
 
 std::optional<PictureChoice> RunPictureDialog(const PictureDialogRequest& request) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||

@@ -250,8 +250,8 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request, QFileDialog::Ac
   if (dialog.exec() != QDialog::Accepted) return result;  // cancelled: no name, no error
   const QStringList chosen = dialog.selectedFiles();
   if (!chosen.isEmpty()) result.fileName = qt::FromQPath(chosen.front());
-  result.filterIndex = std::max(0, static_cast<int>(dialog.nameFilters().indexOf(
-                                        dialog.selectedNameFilter())));
+  const qsizetype filter = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+  result.filterIndex = filter < 0 ? 0 : static_cast<int>(filter);
   return result;
 }
 

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "platform/qt/compose_dialog.h"
@@ -73,6 +72,7 @@ struct Painter {
 ComposeRequest Request(Painter& painter) {
   ComposeRequest r;
   r.title = "Сочинить узор — новый узор 101";
+  r.text = "Z = 16 * cos(Y)";
   r.name = "Узор 101";
   r.palettes = {"Палитра 0", "Палитра 1"};
   r.params = {1, 2.2f, 1.2f, -3};
@@ -153,7 +153,6 @@ TEST(ComposeDialogTest, APreviewFollowsTheEditsAndAnEditCancelsTheOneInProgress)
   QTest::keyClicks(d.editor(), "X + 12");
   EXPECT_TRUE(QTest::qWaitFor([&] { return shows("Z = slowX + 12"); }));
   EXPECT_TRUE(painter.slowCancelled);
-  std::printf("[ preview ] %.1f ms from the last key to the screen\n", d.lastPreviewMilliseconds());
 
   // A text with an error keeps the last picture.
   const int before = d.previewsShown();

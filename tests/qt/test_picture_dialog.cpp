@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -31,8 +32,7 @@ struct Painter {
   static uint32_t ColourOf(PictureKind kind) {
     return 0xFF000000u | (static_cast<uint32_t>(kind) + 1) * 0x40;
   }
-  bool Paint(const PictureChoice& c, int w, int h, const std::atomic<bool>& cancelled,
-             Image& out) {
+  bool Paint(const PictureChoice& c, int w, int h, const std::atomic<bool>& cancelled, Image& out) {
     {
       std::lock_guard<std::mutex> lock(mutex);
       asked.push_back(c);
@@ -81,8 +81,9 @@ TEST(PictureDialog, PresetsPixelsAndCentimetres) {
   EXPECT_EQ(c.width, 2480);
   EXPECT_EQ(c.height, 3508);
   EXPECT_EQ(c.dpi, 300);
-  EXPECT_TRUE(d.summary()->text().contains(QString::fromUtf8("21,0 × 29,7 см")))
-      << d.summary()->text().toStdString();
+  const QString a4 = QString::fromUtf8("%1 × %2 см")
+                         .arg(QLocale().toString(21.0, 'f', 1), QLocale().toString(29.7, 'f', 1));
+  EXPECT_TRUE(d.summary()->text().contains(a4)) << d.summary()->text().toStdString();
 
   // In centimetres the length stays at another resolution, and the pixels follow.
   d.units()->setCurrentIndex(1);
@@ -108,9 +109,11 @@ TEST(PictureDialog, PresetsPixelsAndCentimetres) {
   EXPECT_GT(d.Choice().width, 20000);
   EXPECT_FALSE(d.okButton()->isEnabled());
   EXPECT_TRUE(d.summary()->text().contains(QStringLiteral("20000")));
-  // Back in pixels the boxes allow no more than that.
+  // Back in pixels the boxes allow no more than that, and the size is brought within it.
   d.units()->setCurrentIndex(0);
   EXPECT_EQ(d.widthBox()->maximum(), 20000);
+  EXPECT_EQ(d.Choice().width, 20000);
+  EXPECT_TRUE(d.okButton()->isEnabled());
 }
 
 TEST(PictureDialog, PreviewsFollowTheChoiceAndAChangeCancelsThePaintingInProgress) {

@@ -119,7 +119,7 @@ grep -P '^5\t' "$data/formulas/TESS0707.txt" | cut -f2- >"$work/five.txt"
   fail "--formula over a built-in pattern"
 "$render" --ini "$ini" --pattern 5 --size 60x40 --output "$work/built-in.ppm"
 cmp -s "$work/five.ppm" "$work/built-in.ppm" || fail "formula 5 in the notation paints other bytes"
-printf 'Z = 1;\nrepeat 2 times [Z = Z + 1\n' >"$work/bad.txt"
+printf 'Z = 1;\nrepeat 2 times [Z = Z + 1' >"$work/bad.txt"
 expect_status 1 "a formula with an error" "$render" --ini "$ini" --pattern 5 --size 10x10 \
   --formula "$work/bad.txt" --output "$work/x.png"
 grep -q "строка 2, столбец 26: ожидалась ]" "$work/err" || fail "no place of the formula's error"

@@ -49,8 +49,9 @@ void WritePng(const std::string& path,
   std::vector<uint8_t> rgb;
   for (int k = 0; k < 16; ++k) {
     const bool dark = k < 8;
-    rgb.insert(rgb.end(), {static_cast<uint8_t>(dark ? 20 : 230), static_cast<uint8_t>(dark ? 30 : 220),
-                           static_cast<uint8_t>(dark ? 40 : 200)});
+    rgb.insert(rgb.end(),
+               {static_cast<uint8_t>(dark ? 20 : 230), static_cast<uint8_t>(dark ? 30 : 220),
+                static_cast<uint8_t>(dark ? 40 : 200)});
   }
   ASSERT_EQ(WriteRgbPng(path, 4, 4, rgb, 0, texts, 1), "");
 }
@@ -193,8 +194,8 @@ TEST(Recipe, EveryRefusalSaysWhyAndChangesNothing) {
       {"a composed pattern without its formula", recipe([](Recipe& r) { r.formula = 101; }),
        "своей формулы", SmallDatabase(102)},
       {"no room for its palette", recipe([](Recipe&) {}), "места", FullPalettes()},
-      {"a picture without a recipe", [](const std::string& path, const Database&) { WritePng(path); },
-       "нет рецепта"},
+      {"a picture without a recipe",
+       [](const std::string& path, const Database&) { WritePng(path); }, "нет рецепта"},
       {"a picture cut short",
        [](const std::string& path, const Database& db) {
          WriteRecipe(path, SmallRecipe(db, 0));
@@ -240,9 +241,9 @@ TEST(Palettes, ExportedAndImportedAgainInBothFormats) {
     const char* written;
     int added;  // palettes the file brings back
   };
-  for (const Case& k : {Case{"p.gpl", 0, "p.gpl", 1}, Case{"p", 0, "p.gpl", 1},
-                        Case{"p", 1, "p.ase", 1}, Case{"p.ase", 0, "p.ase", 1},
-                        Case{"all", 3, "all.ase", 3}}) {
+  for (const Case& k :
+       {Case{"p.gpl", 0, "p.gpl", 1}, Case{"p", 0, "p.gpl", 1}, Case{"p", 1, "p.ase", 1},
+        Case{"p.ase", 0, "p.ase", 1}, Case{"all", 3, "all.ase", 3}}) {
     SCOPED_TRACE(std::string(k.typed) + " with filter " + std::to_string(k.filterIndex));
     Window win;
     Folder files;
@@ -475,8 +476,8 @@ TEST(Pictures, TheRepeatPreviewTilesMirrorImages) {
   std::atomic<bool> cancelled{false};
   platform::Image out;
   // Tiles of 2 x 10 by 2 x 5 pixels: three each way fill the preview.
-  ASSERT_TRUE(request.preview(PictureChoice{PictureKind::Repeat, 400, 200, 300}, 60, 30,
-                              cancelled, out));
+  ASSERT_TRUE(
+      request.preview(PictureChoice{PictureKind::Repeat, 400, 200, 300}, 60, 30, cancelled, out));
   ASSERT_EQ(out.width, 60);
   ASSERT_EQ(out.height, 30);
   const auto at = [&](int x, int y) { return out.pixels[static_cast<size_t>(y) * 60 + x]; };
@@ -494,13 +495,13 @@ TEST(Pictures, TheRepeatPreviewTilesMirrorImages) {
 TEST(Pictures, PresetsAndFileNames) {
   const std::vector<platform::PicturePreset> presets = PicturePresets(6000, 4000);
   std::vector<std::string> names;
-  for (const auto& p : presets) names.push_back(p.name + " " + std::to_string(p.width) + "x" +
-                                                std::to_string(p.height));
+  for (const auto& p : presets)
+    names.push_back(p.name + " " + std::to_string(p.width) + "x" + std::to_string(p.height));
   // Four times the area would be beyond 20000 pixels.
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "Как область картинки 6000x4000", "Вдвое больше 12000x8000",
-                       "A4, книжная 2480x3508", "A4, альбомная 3508x2480",
-                       "A3, книжная 3508x4961", "A3, альбомная 4961x3508"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Как область картинки 6000x4000", "Вдвое больше 12000x8000",
+                                      "A4, книжная 2480x3508", "A4, альбомная 3508x2480",
+                                      "A3, книжная 3508x4961", "A3, альбомная 4961x3508"}));
   EXPECT_EQ(FileNameOf("Узор: 1/2 \"лучший\"", "x"), "Узор_ 1_2 _лучший_");
   EXPECT_EQ(FileNameOf(" .. ", "Узор 5"), "Узор 5");
   EXPECT_EQ(FileNameOf("..скрытый.", "x"), "скрытый");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -772,6 +773,7 @@ class Compiler {
       case Tok::kName: {
         const int reg = VariableRegister(t.lower);
         if (reg >= 0 || t.lower == "i") {
+          if (reg == kRegT2) ReadOfT2(t);
           lex_.Take();
           Operand v;
           v.kind = Operand::kVar;
@@ -949,10 +951,30 @@ class Compiler {
     Fail(t, "неизвестное имя «" + t.text + "»");
   }
 
+  // T2 keeps its value from one point to the next. A formula that reads it before it has
+  // set it and also changes it would make each point depend on the points painted before
+  // it, and a picture on several threads on how the work was shared out; the built-ins
+  // either set T2 before they read it or only read it (formula 43). So such a formula is
+  // refused.
+  static constexpr const char* kT2Order =
+      "T2 здесь читается раньше, чем формула присвоит ему значение, а формула его меняет: "
+      "точки зависели бы друг от друга. Присвойте T2 значение до того, как его читать";
+  void ReadOfT2(const Token& at) {
+    if (t2Set_) return;
+    if (t2Assigned_) Fail(at, kT2Order);
+    if (!t2ReadUnset_) t2ReadUnset_ = at;
+  }
+  void AssignmentOfT2() {
+    if (t2ReadUnset_) Fail(*t2ReadUnset_, kT2Order);
+    t2Assigned_ = true;
+    t2Set_ = true;  // from here on along this path; If() keeps what holds on every path
+  }
+
   void Assignment(int reg) {
     lex_.Take();
     Expect(Tok::kEq, "ожидался знак =");
     const Operand v = Expression();
+    if (reg == kRegT2) AssignmentOfT2();
     if (reg == kRegZ) {
       if (v.kind == Operand::kConst) {
         Emit(Op::kLoadK, kRegZ, 0, 0, 0, v.value);  // finite, as every constant is
@@ -1103,7 +1125,10 @@ class Compiler {
     lex_.Take();
     const Operand c = InRegister(Condition());
     const int jumpToElse = Emit(Op::kJumpIfNot, 0, c.reg);
+    const bool t2SetBefore = t2Set_;
     Block(false);
+    const bool t2SetInFirst = t2Set_;
+    t2Set_ = t2SetBefore;
     if (PeekName("otherwise")) {
       lex_.Take();
       const int jumpToEnd = Emit(Op::kJump);
@@ -1111,6 +1136,8 @@ class Compiler {
       // The second branch starts from what was known before the first.
       Block(false);
       ir_[jumpToEnd].n = Here();
+      // T2 is set after both branches when each of them sets it.
+      t2Set_ = t2Set_ && t2SetInFirst;
     } else {
       ir_[jumpToElse].n = Here();
     }
@@ -1186,6 +1213,10 @@ class Compiler {
   std::vector<notation::Rotation> rotations_;
   std::vector<double> values_;
   int depth_ = 0;
+  // What is known of T2 so far, in the order of the text: set on every path to here, set
+  // somewhere, read before it was set.
+  bool t2Set_ = false, t2Assigned_ = false;
+  std::optional<Token> t2ReadUnset_;
   int loops_ = 0;
   int repetitions_ = 1;
 };

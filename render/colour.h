@@ -65,7 +65,7 @@ inline Colour PointColour(const PaletteTable& palettes, int16_t InxSpectr, doubl
   // negative one, -0 too, and not a number take the long way) in a few instructions: the
   // conversion rounds in the processor's default mode, halfway to even.
   if (InxRange == 0 && std::bit_cast<uint64_t>(ZZ) < std::bit_cast<uint64_t>(16.0)) [[likely]] {
-    return row[_mm_cvtsd_si32(_mm_set_sd(ZZ))];
+    return row[_mm_cvtsd_si64(_mm_set_sd(ZZ))];
   }
   return row[PointSlot(ZZ, InxRange)];
 }

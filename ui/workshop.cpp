@@ -487,28 +487,32 @@ bool Workshop::TakeRecipe(const Recipe& r, const std::string& file) {
   }
 
   const int16_t n = r.formula;
-  bool changed = false;
-  if (palette < 0) {
+  const bool added = palette < 0;
+  if (added) {
     palette = ++db.palettes.InxSpectrs;
     db.palettes.StrNameSps[palette] = UsablePaletteName(r.palette, StemOf(file));
     std::copy(r.colours.begin(), r.colours.end(), db.palettes.Pal[palette].begin());
     db.palettes.Pal[palette][kPaletteSlots - 1] = RGB(0, 0, 0);
-    changed = true;
-    RefillPaletteList(db.settings.InxSpectr);
   }
   // The pattern is chosen as a user's choice would choose it; then its values are set as
   // the scale and shift commands set them, labels included.
   w_.c.CboFunction->Select(n);
+  if (db.settings.InxFn != n) w_.PatternSelected(n);  // the list had it selected already
   PatternTable& t = db.patterns;
-  changed = changed || t.M[n] != r.M || t.Mz[n] != r.Mz || t.Up[n] != r.Up;
+  const bool changed =
+      added || t.M[n] != r.M || t.Mz[n] != r.Mz || t.Up[n] != r.Up || t.Spectr[n] != palette;
   t.M[n] = r.M;
   t.Mz[n] = r.Mz;
   t.Up[n] = r.Up;
   w_.c.LblM->SetCaption(FormatFixed(t.M[n], 1));
   w_.c.LblMz->SetCaption(FormatFixed(t.Mz[n], 1));
   w_.c.LblUp->SetCaption(std::to_string(t.Up[n]));
-  changed = changed || t.Spectr[n] != palette;
-  w_.c.CboSpectr->Select(palette);  // the pattern's palette, shown in the strip
+  // The recipe's palette becomes the pattern's through the list, and the strip shows it.
+  if (added) {
+    RefillPaletteList(static_cast<int16_t>(palette));
+  } else {
+    w_.c.CboSpectr->Select(palette);
+  }
   RangeCommand(w_.stage, r.range);
   if (changed) w_.stage.InxChanged = kTrue;
   SetGraphik(w_.stage, 0);

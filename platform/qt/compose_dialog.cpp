@@ -327,6 +327,7 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
   }
   p.templateNumber = new QSpinBox(this);
   p.templateNumber->setObjectName(QStringLiteral("templateNumber"));
+  p.templateNumber->setAccessibleName(QString::fromUtf8("Номер встроенной формулы"));
   p.templateNumber->setRange(lowest, highest);
   p.templateNumber->setValue(std::clamp(request.templateNumber, lowest, highest));
   p.loadTemplate = new QPushButton(this);

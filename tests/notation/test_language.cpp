@@ -206,7 +206,10 @@ TEST(Notation, AcceptsTextsUpToTheLimits) {
                         std::string(notation::kMaxNesting, ')');
   for (const std::string& text :
        {longest, deepest, std::string("repeat 64 times [Z = Z + 1]"),
-        std::string("repeat 2 times [repeat 4 times [for I = 1, 2, ..., 8 [Z = Z + 1]]]")}) {
+        std::string("repeat 2 times [repeat 4 times [for I = 1, 2, ..., 8 [Z = Z + 1]]]"),
+        // T2 only read (as formula 43 reads it), or set before it is read
+        std::string("Z = sin(T2) + X"), std::string("T2 = X; if T2 > 0 [T2 = T2 * 2]; Z = T2"),
+        std::string("repeat 2 times [T2 = X + Z; Z = Z + T2]")}) {
     const notation::CompileResult r = notation::Compile(text);
     EXPECT_TRUE(r.program) << text.substr(0, 60) << ": " << r.error.Text();
   }
@@ -264,6 +267,19 @@ TEST(Notation, ReportsTheFirstErrorWithItsLineAndColumn) {
       {"for I = 0, 2, ..., 5 [Z = I]",
        "строка 1, столбец 20: последнее значение I не лежит в ряду значений перед …"},
       {"for I = 1, 2, ..., 65 [Z = I]", "строка 1, столбец 20: в списке больше 64 значений I"},
+      // T2, which carries over from point to point, read before the formula sets it
+      {"T2 = T2 + X; Z = T2",
+       "строка 1, столбец 6: T2 здесь читается раньше, чем формула присвоит ему значение, а "
+       "формула его меняет: точки зависели бы друг от друга. Присвойте T2 значение до того, "
+       "как его читать"},
+      {"if X > 0 [T2 = 1];\nZ = T2",
+       "строка 2, столбец 5: T2 здесь читается раньше, чем формула присвоит ему значение, а "
+       "формула его меняет: точки зависели бы друг от друга. Присвойте T2 значение до того, "
+       "как его читать"},
+      {"repeat 2 times [Z = Z + T2; T2 = X]",
+       "строка 1, столбец 25: T2 здесь читается раньше, чем формула присвоит ему значение, а "
+       "формула его меняет: точки зависели бы друг от друга. Присвойте T2 значение до того, "
+       "как его читать"},
       // everything else
       {"Z = X Y", "строка 1, столбец 7: ожидалась ;"},
       {"Z = 1 +", "строка 1, столбец 8: ожидалось выражение"},

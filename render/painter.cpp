@@ -56,14 +56,14 @@ bool ColumnSweep(Stage& s, double E) {
         colour = s.colour;
       }
       column.Set(jj + s.g.YmaxS, colour);
-      if (run.stopRequested()) {
+      if (run.stopRequested()) [[unlikely]] {
         run.Idle(&surf);
         return false;
       }
       sys.DoEvents();
       // A stop requested by an event just processed (a released button, the clear
       // command) ends the sweep before it paints over what that event left.
-      if (run.stopRequested()) {
+      if (run.stopRequested()) [[unlikely]] {
         run.Idle(&surf);
         return false;
       }

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "image/atomic_file.h"
 #include "image/png_encoder.h"
+#include "store/atomic_file.h"
 
 namespace tess {
 
@@ -76,7 +76,7 @@ class Export {
     r.error = "Не удалось записать картинку " + path_ + ": " + why + ".";
     return r;
   }
-  Outcome FailSystem(int err) { return FailWith(err, DescribeFileError(err)); }
+  Outcome FailSystem(int err) { return FailWith(err, file_.Reason(err)); }
 
   bool Paint(SlotPainter& painter, int band, std::vector<uint8_t>& slots) {
     const int64_t before = done_;

@@ -1,12 +1,14 @@
 #include "image/image_file.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "image/atomic_file.h"
 #include "image/png_encoder.h"
+#include "store/atomic_file.h"
 
 namespace tess {
 
@@ -32,7 +34,13 @@ std::string WriteImage(const std::string& path, int width, int height,
   }
   AtomicFile file;
   int error = file.Open(path);
-  if (error == kNotARegularFile) return fail("not a regular file; left as it is");
+  // A folder is told apart from a leftover folder named like the temporary file, which also
+  // gives EISDIR.
+  struct stat st {};
+  if (error == kNotARegularFile ||
+      (error == EISDIR && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    return fail("not a regular file; left as it is");
+  }
   if (!error) {
     FILE* f = file.file();
     if (EndsWith(path, ".ppm")) {

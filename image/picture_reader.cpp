@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-#include "image/atomic_file.h"
+#include "store/system_error.h"
 
 namespace tess {
 
@@ -204,7 +204,7 @@ PictureSample SamplePicture(const std::string& path, size_t maxSamples) {
   };
   maxSamples = std::max<size_t>(1, maxSamples);
   std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return fail(DescribeFileError(errno), errno);
+  if (!f) return fail(SystemReason(errno), errno);
   uint8_t head[8] = {};
   const size_t got = std::fread(head, 1, sizeof head, f.get());
   std::rewind(f.get());

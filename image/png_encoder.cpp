@@ -8,7 +8,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "image/atomic_file.h"
+#include "store/atomic_file.h"
 
 namespace tess {
 
@@ -297,7 +297,7 @@ std::string WriteRgbPng(const std::string& path, int width, int height,
   int e = file.Open(path);
   if (!e) e = EncodeRgbPng(file.file(), width, height, rgb, dpi, texts, threads);
   if (!e) e = file.Commit();
-  if (e) return fail(e, DescribeFileError(e));
+  if (e) return fail(e, file.Reason(e));
   return {};
 }
 

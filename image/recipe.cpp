@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "image/atomic_file.h"
 #include "render/frame.h"
 #include "store/cp1251.h"
+#include "store/system_error.h"
 
 namespace tess {
 
@@ -309,7 +309,7 @@ RecipeResult WalkChunks(FILE* f, uint64_t fileSize, const std::string& name) {
   };
   for (int index = 0;; ++index) {
     if (std::fread(head, 1, 8, f) != 8) {
-      if (std::ferror(f)) return fail(DescribeFileError(errno), errno);
+      if (std::ferror(f)) return fail(SystemReason(errno), errno);
       return fail("файл обрезан");
     }
     const uint32_t length = U32(head);
@@ -324,7 +324,7 @@ RecipeResult WalkChunks(FILE* f, uint64_t fileSize, const std::string& name) {
     const bool wanted =
         (type == "iTXt" && length >= sizeof kRecipeKeyword) || (type == "pHYs" && length == 9);
     if (!wanted) {
-      if (!skip(8 + uint64_t{length} + 4)) return fail(DescribeFileError(errno), errno);
+      if (!skip(8 + uint64_t{length} + 4)) return fail(SystemReason(errno), errno);
       continue;
     }
     // Only the keyword is read from a text chunk that is not ours, however long it is.
@@ -334,7 +334,7 @@ RecipeResult WalkChunks(FILE* f, uint64_t fileSize, const std::string& name) {
       got = std::fread(keyword, 1, sizeof keyword, f);
       if (got != sizeof keyword) return fail("файл обрезан");
       if (std::memcmp(keyword, kRecipeKeyword, sizeof keyword) != 0) {
-        if (!skip(8 + uint64_t{length} + 4)) return fail(DescribeFileError(errno), errno);
+        if (!skip(8 + uint64_t{length} + 4)) return fail(SystemReason(errno), errno);
         continue;
       }
       // Ours: the text and its frame, and no more.
@@ -379,7 +379,7 @@ RecipeResult ReadRecipeFromPng(const std::string& path) {
     RecipeResult r;
     r.errorCode = opened ? 0 : errno;
     r.error = "Не удалось прочесть рецепт картинки " + path + ": " +
-              (opened ? "это не обычный файл" : DescribeFileError(errno)) + ".";
+              (opened ? "это не обычный файл" : SystemReason(errno)) + ".";
     return r;
   }
   return WalkChunks(f.get(), static_cast<uint64_t>(st.st_size), path);
@@ -392,7 +392,7 @@ RecipeResult ReadRecipeFromPngBytes(std::string_view bytes, const std::string& n
   if (!f) {
     RecipeResult r;
     r.errorCode = errno;
-    r.error = "Не удалось прочесть рецепт картинки " + name + ": " + DescribeFileError(errno) + ".";
+    r.error = "Не удалось прочесть рецепт картинки " + name + ": " + SystemReason(errno) + ".";
     return r;
   }
   return WalkChunks(f.get(), bytes.size(), name);

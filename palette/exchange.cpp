@@ -10,9 +10,10 @@
 #include <cstring>
 #include <memory>
 
-#include "image/atomic_file.h"
+#include "store/atomic_file.h"
 #include "store/cp1251.h"
 #include "store/ini.h"
+#include "store/system_error.h"
 
 namespace tess {
 
@@ -369,14 +370,14 @@ PaletteFileResult ReadPaletteFile(const std::string& path) {
     void operator()(FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<FILE, Closer> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return fail(DescribeFileError(errno), errno);
+  if (!f) return fail(SystemReason(errno), errno);
   struct stat st {};
-  if (::fstat(fileno(f.get()), &st) != 0) return fail(DescribeFileError(errno), errno);
+  if (::fstat(fileno(f.get()), &st) != 0) return fail(SystemReason(errno), errno);
   if (!S_ISREG(st.st_mode)) return fail("это не обычный файл");
   if (static_cast<uint64_t>(st.st_size) > kMaxPaletteFileBytes) return fail("файл слишком велик");
   std::string bytes(static_cast<size_t>(st.st_size), '\0');
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f.get()));
-  if (std::ferror(f.get())) return fail(DescribeFileError(errno), errno);
+  if (std::ferror(f.get())) return fail(SystemReason(errno), errno);
   PaletteFileResult r = bytes.rfind("ASEF", 0) == 0 ? ParseAse(bytes) : ParseGpl(bytes);
   if (!r.ok) return fail(r.error);
   // Named after the file where the file names none.
@@ -404,7 +405,7 @@ PaletteFileResult WritePaletteFile(const std::string& path, PaletteFormat format
   }
   if (!e) e = file.Commit();
   if (e) {
-    r.error = "Не удалось записать палитру в файл " + path + ": " + DescribeFileError(e) + ".";
+    r.error = "Не удалось записать палитру в файл " + path + ": " + file.Reason(e) + ".";
     r.errorCode = e > 0 ? e : 0;
     return r;
   }

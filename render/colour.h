@@ -2,11 +2,12 @@
 // modes, and the height at which each slot stands on the strip and the graph.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formulas/arith.h"
 #include "model/tables.h"
@@ -56,18 +57,32 @@ float LevelColor(int16_t k, int16_t InxRange);
 inline int16_t PointSlot(double ZZ, int16_t InxRange) {
   return ZZ < 16 ? InxColor(ZZ, InxRange) : int16_t{0};
 }
-// The colour a painter gives a point, as fast as it can be found: painters ask for it at
-// every point.
+
+namespace detail {
+// The nearest whole number to a value below 16, halfway to even (the processor's default
+// rounding); a value below -2^63 gives some negative number.
+inline int64_t RoundBelow16(double v) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si64(_mm_set_sd(v));
+#else
+  return v > -0x1p63 ? static_cast<int64_t>(std::nearbyint(v)) : -1;
+#endif
+}
+}  // namespace detail
+
+// The colour a painter gives a point. Painters ask for it at every point, so the common
+// cases come first and cost a few instructions: 16 or more (slot 0 in every mode), then
+// the even mode, whose slot is the rounded value itself.
 inline Colour PointColour(const PaletteTable& palettes, int16_t InxSpectr, double ZZ,
                           int16_t InxRange) {
   const Colour* row = palettes.Pal[InxSpectr].data();
-  // The even mode and a value from +0 up to 16 (whose bits order as the values do; a
-  // negative one, -0 too, and not a number take the long way) in a few instructions: the
-  // conversion rounds in the processor's default mode, halfway to even.
-  if (InxRange == 0 && std::bit_cast<uint64_t>(ZZ) < std::bit_cast<uint64_t>(16.0)) [[likely]] {
-    return row[_mm_cvtsd_si64(_mm_set_sd(ZZ))];
+  if (!(ZZ < 16)) return row[0];
+  if (InxRange == 0) {
+    // Below 0 the value rounds to 0 or less, which only slot 0 takes.
+    const auto n = static_cast<uint64_t>(detail::RoundBelow16(ZZ));
+    return row[n <= 16 ? n : 0];
   }
-  return row[PointSlot(ZZ, InxRange)];
+  return row[InxColor(ZZ, InxRange)];
 }
 
 }  // namespace tess

@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "notation/notation.h"
+#include "store/system_error.h"
 
 namespace tess {
 
@@ -259,13 +260,17 @@ FormulasRead ReadFormulasFile(const std::string& path, UserFormulas& out) {
       read.missing = true;
       return read;
     }
-    return unreadable(DescribeFileError(errno));
+    return unreadable(SystemReason(errno));
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno != 0 ? errno : kNotARegularFile;
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
     ::close(fd);
-    return unreadable(DescribeFileError(error));
+    return unreadable(SystemReason(error));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return unreadable(NotAFileReason(st.st_mode));
   }
   std::string bytes;
   char buffer[64 * 1024];
@@ -275,7 +280,7 @@ FormulasRead ReadFormulasFile(const std::string& path, UserFormulas& out) {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd);
-      return unreadable(DescribeFileError(error));
+      return unreadable(SystemReason(error));
     }
     if (n == 0) break;
     if (bytes.size() + static_cast<size_t>(n) > kMaxFileBytes) {
@@ -313,8 +318,7 @@ std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view se
 }
 
 FileResult FormulasSave::Failed(int error) const {
-  return FileResult{false,
-                    "Файл формул " + path_ + " не записан: " + DescribeFileError(error) + ".",
+  return FileResult{false, "Файл формул " + path_ + " не записан: " + file_.Reason(error) + ".",
                     FileFault::WriteFailed, error > 0 ? error : 0};
 }
 
@@ -325,8 +329,9 @@ FileResult FormulasSave::Prepare(const std::string& path, const UserFormulas& fo
   pending_ = false;
   struct stat st {};
   if (formulas.Empty() && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
-  if (const int error = file_.Open(path); error != 0) return Failed(error);
+  if (const int error = file_.Open(path, kDatabaseFileRules); error != 0) return Failed(error);
   const std::string bytes = FormatFormulasFile(formulas, settingsName);
+  errno = 0;  // a short write may leave no errno of its own
   // On the disk before the settings file is renamed, so that the last step of the save,
   // this file's rename, can hardly fail any more.
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_.file()) != bytes.size() ||

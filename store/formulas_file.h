@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "formulas/pattern.h"
-#include "image/atomic_file.h"
 #include "model/tables.h"
 #include "notation/program.h"
+#include "store/atomic_file.h"
 #include "store/ini.h"
 
 namespace tess {

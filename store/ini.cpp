@@ -58,8 +58,6 @@
 #include "store/ini.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,10 +70,11 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
+#include "store/atomic_file.h"
 #include "store/cp1251.h"
+#include "store/system_error.h"
 
 namespace tess {
 namespace {
@@ -335,41 +334,6 @@ std::string Quoted(std::string_view field) {
   return "«" + DecodeCp1251(shown) + (field.size() > kShown ? "…" : "") + "»";
 }
 
-// What the system said, in words for the user.
-std::string SystemReason(int error) {
-  switch (error) {
-    case ENOENT:
-      return "файл или папка не найдены";
-    case EACCES:
-    case EPERM:
-      return "нет доступа";
-    case EROFS:
-      return "диск или папка только для чтения";
-    case ENOSPC:
-      return "на диске нет места";
-    case EDQUOT:
-      return "исчерпана дисковая квота";
-    case EFBIG:
-      return "файл слишком велик";
-    case EISDIR:
-      return "на этом месте находится папка";
-    case ENOTDIR:
-      return "часть пути не является папкой";
-    case ENAMETOOLONG:
-      return "слишком длинное имя";
-    case EIO:
-      return "ошибка ввода-вывода";
-    case EMFILE:
-    case ENFILE:
-      return "открыто слишком много файлов";
-    case ELOOP:
-      return "символические ссылки идут по кругу или их слишком много подряд";
-    default:
-      return "системная ошибка " + std::to_string(error) + " (" +
-             std::generic_category().message(error) + ")";
-  }
-}
-
 class IniReader {
  public:
   IniReader(std::string_view bytes, Database& db, const std::string& fileName)
@@ -541,35 +505,6 @@ std::string FloatText(float value) {
   return std::string(buffer, end);
 }
 
-// Writes all of bytes to fd; false with errno set on failure.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// What lies where a file was expected, for a message that goes on "не записан: ...".
-std::string NotAFile(mode_t mode) {
-  if (S_ISDIR(mode)) return "на этом месте находится папка";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "на этом месте находится устройство, а не файл";
-  if (S_ISFIFO(mode)) return "на этом месте находится именованный канал, а не файл";
-  if (S_ISSOCK(mode)) return "на этом месте находится сокет, а не файл";
-  return "на этом месте находится не обычный файл";
-}
-
 // The UTF-8 sequence at text[i] as it stands: a lead byte and the continuation bytes after
 // it. Whether it is well-formed is for the caller to ask.
 std::string_view NextSequence(std::string_view text, size_t& i) {
@@ -645,112 +580,6 @@ std::string TableNameProblem(const Database& db) {
   return {};
 }
 
-constexpr int kMaxLinkHops = 40;  // as many as the system follows in one path
-
-// Follows a chain of symbolic links from path to the file a save replaces, so that the links
-// stay links and the new file is made beside the file it replaces. `st` receives that
-// file's status, and `exists` tells whether it is there or still to be made. False with
-// errno set when the chain cannot be followed.
-bool FindTarget(const std::string& path, std::string& target, struct stat& st, bool& exists) {
-  target = path;
-  exists = false;
-  for (int hops = 0;; ++hops) {
-    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
-    if (!S_ISLNK(st.st_mode)) {
-      exists = true;
-      return true;
-    }
-    if (hops == kMaxLinkHops) {
-      errno = ELOOP;
-      return false;
-    }
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink(target.c_str(), buffer, sizeof buffer);
-    if (n < 0) return false;
-    if (n == 0 || static_cast<size_t>(n) == sizeof buffer) {
-      errno = n == 0 ? ENOENT : ENAMETOOLONG;
-      return false;
-    }
-    const std::string link(buffer, static_cast<size_t>(n));
-    if (link[0] == '/') {
-      target = link;
-    } else {
-      const std::string folder = FolderOf(target);
-      target = (folder == "/" ? "" : folder) + "/" + link;
-    }
-  }
-}
-
-// Whether fd is the file that bears the name path at this moment.
-bool IsNamed(int fd, const std::string& path) {
-  struct stat open {};
-  struct stat named {};
-  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
-// Why the temporary file could not be had.
-struct TempFailure {
-  std::string reason;
-  int error = 0;
-};
-
-// Creates the temporary file of a save under its one name and locks it (flock). A save
-// holds that lock from the moment it has made the file until the file is renamed into
-// place or removed, and the system lets go of it when the process dies. So a temporary file
-// that nobody holds was left by a save that was killed: it is removed and the name taken
-// afresh; one that is held belongs to a save in progress, and this one gives way.
-int CreateTemp(const std::string& temp, TempFailure& failure) {
-  const auto busy = [&] {
-    failure = {"в это же время его записывает другая программа", EWOULDBLOCK};
-    return -1;
-  };
-  const auto system = [&](int error) {
-    failure = {SystemReason(error), error};
-    return -1;
-  };
-  const auto stuck = [&](int error) {
-    failure = {"прежний временный файл " + temp + " не удаляется: " + SystemReason(error), error};
-    return -1;
-  };
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsNamed(fd, temp)) return fd;
-      // Another save came upon the new file before it was locked, took it for a leftover
-      // and goes on with a file of its own.
-      ::close(fd);
-      return busy();
-    }
-    if (errno != EEXIST) return system(errno);
-
-    // Opened only to be locked, for reading or else for writing, whichever the file's
-    // permissions allow; non-blocking, so that a named pipe in that place cannot hold the
-    // save up.
-    constexpr int kProbe = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int old = ::open(temp.c_str(), O_RDONLY | kProbe);
-    if (old < 0 && errno == EACCES) old = ::open(temp.c_str(), O_WRONLY | kProbe);
-    if (old < 0) {
-      if (errno == ENOENT) continue;  // a save in progress has just finished
-      // A symbolic link is never a save's own file.
-      if (errno == ELOOP && (::unlink(temp.c_str()) == 0 || errno == ENOENT)) continue;
-      return errno == ELOOP ? stuck(errno) : system(errno);
-    }
-    if (::flock(old, LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      ::close(old);
-      return error == EWOULDBLOCK ? busy() : system(error);
-    }
-    // A leftover. It is removed only while it still bears the name: a save that finished
-    // a moment ago has renamed its file into place, and that file is not to be touched.
-    int error = 0;
-    if (IsNamed(old, temp) && ::unlink(temp.c_str()) != 0 && errno != ENOENT) error = errno;
-    ::close(old);
-    if (error != 0) return stuck(error);
-  }
-  return busy();
-}
-
 }  // namespace
 
 std::string NameFault(std::string_view name) {
@@ -782,7 +611,7 @@ FileResult ReadINIFile(const std::string& path, Database& db) {
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return fail("не читается: " + NotAFile(st.st_mode), FileFault::Unreadable,
+    return fail("не читается: " + NotAFileReason(st.st_mode), FileFault::Unreadable,
                 S_ISDIR(st.st_mode) ? EISDIR : 0);
   }
   std::string bytes;
@@ -863,58 +692,20 @@ FileResult WriteINIFile(const std::string& path, const Database& db, const DateT
     return fail(why, 0, FileFault::Invalid);
   }
 
-  std::string target;
-  struct stat old {};
-  bool exists = false;
-  if (!FindTarget(path, target, old, exists)) return failSystem(errno);
-  if (exists) {
-    if (!S_ISREG(old.st_mode))
-      return fail(NotAFile(old.st_mode), S_ISDIR(old.st_mode) ? EISDIR : 0);
-    // The new file takes the place of this one name only; the file's other names would
-    // keep the old content without a word, so the save is refused instead.
-    if (old.st_nlink > 1) {
-      return fail("у файла есть и другие имена (жёсткие ссылки: ещё " +
-                      std::to_string(old.st_nlink - 1) +
-                      "), а новое содержимое получило бы только это имя",
-                  0);
-    }
-    // A file the user has write-protected stays as it is, although the folder would let us
-    // replace it.
-    if (::access(target.c_str(), W_OK) != 0) return failSystem(errno);
+  // A file with several names, or one the user has write-protected, is refused (see the
+  // rules at the top of this file).
+  AtomicFile file;
+  if (const int error = file.Open(path, kDatabaseFileRules); error != 0) {
+    return fail(file.Reason(error), error > 0 ? error : 0);
   }
-
-  const std::string temp = target + ".tmp";
-  TempFailure failure;
-  const int fd = CreateTemp(temp, failure);
-  if (fd < 0) return fail(failure.reason, failure.error);
-  // The temporary file is ours while we hold its lock, so it is removed before the lock goes.
-  const auto abandon = [&](int error) {
-    ::unlink(temp.c_str());
-    ::close(fd);
+  const std::string bytes = FormatINIFile(db, today);
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
+    const int error = errno != 0 ? errno : EIO;
+    file.Abandon();
     return failSystem(error);
-  };
-  // The new file keeps the old one's owner, where we may give it, and its permissions.
-  if (exists) {
-    struct stat made {};
-    if (::fstat(fd, &made) != 0) return abandon(errno);
-    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-        ::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
-      return abandon(errno);
-    }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon(errno);
   }
-  if (!WriteAll(fd, FormatINIFile(db, today))) return abandon(errno);
-  if (::fsync(fd) != 0) return abandon(errno);
-  if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
-  // The lock goes only now: another save that waited sees the name free and starts afresh.
-  ::close(fd);
-
-  // Make the rename itself durable; the data is already safe, so a failure here is not one.
-  const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)::fsync(dir);
-    ::close(dir);
-  }
+  if (const int error = file.Commit(); error != 0) return fail(file.Reason(error), error);
   return {};
 }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "store/system_error.h"
+
 namespace tess {
 
 int ErrorNumber(FailureKind kind) {
@@ -32,56 +34,6 @@ int ErrorNumber(FailureKind kind) {
 }
 
 namespace {
-
-// The system's own messages are English; the user reads Russian everywhere else, so the
-// common cases get their words here.
-std::string_view RussianDescription(int err) {
-  switch (err) {
-    case EPERM:
-      return "Операция не разрешена";
-    case ENOENT:
-      return "Нет такого файла или каталога";
-    case EIO:
-      return "Ошибка ввода-вывода";
-    case EBADF:
-      return "Неверный дескриптор файла";
-    case ENOMEM:
-      return "Недостаточно памяти";
-    case EACCES:
-      return "Отказано в доступе";
-    case EBUSY:
-      return "Устройство или ресурс занято";
-    case EEXIST:
-      return "Файл уже существует";
-    case ENOTDIR:
-      return "Это не каталог";
-    case EISDIR:
-      return "Это каталог";
-    case EINVAL:
-      return "Недопустимый аргумент";
-    case ENFILE:
-    case EMFILE:
-      return "Слишком много открытых файлов";
-    case ETXTBSY:
-      return "Файл занят";
-    case ENOSPC:
-      return "На устройстве не осталось места";
-    case EROFS:
-      return "Файловая система доступна только для чтения";
-    case ERANGE:
-      return "Результат слишком велик";
-    case ENAMETOOLONG:
-      return "Слишком длинное имя файла";
-    case ELOOP:
-      return "Слишком много уровней символьных ссылок";
-    case EOVERFLOW:
-      return "Значение слишком велико для этого типа данных";
-    case EILSEQ:
-      return "Недопустимая последовательность байтов";
-    default:
-      return {};
-  }
-}
 
 // What the user is told to look at, by the failure's meaning.
 std::string_view Advice(int number) {
@@ -143,8 +95,7 @@ Failure FailureFromErrno(int err) {
       f.number = kUnlistedErrnoBase + err;
       break;
   }
-  const std::string_view words = RussianDescription(err);
-  f.description = words.empty() ? "Системная ошибка " + std::to_string(err) : std::string(words);
+  f.description = SystemMessage(err);
   return f;
 }
 

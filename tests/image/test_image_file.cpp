@@ -1,9 +1,13 @@
 // Pictures written whole or not at all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +199,31 @@ TEST(WriteRgbPng, APictureOfFewColoursGetsAPaletteAndItsTexts) {
                        ": нет такого файла или папки.");
   EXPECT_EQ(err, ENOENT);
   EXPECT_EQ(dir.Entries(), 2u);
+}
+
+// The new picture has one name beside the target: what a killed write left under it is
+// removed by the next write, and a write in progress elsewhere makes this one give way.
+TEST(WriteRgbPng, ALeftoverTemporaryFileIsRemovedAndOneInUseRefusesTheWrite) {
+  TempDir dir;
+  const std::string path = dir / "p.png";
+  WriteBytes(path, "the old picture");
+  WriteBytes(path + ".tmp", "half a picture");
+  ASSERT_EQ(WriteRgbPng(path, 4, 3, Pixels(4, 3), 0, {}, 1), "");
+  EXPECT_EQ(testing::DecodePng(path).rgb, Pixels(4, 3));
+  EXPECT_EQ(dir.Entries(), 1u);
+
+  WriteBytes(path + ".tmp", "being written");
+  const int held = ::open((path + ".tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  int err = 0;
+  EXPECT_EQ(
+      WriteRgbPng(path, 2, 2, Pixels(2, 2), 0, {}, 1, &err),
+      "Не удалось записать картинку " + path + ": в это же время его записывает другая программа.");
+  EXPECT_EQ(err, EWOULDBLOCK);
+  ::close(held);
+  EXPECT_EQ(ReadBytes(path + ".tmp"), "being written");
+  EXPECT_EQ(testing::DecodePng(path).rgb, Pixels(4, 3));
 }
 
 }  // namespace

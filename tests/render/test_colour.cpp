@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "render/colour.h"
 
@@ -64,6 +65,24 @@ TEST(PointColour, ValuesOfSixteenOrMorePaintSlotZeroAndSlot16IsBlack) {
   EXPECT_EQ(PointColour(palettes, 3, 15.7, 0), 0u);  // slot 16
   EXPECT_EQ(PointColour(palettes, 3, 14.6, 1), 0u);  // mode 1 reaches slot 16 from 14.5
   EXPECT_EQ(PointColour(palettes, 3, 5.2, 0), RGB(15, 20, 30));
+}
+
+// The painters' short ways to a colour give the slot rule's colour, in every mode, at and
+// around every boundary and halfway value, and for values no formula gives.
+TEST(PointColour, IsTheColourOfThePointsSlotInEveryMode) {
+  PaletteTable palettes;
+  for (int k = 0; k < kPaletteSlots; ++k) palettes.Pal[7][k] = RGB(k, 1, 2);
+  std::vector<double> values = {-1e300, -3, -0.51, -0.5, -0.49, -0.0, 1e-300, 15.999999,
+                                16.000001, 1e9, 1e300, std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (int i = 0; i <= 17 * 8; ++i) values.push_back(i / 8.0);
+  for (const int16_t mode : {0, 1, 2, 3, -1}) {
+    for (const double v : values) {
+      EXPECT_EQ(PointColour(palettes, 7, v, mode), palettes.Pal[7][PointSlot(v, mode)])
+          << v << " in mode " << mode;
+    }
+  }
 }
 
 }  // namespace

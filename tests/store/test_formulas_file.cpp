@@ -1,9 +1,13 @@
 // The formulas file beside the settings file: its texts come back as they were written, a
 // bad entry costs only itself and is named with its line and column, and a save puts the
 // file in place whole or leaves the old one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -172,6 +176,48 @@ TEST(FormulasFile, ASaveWritesOnlyWhatIsNeededAndOnlyOnCommit) {
   const FileResult r = refused.Prepare(path, some, "db.ini");
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find(path), std::string::npos);
+}
+
+// The formulas file goes into place in the same save as the settings file and by its rules:
+// a leftover temporary file is removed, one in use refuses the save, and a file with other
+// names is not replaced.
+TEST(FormulasFile, ASaveKeepsTheSettingsFilesRules) {
+  Folder dir;
+  const std::string path = dir / "db.formulas";
+  const std::string refused = "Файл формул " + path + " не записан: ";
+  UserFormulas some;
+  some.text[120] = "Z = X";
+  WriteBytes(path, "old");
+  WriteBytes(path + ".tmp", "[120]\nZ = ");
+  {
+    FormulasSave save;
+    ASSERT_TRUE(save.Prepare(path, some, "db.ini").ok);
+    ASSERT_TRUE(save.Commit().ok);
+  }
+  EXPECT_EQ(ReadBytes(path), FormatFormulasFile(some, "db.ini"));
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+  WriteBytes(path + ".tmp", "being written");
+  const int held = ::open((path + ".tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  FormulasSave busy;
+  const FileResult r = busy.Prepare(path, some, "db.ini");
+  ::close(held);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.errorCode, EWOULDBLOCK);
+  EXPECT_EQ(r.error, refused + "в это же время его записывает другая программа.");
+  EXPECT_EQ(ReadBytes(path + ".tmp"), "being written");
+  std::filesystem::remove(path + ".tmp");
+
+  WriteBytes(path, "old");
+  std::filesystem::create_hard_link(path, dir / "copy.formulas");
+  FormulasSave linked;
+  EXPECT_EQ(linked.Prepare(path, some, "db.ini").error,
+            refused +
+                "у файла есть и другие имена (жёсткие ссылки: ещё 1), а новое содержимое "
+                "получило бы только это имя.");
+  EXPECT_EQ(ReadBytes(path), "old");
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(WriteINI, MissingFolderIsReported) {
   const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error,
-            "Файл " + path + " не записан: файл или папка не найдены. Прежний файл не изменён.");
+            "Файл " + path + " не записан: нет такого файла или папки. Прежний файл не изменён.");
   EXPECT_EQ(r.fault, FileFault::WriteFailed);
   EXPECT_EQ(r.errorCode, ENOENT);
 }
@@ -203,7 +203,7 @@ TEST(ReadINIFile, FailuresSayWhetherTheFileIsMissingUnreadableOrInvalid) {
   };
   const Case cases[] = {
       {dir / "TESS0707.ini",
-       "Файл " + (dir / "TESS0707.ini") + " не открывается: файл или папка не найдены.",
+       "Файл " + (dir / "TESS0707.ini") + " не открывается: нет такого файла или папки.",
        FileFault::Missing, ENOENT},
       {dir.path(), "Файл " + dir.path() + " не читается: на этом месте находится папка.",
        FileFault::Unreadable, EISDIR},

@@ -102,6 +102,47 @@ TEST_F(PictureTest, ShrunkPictureRejectsPixelsOutsideItsNewSize) {
   EXPECT_EQ(picture.pixels().size(), 50u);
 }
 
+// A column writer between two of its pixels: the picture shrinks past its column, then
+// grows again with rows of another length.
+TEST_F(PictureTest, AColumnWriterFollowsThePictureThroughChangesOfSize) {
+  Picture::ColumnWriter column(picture, 3 * 15 + 7);
+  column.Set(2 * 15, kRed);
+  column.Set(-1, kRed);       // above the picture
+  column.Set(10 * 15, kRed);  // below it
+  EXPECT_EQ(Painted(), 1);
+  EXPECT_EQ(picture.ReadPixel(3 * 15, 2 * 15), kRed);
+  picture.Move(0, 0, 3 * 15, 10 * 15);
+  column.Set(4 * 15, kRed);
+  EXPECT_EQ(Painted(), 0);
+  picture.Move(0, 0, 30 * 15, 12 * 15);
+  column.Set(11 * 15 + 14, kRed);
+  EXPECT_EQ(Painted(), 1);
+  EXPECT_EQ(picture.ReadPixel(3 * 15, 11 * 15), kRed);
+}
+
+// The screen takes the changes while columns are being written, one sweep inside another:
+// what the writers set afterwards is in the next changes taken.
+TEST_F(PictureTest, ChangesTakenWhileColumnsAreWrittenLeaveThemMarked) {
+  picture.TakeDirty();
+  Picture::ColumnWriter outer(picture, 5 * 15);
+  {
+    Picture::ColumnWriter inner(picture, 12 * 15);
+    for (int y = 0; y < 3; ++y) {
+      inner.Set(y * 15, kRed);
+      outer.Set(y * 15, kRed);
+      const Picture::Dirty d = picture.TakeDirty();
+      EXPECT_EQ(d.x1, 5) << y;
+      EXPECT_EQ(d.x2, 12) << y;
+    }
+  }
+  picture.TakeDirty();
+  const Picture::Dirty d = picture.TakeDirty();
+  EXPECT_EQ(d.x1, 5);
+  EXPECT_EQ(d.x2, 5);
+  picture.SetPixelAt(7, 1, kRed);  // other writers mark their own pixels
+  EXPECT_EQ(picture.TakeDirty().x2, 7);
+}
+
 struct CountingView : ControlView {
   void Changed() override { ++changes; }
   int changes = 0;

@@ -86,6 +86,34 @@ TEST(Window, StoppingInAColumnAndResumingRepaintsThatColumn) {
   EXPECT_EQ(win.c().CboList->items().size(), 2u);  // the cell was prepared again
 }
 
+// The picture grows in the events processed after a point in the middle of a column: its
+// pixels are stored anew, rows of another length, and the sweep goes on with the geometry
+// it has. The rest of the column lands where it belongs, and the row that was below the
+// picture is painted from then on.
+TEST(Window, APictureThatGrowsInTheMiddleOfAColumnGetsTheRestOfItInItsPlace) {
+  Window win;
+  win.c().CboFunction->Select(0);  // a constant: every point has the same colour
+  platform::Picture& surf = *win.c().PicSurf;
+  ASSERT_EQ(surf.pixelWidth(), 120);
+  ASSERT_EQ(surf.pixelHeight(), 40);
+  win.sys.After(2 * 41 + 10, [&] { surf.Move(surf.left(), surf.top(), 240 * 15, 41 * 15); });
+  win.c().GP3DFns[1]->Click();
+  ASSERT_EQ(surf.pixelWidth(), 240);
+  const uint32_t background = platform::Picture::ToDisplay(surf.background());
+  const uint32_t painted = surf.PixelAt(0, 0);
+  ASSERT_NE(painted, background);
+  long wrong = 0;
+  for (int y = 0; y <= 40; ++y) {
+    for (int x = 0; x < 240; ++x) {
+      // Columns 0 to 120 (the last one was beyond the old picture); the first two columns
+      // were done before their last row was inside.
+      const bool inside = x <= 120 && !(x < 2 && y == 40);
+      wrong += surf.PixelAt(x, y) != (inside ? painted : background);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(Window, ACountButtonPressedDuringARunReplacesIt) {
   Window win;
   win.s().InxFnLast = 1;

@@ -24,10 +24,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
+#include "platform/qt/previewer.h"
 #include "platform/qt/qt_support.h"
 
 namespace tess::platform::qt {
@@ -139,80 +137,12 @@ class NotationHighlighter : public QSyntaxHighlighter {
   std::vector<Rule> rules_;
 };
 
-// Paints previews on a thread of its own, the newest request first: a new request cancels
-// the one in progress, and requests that came in between are never painted. A finished
-// preview goes to the dialog through its event queue; the dialog never waits for the thread
-// but when it closes, and then the painting is already cancelled.
-class Previewer {
- public:
-  using Paint = std::function<bool(const std::string&, const ComposeParams&, int, int,
-                                   const std::atomic<bool>&, Image&)>;
-  using Deliver = std::function<void(uint64_t job, const Image&)>;
-
-  Previewer(Paint paint, QObject* receiver, Deliver deliver)
-      : paint_(std::move(paint)), receiver_(receiver), deliver_(std::move(deliver)) {
-    if (paint_) worker_ = std::thread([this] { Loop(); });
-  }
-  ~Previewer() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-      cancelled_ = true;
-    }
-    wake_.notify_one();
-    if (worker_.joinable()) worker_.join();
-  }
-
-  void Request(uint64_t job, std::string text, ComposeParams params) {
-    if (!paint_) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      next_ = Job{job, std::move(text), params};
-      cancelled_ = true;
-    }
-    wake_.notify_one();
-  }
-
- private:
-  struct Job {
-    uint64_t id = 0;
-    std::string text;
-    ComposeParams params;
-  };
-
-  void Loop() {
-    for (;;) {
-      Job job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || next_; });
-        if (stop_) return;
-        job = std::move(*next_);
-        next_.reset();
-        cancelled_ = false;
-      }
-      Image image;
-      if (!paint_(job.text, job.params, ComposeDialog::kPreviewWidth, ComposeDialog::kPreviewHeight,
-                  cancelled_, image) ||
-          cancelled_) {
-        continue;
-      }
-      QMetaObject::invokeMethod(
-          receiver_, [this, id = job.id, image = std::move(image)] { deliver_(id, image); },
-          Qt::QueuedConnection);
-    }
-  }
-
-  Paint paint_;
-  QObject* receiver_;
-  Deliver deliver_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::optional<Job> next_;
-  bool stop_ = false;
-  std::atomic<bool> cancelled_{false};
-  std::thread worker_;
+// What a preview of the editor paints: the text with the values beside it.
+struct ComposeJob {
+  std::string text;
+  ComposeParams params;
 };
+using ComposePreviewer = Previewer<ComposeJob>;
 
 // The UTF-16 position in `line` of the character at a 1-based column counted in characters.
 int OffsetOfColumn(const QString& line, int column) {
@@ -239,7 +169,7 @@ struct ComposeDialog::Parts {
   QCheckBox* asNew = nullptr;
   QLabel* preview = nullptr;
   QPushButton* ok = nullptr;
-  std::unique_ptr<Previewer> previewer;
+  std::unique_ptr<ComposePreviewer> previewer;
 
   uint64_t job = 0;    // the newest preview asked for
   uint64_t shown = 0;  // the newest preview on the screen
@@ -390,15 +320,18 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
   all->addLayout(columns, 1);
   all->addWidget(buttons);
 
+  ComposePreviewer::Paint paint;
+  if (request.preview) {
+    paint = [preview = request.preview](const ComposeJob& j, const std::atomic<bool>& cancelled,
+                                        Image& out) {
+      return preview(j.text, j.params, kPreviewWidth, kPreviewHeight, cancelled, out);
+    };
+  }
   p.previewer =
-      std::make_unique<Previewer>(request.preview, this, [this](uint64_t job, const Image& image) {
+      std::make_unique<ComposePreviewer>(paint, this, [this](uint64_t job, const Image& image) {
         Parts& q = *p_;
         if (job < q.shown) return;  // a newer one is already there
-        QImage shown(image.width, image.height, QImage::Format_RGB32);
-        for (int y = 0; y < image.height; ++y) {
-          std::copy_n(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width,
-                      reinterpret_cast<uint32_t*>(shown.scanLine(y)));
-        }
+        const QImage shown = ToQImage(image);
         q.preview->setPixmap(QPixmap::fromImage(shown));
         q.shown = job;
         ++q.previewsShown;
@@ -434,7 +367,7 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
     }
     q.editor->setExtraSelections(marks);
     q.textOk = check.ok;
-    if (check.ok) q.previewer->Request(++q.job, text.toStdString(), q.Params());
+    if (check.ok) q.previewer->Request(++q.job, ComposeJob{text.toStdString(), q.Params()});
     const auto refresh = [&] {
       std::string why = check.ok ? std::string() : check.message;
       if (why.empty() && q.request.nameFault)
@@ -458,7 +391,7 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
     Parts& q = *p_;
     if (!q.textOk) return;
     q.sinceEdit.start();
-    q.previewer->Request(++q.job, q.Text(), q.Params());
+    q.previewer->Request(++q.job, ComposeJob{q.Text(), q.Params()});
   };
   connect(p.palette, &QComboBox::currentIndexChanged, this, repaint);
   connect(p.M, &QDoubleSpinBox::valueChanged, this, repaint);

@@ -19,10 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
+#include "platform/qt/previewer.h"
 #include "platform/qt/qt_support.h"
 
 namespace tess::platform::qt {
@@ -31,81 +29,12 @@ namespace {
 
 constexpr double kCmPerInch = 2.54;
 
-// Paints previews on a thread of its own, the newest request first: a new request cancels
-// the one in progress, and requests that came in between are never painted. A finished
-// preview goes to the dialog through its event queue; the dialog never waits for the thread
-// but when it closes, and then the painting is already cancelled.
-class Previewer {
- public:
-  using Paint =
-      std::function<bool(const PictureChoice&, int, int, const std::atomic<bool>&, Image&)>;
-  using Deliver = std::function<void(uint64_t job, const Image&)>;
-
-  Previewer(Paint paint, QObject* receiver, Deliver deliver)
-      : paint_(std::move(paint)), receiver_(receiver), deliver_(std::move(deliver)) {
-    if (paint_) worker_ = std::thread([this] { Loop(); });
-  }
-  ~Previewer() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-      cancelled_ = true;
-    }
-    wake_.notify_one();
-    if (worker_.joinable()) worker_.join();
-  }
-  Previewer(const Previewer&) = delete;
-  Previewer& operator=(const Previewer&) = delete;
-
-  void Request(uint64_t job, const PictureChoice& choice, QSize size) {
-    if (!paint_) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      next_ = Job{job, choice, size};
-      cancelled_ = true;
-    }
-    wake_.notify_one();
-  }
-
- private:
-  struct Job {
-    uint64_t id = 0;
-    PictureChoice choice;
-    QSize size;
-  };
-
-  void Loop() {
-    for (;;) {
-      Job job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || next_; });
-        if (stop_) return;
-        job = *next_;
-        next_.reset();
-        cancelled_ = false;
-      }
-      Image image;
-      if (!paint_(job.choice, job.size.width(), job.size.height(), cancelled_, image) ||
-          cancelled_) {
-        continue;
-      }
-      QMetaObject::invokeMethod(
-          receiver_, [this, id = job.id, image = std::move(image)] { deliver_(id, image); },
-          Qt::QueuedConnection);
-    }
-  }
-
-  Paint paint_;
-  QObject* receiver_;
-  Deliver deliver_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::optional<Job> next_;
-  bool stop_ = false;
-  std::atomic<bool> cancelled_{false};
-  std::thread worker_;
+// What a preview of the picture dialog paints: the choice at the preview's size.
+struct PictureJob {
+  PictureChoice choice;
+  QSize size;
 };
+using PicturePreviewer = Previewer<PictureJob>;
 
 QString Number(double v, int decimals) {
   return QLocale().toString(v, 'f', decimals);
@@ -139,7 +68,7 @@ struct PictureDialog::Parts {
   QLabel* summary = nullptr;
   QLabel* preview = nullptr;
   QPushButton* ok = nullptr;
-  std::unique_ptr<Previewer> previewer;
+  std::unique_ptr<PicturePreviewer> previewer;
 
   // The chosen size in pixels: the spin boxes show it in their unit.
   int pixelWidth = 0, pixelHeight = 0;
@@ -296,15 +225,18 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
   all->addLayout(columns, 1);
   all->addWidget(buttons);
 
+  PicturePreviewer::Paint paint;
+  if (request.preview) {
+    paint = [preview = request.preview](const PictureJob& j, const std::atomic<bool>& cancelled,
+                                        Image& out) {
+      return preview(j.choice, j.size.width(), j.size.height(), cancelled, out);
+    };
+  }
   p.previewer =
-      std::make_unique<Previewer>(request.preview, this, [this](uint64_t job, const Image& image) {
+      std::make_unique<PicturePreviewer>(paint, this, [this](uint64_t job, const Image& image) {
         Parts& q = *p_;
         if (job < q.shown) return;  // a newer one is already there
-        QImage shown(image.width, image.height, QImage::Format_RGB32);
-        for (int y = 0; y < image.height; ++y) {
-          std::copy_n(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width,
-                      reinterpret_cast<uint32_t*>(shown.scanLine(y)));
-        }
+        const QImage shown = ToQImage(image);
         q.preview->setPixmap(QPixmap::fromImage(shown));
         q.last = shown;
         q.shown = job;
@@ -347,7 +279,7 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
     q.summary->setText(text);
     q.summary->setStyleSheet(fits ? QString() : QStringLiteral("color: #b00000"));
     q.ok->setEnabled(fits);
-    if (fits) q.previewer->Request(++q.job, c, PreviewSize(c.width, c.height));
+    if (fits) q.previewer->Request(++q.job, PictureJob{c, PreviewSize(c.width, c.height)});
   };
   // An edit of a size by hand makes it a size of one's own.
   const auto edited = [this, changed] {

@@ -302,12 +302,7 @@ void QtServices::RunInBackground(BackgroundTask task) {
 
 void QtServices::CopyImageToClipboard(const Image& image) {
   if (image.width <= 0 || image.height <= 0) return;
-  QImage copy(image.width, image.height, QImage::Format_RGB32);
-  for (int y = 0; y < image.height; ++y) {
-    std::copy_n(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width,
-                reinterpret_cast<uint32_t*>(copy.scanLine(y)));
-  }
-  QGuiApplication::clipboard()->setImage(copy);
+  QGuiApplication::clipboard()->setImage(qt::ToQImage(image));
 }
 
 std::optional<ComposeResult> QtServices::ComposeDialog(const ComposeRequest& request) {

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QFont>
 #include <QString>
 #include <QStringList>
 #include <Qt>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "platform/controls.h"
+#include "platform/services.h"
 
 class QKeyEvent;
 
@@ -27,6 +30,17 @@ inline int ToPixels(double twips) {
 }
 inline double ToTwips(double pixels) {
   return pixels * kTwipsPerPixel;
+}
+
+// The platform's picture (0xFFRRGGBB, row after row) as a Qt image of its own.
+inline QImage ToQImage(const Image& image) {
+  if (image.width <= 0 || image.height <= 0) return {};
+  QImage out(image.width, image.height, QImage::Format_RGB32);
+  for (int y = 0; y < image.height; ++y) {
+    std::copy_n(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width,
+                reinterpret_cast<uint32_t*>(out.scanLine(y)));
+  }
+  return out;
 }
 
 inline QColor ToQColor(Colour c) {

@@ -2,14 +2,23 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 namespace tess {
 
 struct EditionTexts {
+  // Lines `first` to `first + count - 1` of a box give way to `with`.
+  struct Edit {
+    int first;
+    int count;
+    std::span<const std::string_view> with;
+  };
   struct Box {
     std::string_view title;
     std::span<const std::string_view> lines;
     int versionLine = -1;  // the line the version date is appended to, if any
+    // How an edition words the box otherwise, in the order of the lines they replace.
+    std::span<const Edit> edits = {};
   };
   // A hint whose text follows a state: `always`, then `down` or `up`.
   struct StateHint {
@@ -148,80 +157,44 @@ constexpr std::string_view kAuthors[] = {
 constexpr int kVersionLine = 11;
 
 // TESS0705 and Tessora: the older wording of the main hint and of the menus' boxes, counts
-// of one to four, and a shorter closing paragraph in the About box.
+// of one to four, and a shorter closing paragraph in the About box, as edits of the lines
+// above.
+using Edit = EditionTexts::Edit;
 
-constexpr std::string_view kMainOlder[] = {
-    "1. Задействуй в меню \"Включить подсказки\".",
-    "2. Используй мышь, чтобы понять, какая кнопка за что отвечает.",
-    "3. Дави на кнопки \"У*\" (Узоры) или \"П*\" (Палитры) и смотри...",
-    "4. Если надавить на нажатую клавишу, то произойдёт останов.",
+constexpr std::string_view kMainOlderFirst[] = {"1. Задействуй в меню \"Включить подсказки\"."};
+constexpr std::string_view kMainOlderEnd[] = {
     "5. Авторы считают, что в этой программе мало содержания,",
     "   зато формы чаруют разноцветием своей неожиданной неповторимости.",
     "",
     "     Неужели Красота - это дело Новизны, потрафляющей Предпочтению?",
 };
+constexpr Edit kMainOlder[] = {{0, 1, kMainOlderFirst}, {4, 2, kMainOlderEnd}};
 
-constexpr std::string_view kPatternsOlder[] = {
-    "    Просмотр Узоров, построенных Компьютером, прост.",
-    "- можно запустить Узоры по одному, попарно, по трое, по четверо;",
-    "- можно Узоры смотреть последовательно от первого до последнего (У1),",
-    "а можно запустить случайный вывор Узоров на экран;",
-    "- можно к каждому Узору назначить свою Палитру,",
-    "а можно Узоры и Палитрых случайным образом переставлять;",
-    "- можно менять названия Узоров и при желании записать",
-    "все сделанные Вами изменения в Базе Данных);",
-    "",
-    "   Единственно, что пока не может программа, ",
-    "- это дать Вам возможность самим сочинять Узоры.",
-    "     Но это скоро будет.",
-};
+constexpr std::string_view kPatternsOlder2[] = {
+    "- можно запустить Узоры по одному, попарно, по трое, по четверо;"};
+constexpr std::string_view kPatternsOlder4[] = {
+    "а можно запустить случайный вывор Узоров на экран;"};
+constexpr std::string_view kPatternsOlder12[] = {"     Но это скоро будет."};
+constexpr Edit kPatternsOlder[] = {
+    {1, 1, kPatternsOlder2}, {3, 1, kPatternsOlder4}, {11, 0, kPatternsOlder12}};
 
-constexpr std::string_view kPalettesOlder[] = {
-    "    Просмотр Палитр, имеющихся в Банке Данных Компьютером, также прост.",
-    "- на каждый Узор можно назначить по одному, по два, по трое и по четыре Палитры;",
-    "- можно Палитры вызывать в очередь последовательно (П1),",
-    "а можно включить случайный вызов Палитр на экран;",
-    "- можно менять Палитры (и их названия) и при желании",
-    "запомнить все изменения в Базе Данных;",
-    "- можно изменять цвета в Палитрах прямо с экрана",
-    "(подбирать лучшие цветовые сочетания).",
-};
+constexpr std::string_view kPalettesOlder2[] = {
+    "- на каждый Узор можно назначить по одному, по два, по трое и по четыре Палитры;"};
+constexpr Edit kPalettesOlder[] = {{1, 1, kPalettesOlder2}};
 
-constexpr std::string_view kOptionsOlder[] = {
-    "    Главные две опции в программе -",
-    "- работать с Базой Данных;",
-    "- сохранять наработанное в Базе Данных.",
-    "  Пользуйтеcь кнопками \"DEMO\" и с ней \"Записать\".",
-    "  Если вывести \"Визиры\" и кликнуть мышью в Узор,",
-    "то получите график горизонтального сечения Узора",
-    "по линии Y=Yмыши и увидите, как масштабы меняют Узор,",
-    "и как сдвигаются Цвета в вызванной Палитре вверх и вниз",
-};
+constexpr std::string_view kOptionsOlder4[] = {
+    "  Пользуйтеcь кнопками \"DEMO\" и с ней \"Записать\"."};
+constexpr Edit kOptionsOlder[] = {{3, 1, kOptionsOlder4}};
 
-constexpr std::string_view kServiceOlder[] = {
+constexpr std::string_view kServiceOlderFirst[] = {
     "    Сервис состоит в возможности",
     "- очистить Экран и остановить просмотр;",
     "- вывести на экран визиры для анализа функции Узора.",
-    "     После того, как на экране появятся визиры, Вы можете,",
-    "кликнув мышью на экране, увидеть горизонтальное сечение",
-    "функции Узора Z(X,Y=Yмыши)",
-    "  Пользуйтеcь кнопкой \"Экран\" и \"Визиры\"..",
 };
+constexpr Edit kServiceOlder[] = {{0, 3, kServiceOlderFirst}};
 
-constexpr std::string_view kAboutOlder[] = {
-    "   Программа ТЕССОРА (от латинского «tessera» — кубик мозаики)",
-    "напоминает детский калейдоскоп, благодаря которому мы в детстве",
-    "могли видеть фантастические цветные картины, сменяющие друг",
-    "друга при каждом повороте трубки калейдоскопа около глаза.",
-    "   Но программа ТЕССОРА лучше, поскольку позволяет управлять",
-    "экспериментами с различными структурами рисунков, примеряя",
-    "к ним разнообразные палитры красок.",
-    "   Вы можете задавать на выбор формулу рисунка, и компьютер",
-    "воссоздаст его на экране, расцветив в заданные Вами краски.",
-    "   И рисунки, и краски могут сменять друг друга как спонтанно,",
-    "так и под вашим контролем. В ТЕССОРЕ вы можете оперативно",
-    "изменять и наборы красок, и формулы рисунков, дополняя, уточняя",
-    "и удаляя элементы рисунков и краски палитр по своему усмотрению.",
+// Without the empty line 14, and a closing paragraph of its own.
+constexpr std::string_view kAboutOlderEnd[] = {
     "   Данная программа будет полезна не только как развлечение, не",
     "только как средство для развития фантазии, воображения, но",
     "способна помочь, скажем, художникам-дизайнерам (особенно на",
@@ -230,6 +203,7 @@ constexpr std::string_view kAboutOlder[] = {
     "готовой одежды, гардин, ковров, скатертей, клеёнок, изделий",
     "из кожи, керамики и т.п.",
 };
+constexpr Edit kAboutOlder[] = {{13, 8, kAboutOlderEnd}};
 
 constexpr std::array<EditionTexts::Box, 8> kBoxesTess0707 = {{
     {" Главная подсказка", kMain},
@@ -243,13 +217,13 @@ constexpr std::array<EditionTexts::Box, 8> kBoxesTess0707 = {{
 }};
 
 constexpr std::array<EditionTexts::Box, 8> kBoxesOlder = {{
-    {" Главная подсказка", kMainOlder},
+    {" Главная подсказка", kMain, -1, kMainOlder},
     {" Справка по Режиму Слайда", kMode},
-    {" Справка по Узорам", kPatternsOlder},
-    {" Справка по Палитрам", kPalettesOlder},
-    {" Справка по Опциям", kOptionsOlder},
-    {" Справка по Сервису", kServiceOlder},
-    {"  О программе: что это и для чего", kAboutOlder},
+    {" Справка по Узорам", kPatterns, -1, kPatternsOlder},
+    {" Справка по Палитрам", kPalettes, -1, kPalettesOlder},
+    {" Справка по Опциям", kOptions, -1, kOptionsOlder},
+    {" Справка по Сервису", kService, -1, kServiceOlder},
+    {"  О программе: что это и для чего", kAbout, -1, kAboutOlder},
     {"  Об авторах", kAuthors, kVersionLine},
 }};
 
@@ -326,10 +300,18 @@ const EditionTexts kTextsTessora = {
 
 HelpText Help(const EditionTexts& texts, HelpBox box, std::string_view versionDate) {
   const EditionTexts::Box& b = texts.boxes[static_cast<size_t>(box)];
+  // The box's lines with the edition's edits, taken from the last so that every edit
+  // counts its lines in the box as written.
+  std::vector<std::string_view> lines(b.lines.begin(), b.lines.end());
+  for (auto e = b.edits.rbegin(); e != b.edits.rend(); ++e) {
+    const auto at = lines.begin() + e->first;
+    lines.erase(at, at + e->count);
+    lines.insert(lines.begin() + e->first, e->with.begin(), e->with.end());
+  }
   HelpText help{std::string(b.title), {}};
-  for (size_t i = 0; i < b.lines.size(); ++i) {
+  for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) help.text += '\n';
-    help.text += b.lines[i];
+    help.text += lines[i];
     if (static_cast<int>(i) == b.versionLine) help.text += versionDate;
   }
   return help;

@@ -314,7 +314,8 @@ class Picture : public Control {
   const std::vector<uint32_t>& pixels() const { return pixels_; }
   uint32_t PixelAt(int px, int py) const { return pixels_[Index(px, py)]; }
   // The pixel rectangle changed since the last call (empty when x2 < x1); resets it.
-  // Changes are kept per column, whole columns from top to bottom: one store per pixel.
+  // Changes are kept per column, whole columns from top to bottom: a pixel marks its
+  // column, a column writer marks its column once.
   struct Dirty {
     int x1, y1, x2, y2;
   };

@@ -2,10 +2,9 @@
 // modes, and the height at which each slot stands on the strip and the graph.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -62,7 +61,7 @@ namespace detail {
 // The nearest whole number to a value below 16, halfway to even (the processor's default
 // rounding); a value below -2^63 gives some negative number.
 inline int64_t RoundBelow16(double v) {
-#if defined(__SSE2__)
+#if defined(__x86_64__)
   return _mm_cvtsd_si64(_mm_set_sd(v));
 #else
   return v > -0x1p63 ? static_cast<int64_t>(std::nearbyint(v)) : -1;

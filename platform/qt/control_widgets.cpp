@@ -655,10 +655,9 @@ const QImage& PictureWidget::Image() {
   // Wrapped anew only when the picture stored its pixels anew (a change of size).
   if (image_.constBits() != pixels || image_.width() != pic.pixelWidth() ||
       image_.height() != pic.pixelHeight()) {
-    image_ = pic.pixels().empty()
-                 ? QImage()
-                 : QImage(pixels, pic.pixelWidth(), pic.pixelHeight(), pic.pixelWidth() * 4,
-                          QImage::Format_RGB32);
+    image_ = pic.pixels().empty() ? QImage()
+                                  : QImage(pixels, pic.pixelWidth(), pic.pixelHeight(),
+                                           pic.pixelWidth() * 4, QImage::Format_RGB32);
   }
   return image_;
 }

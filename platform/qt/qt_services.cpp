@@ -165,7 +165,8 @@ void QtServices::Beep() {
 void QtServices::DoEvents() {
   // The clock is read on every 256th call only: painting calls this after every point,
   // and even the slowest formula paints 256 points in a fifth of a millisecond.
-  if (--untilClock_ != 0) [[likely]] return;
+  if (--untilClock_ != 0) [[likely]]
+    return;
   untilClock_ = kCallsPerClockRead;
   if (sinceEvents_.nsecsElapsed() < 1'000'000) return;
   sinceEvents_.start();

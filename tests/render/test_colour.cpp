@@ -72,10 +72,11 @@ TEST(PointColour, ValuesOfSixteenOrMorePaintSlotZeroAndSlot16IsBlack) {
 TEST(PointColour, IsTheColourOfThePointsSlotInEveryMode) {
   PaletteTable palettes;
   for (int k = 0; k < kPaletteSlots; ++k) palettes.Pal[7][k] = RGB(k, 1, 2);
-  std::vector<double> values = {-1e300, -3, -0.51, -0.5, -0.49, -0.0, 1e-300, 15.999999,
-                                16.000001, 1e9, 1e300, std::numeric_limits<double>::infinity(),
-                                -std::numeric_limits<double>::infinity(),
-                                std::numeric_limits<double>::quiet_NaN()};
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  std::vector<double> values = {-kInf, -1e300, -3, -0.51, -0.5, -0.49, -0.0, 1e-300, 15.999999};
+  for (const double v : {16.000001, 1e9, 1e300, kInf, std::numeric_limits<double>::quiet_NaN()}) {
+    values.push_back(v);
+  }
   for (int i = 0; i <= 17 * 8; ++i) values.push_back(i / 8.0);
   for (const int16_t mode : {0, 1, 2, 3, -1}) {
     for (const double v : values) {

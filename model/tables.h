@@ -24,6 +24,7 @@ struct PatternTable {
   std::array<float, kTableSlots> Mz{};
   std::array<int16_t, kTableSlots> Up{};
   int16_t InxFns = -1;  // index of the last pattern in use
+  bool operator==(const PatternTable&) const = default;
 };
 
 // A colour value: red in the lowest byte, green, blue, top byte 0.
@@ -37,6 +38,7 @@ struct PaletteTable {
   std::array<std::string, kTableSlots> StrNameSps{};  // UTF-8
   std::array<std::array<Colour, kPaletteSlots>, kTableSlots> Pal{};
   int16_t InxSpectrs = -1;  // index of the last palette in use
+  bool operator==(const PaletteTable&) const = default;
 };
 
 struct Settings {

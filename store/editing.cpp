@@ -11,22 +11,34 @@ using platform::MessageBoxRequest;
 
 namespace {
 
+constexpr const char* kSaveTitle = "  Запись внесённых изменений";
+
+// Warns that `what` could not be read at start-up and that writing over it loses what it
+// held; true on an explicit Yes.
+bool AgreesToReplace(platform::Services& sys, const std::string& what, const std::string& written) {
+  MessageBoxRequest box;
+  box.text = what +
+             " не удалось прочитать при запуске программы.\n"
+             "Если записать в него " +
+             written +
+             ",\n"
+             "его прежнее содержимое будет потеряно безвозвратно.\n"
+             "\n"
+             "Заменить этот файл?";
+  box.title = kSaveTitle;
+  box.icon = Icon::Exclamation;
+  box.buttons = Buttons::YesNo;
+  box.defaultButton = Answer::No;
+  return sys.MessageBox(box) == Answer::Yes;
+}
+
 // A file that was there at start-up but could not be used is replaced only on a second,
 // explicit Yes; the answer holds for the rest of the run.
 bool MayReplace(platform::Services& sys, SettingsFile& file) {
   if (file.origin != SettingsFile::Origin::DefaultOverUnusable) return true;
-  MessageBoxRequest box;
-  box.text = "Файл " + file.path +
-             " не удалось прочитать при запуске программы.\n"
-             "Если записать в него нынешнюю Базу Данных Узоров и Палитр,\n"
-             "его прежнее содержимое будет потеряно безвозвратно.\n"
-             "\n"
-             "Заменить этот файл?";
-  box.title = "  Запись внесённых изменений";
-  box.icon = Icon::Exclamation;
-  box.buttons = Buttons::YesNo;
-  box.defaultButton = Answer::No;
-  if (sys.MessageBox(box) != Answer::Yes) return false;
+  if (!AgreesToReplace(sys, "Файл " + file.path, "нынешнюю Базу Данных Узоров и Палитр")) {
+    return false;
+  }
   file.origin = SettingsFile::Origin::Read;
   return true;
 }
@@ -35,18 +47,10 @@ bool MayReplace(platform::Services& sys, SettingsFile& file) {
 // may hold formulas that were only out of reach, and the user decides.
 bool MayReplaceFormulas(platform::Services& sys, SettingsFile& file) {
   if (!file.formulas || !file.formulasUnreadable) return true;
-  MessageBoxRequest box;
-  box.text = "Файл формул " + FormulasPath(file.path) +
-             " не удалось прочитать при запуске программы.\n"
-             "Если записать в него нынешние формулы сочинённых узоров,\n"
-             "его прежнее содержимое будет потеряно безвозвратно.\n"
-             "\n"
-             "Заменить этот файл?";
-  box.title = "  Запись внесённых изменений";
-  box.icon = Icon::Exclamation;
-  box.buttons = Buttons::YesNo;
-  box.defaultButton = Answer::No;
-  if (sys.MessageBox(box) != Answer::Yes) return false;
+  if (!AgreesToReplace(sys, "Файл формул " + FormulasPath(file.path),
+                       "нынешние формулы сочинённых узоров")) {
+    return false;
+  }
   file.formulasUnreadable = false;
   return true;
 }
@@ -56,7 +60,7 @@ void ReportUnsaved(platform::Services& sys, const std::string& why) {
   box.text = "Изменения не записаны.\n" + why +
              "\n\nВсё сделанное Вами остаётся в памяти программы. Освободите место на диске "
              "или проверьте права доступа к файлу и запишите изменения снова.";
-  box.title = "  Запись внесённых изменений";
+  box.title = kSaveTitle;
   box.icon = Icon::Exclamation;
   sys.MessageBox(box);
 }
@@ -92,7 +96,19 @@ bool SaveDatabase(platform::Services& sys, SettingsFile& file, const Database& d
                            " записан, а формулы сочинённых узоров — нет. " + committed.error);
     return false;
   }
+  file.Remember(db);
   return true;
+}
+
+void SettingsFile::Remember(const Database& db) {
+  storedPatterns = db.patterns;
+  storedPalettes = db.palettes;
+  storedFormulas = formulas ? formulas->text : decltype(storedFormulas){};
+}
+
+bool SettingsFile::Unsaved(const Database& db) const {
+  return db.patterns != storedPatterns || db.palettes != storedPalettes ||
+         (formulas ? formulas->text : decltype(storedFormulas){}) != storedFormulas;
 }
 
 void SaveCommand(platform::Services& sys, SettingsFile& file, const Database& db,
@@ -109,7 +125,7 @@ void SaveCommand(platform::Services& sys, SettingsFile& file, const Database& db
 
 bool CloseRequest(platform::Services& sys, SettingsFile& file, const Database& db,
                   int16_t InxChanged) {
-  if (!InxChanged) return true;
+  if (!InxChanged && !file.Unsaved(db)) return true;
   MessageBoxRequest box;
   box.text =
       "Запомнить последнее состояние программы?\n"

@@ -2,6 +2,7 @@
 // asked when the window closes, and the choice of a data file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,6 +42,15 @@ struct SettingsFile {
   // The formulas file was there at start-up but could not be read: it is replaced only when
   // the user agrees, at the first save.
   bool formulasUnreadable = false;
+
+  // The tables and formulas as the files hold them: read at start-up, or written by the
+  // last save. Closing asks whenever the tables in memory differ from them, also after a
+  // pattern slide has cleared InxChanged, which would otherwise let an edit go unasked.
+  PatternTable storedPatterns;
+  PaletteTable storedPalettes;
+  std::array<std::string, kTableSlots> storedFormulas{};
+  void Remember(const Database& db);
+  bool Unsaved(const Database& db) const;
 };
 
 // Writes the whole state to the file, and the user formulas beside it. A failure is shown in

@@ -262,7 +262,6 @@ bool Composer::Apply(const platform::ComposeResult& result, int16_t edited) {
   // for an edited colour.
   w_.stage.InxChanged = kTrue;
   w_.stage.InxFnLast = slot;
-  edited_ = true;
 
   // Selected through the list, as a user's choice would be: the pattern becomes current and
   // brings its palette and scales along.

@@ -39,9 +39,6 @@ class Composer {
   // since only those run a formula of their own; -1 when the table is full.
   int16_t NextSlot() const;
 
-  // A pattern was composed or changed in this run. The close question is asked then,
-  // whatever a slide did to the edit flag: the formula exists nowhere else.
-  bool edited() const { return edited_; }
 
  private:
   const std::vector<std::pair<int, std::string>>& Templates();
@@ -57,7 +54,6 @@ class Composer {
   // Programs replaced by an edit: a formula that lets waiting events run may be in the
   // middle of its evaluation when its pattern is edited, so none is freed during the run.
   std::vector<std::shared_ptr<const notation::Program>> retired_;
-  bool edited_ = false;
 };
 
 }  // namespace tess

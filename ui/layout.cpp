@@ -1,12 +1,12 @@
 #include "ui/layout.h"
 
-#include "render/frame.h"
-
 #include <initializer_list>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include "render/frame.h"
 
 namespace tess {
 
@@ -382,7 +382,7 @@ void BuildMenus(platform::FrameWindow& w, WindowControls& c, const EditionLayout
              {"mnuWorkRecipe", "Открыть рецепт картинки…", "Ctrl+O", &c.mnuWorkRecipe},
              {"mnuWorkCopy", "Копировать картинку", "Ctrl+C", &c.mnuWorkCopy},
              {"mnuWorkSep1", ""},
-             {"mnuWorkPaletteExport", "Экспорт палитры…", "Ctrl+E", &c.mnuWorkPaletteExport},
+             {"mnuWorkPaletteExport", "Экспорт палитры…", "Ctrl+Shift+I", &c.mnuWorkPaletteExport},
              {"mnuWorkPaletteImport", "Импорт палитры…", "Ctrl+I", &c.mnuWorkPaletteImport},
              {"mnuWorkPaletteFromPicture", "Палитра из картинки…", "Ctrl+P",
               &c.mnuWorkPaletteFromPicture},

@@ -305,11 +305,12 @@ bool MainWindow::Start() {
   StrVersionDate = VersionDate(LocateProgram());
   ClampCurrentSelection(db);
   composer.LoadFormulas();
+  settingsFile.Remember(db);
 
   c.LblFns[1]->SetCaption(db.patterns.StrNameFn[InxFn()]);
   c.LblSps[1]->SetCaption(db.palettes.StrNameSps[InxSpectr()]);
   FillPatternList();
-  FillPaletteList();
+  FillPaletteList(InxSpectr());
   SetColor(s, InxSpectr());
   SetGraphik(s, 0);
   c.mnuOption[4]->SetChecked(db.settings.InxMsg != 0);
@@ -362,10 +363,10 @@ void MainWindow::FillPatternList() {
   ShowScales();
 }
 
-void MainWindow::FillPaletteList() {
+void MainWindow::FillPaletteList(int16_t select) {
   c.CboSpectr->Clear();
   for (int n = 0; n <= db.palettes.InxSpectrs; ++n) c.CboSpectr->AddItem(db.palettes.StrNameSps[n]);
-  c.CboSpectr->Select(InxSpectr());
+  c.CboSpectr->Select(select);
 }
 
 std::string MainWindow::ProgramFolder() const {
@@ -652,8 +653,7 @@ void MainWindow::SaveCommand() {
 
 bool MainWindow::CloseRequest() {
   if (stage.run.closing()) return true;
-  const int16_t edited = composer.edited() ? kTrue : stage.InxChanged;
-  if (!tess::CloseRequest(sys_, settingsFile, db, edited)) return false;
+  if (!tess::CloseRequest(sys_, settingsFile, db, stage.InxChanged)) return false;
   // Every run in progress returns after the point it is on; nothing starts any more.
   stage.run.Close();
   sys_.Quit();

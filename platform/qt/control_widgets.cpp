@@ -647,6 +647,9 @@ PictureWidget::PictureWidget(Picture& c, ControlWidget* container, FrameClock& c
                              QWidget* parent)
     : QWidget(parent), ControlWidget(c, *this, container, clock) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A click on a picture takes the caret out of a list's text field, so that the keys of
+  // the menus (Ctrl+C for the picture among them) reach the menus again.
+  setFocusPolicy(Qt::ClickFocus);
 }
 
 const QImage& PictureWidget::Image() {

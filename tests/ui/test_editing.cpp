@@ -117,6 +117,24 @@ TEST(Closing, TheCloseQuestionWithEveryAnswer) {
   }
 }
 
+// A pattern slide of another pattern clears the edit flag, as it always has; the close
+// question still protects the edit, since the tables differ from the file.
+TEST(Closing, AnEditBeforeASlideOfAnotherPatternIsStillAskedAbout) {
+  Window win;
+  win.c().CmdUp->onClick();
+  win.c().GP3DFns[1]->Click();
+  ASSERT_EQ(win.s().InxChanged, kFalse);
+  win.sys.answers = {Answer::Cancel};
+  EXPECT_FALSE(win->CloseRequest());
+  EXPECT_EQ(win.sys.boxes.size(), 1u);
+  // Once saved, nothing is left to ask about.
+  win.sys.answers = {Answer::Yes};
+  win->commands.Run(Command::SaveChanges);
+  win.sys.boxes.clear();
+  EXPECT_TRUE(win->CloseRequest());
+  EXPECT_TRUE(win.sys.boxes.empty());
+}
+
 TEST(Closing, AfterASaveTheCloseStillAsks) {
   Window win;
   win.c().CboSpectr->Select(0);

@@ -16,11 +16,10 @@ namespace tess::arith {
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double PI = 3.14159;
 
-using tess::kFloatLimit;
 using tess::RoundHalfEven;
 
 inline bool Store(float& v, double e) {
-  if (!(std::fabs(e) < kFloatLimit)) return false;  // also NaN
+  if (!FitsFloat(e)) return false;  // also NaN
   v = static_cast<float>(e);
   return true;
 }
@@ -34,7 +33,7 @@ inline bool StoreZ(double& z, double e) {
 // The value as a comparison sees it: reduced to 32-bit precision; beyond the float
 // range it compares as an infinity of its sign.
 inline float F32(double e) {
-  if (std::fabs(e) < kFloatLimit) return static_cast<float>(e);
+  if (FitsFloat(e)) return static_cast<float>(e);
   return e > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
 }
 

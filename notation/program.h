@@ -97,8 +97,6 @@ class Program {
   // The program as a formula of a pattern number (PatternFunction::SetUserFormula).
   FormulaRef Ref() const { return {&RunFormula, this}; }
 
-  const std::vector<Instr>& code() const { return code_; }
-
  private:
   static bool RunFormula(const void* program, FormulaState& s, double& z) {
     return static_cast<const Program*>(program)->Run(s, z);

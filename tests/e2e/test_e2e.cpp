@@ -6,60 +6,24 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
-#include "platform/qt/qt_services.h"
-#include "platform/qt/qt_window.h"
 #include "render/frame.h"
 #include "store/ini.h"
+#include "tests/e2e/program.h"
 #include "ui/main_window.h"
 
 namespace tess {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Program {
-  fs::path dir;
-  platform::QtServices services;
-  std::unique_ptr<MainWindow> logic;
-  std::unique_ptr<platform::QtWindow> window;
-
-  bool keep = false;  // the folder outlives this run of the program
-
-  explicit Program(bool fresh = true) {
-    dir = fs::temp_directory_path() / ("tess-e2e-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    if (fresh) {
-      fs::copy_file(fs::path(TESS_DEFAULT_DATA) / "TESS0707.ini", dir / "TESS0707.ini",
-                    fs::copy_options::overwrite_existing);
-    }
-    logic = std::make_unique<MainWindow>(kEditionTess0707, services, (dir / "TESS0707.ini").string());
-    EXPECT_TRUE(logic->Start());
-    window = std::make_unique<platform::QtWindow>(logic->frame());
-    window->resize(1280, 900);
-    window->show();
-    for (int k = 0; k < 20; ++k) QApplication::processEvents();
-  }
-  ~Program() {
-    window.reset();
-    logic.reset();
-    if (!keep) fs::remove_all(dir);
-  }
-  fs::path ini() const { return dir / "TESS0707.ini"; }
-  void Click(const platform::Control& c) {
-    QWidget* w = window->WidgetOf(c);
-    ASSERT_NE(w, nullptr) << c.name();
-    QTest::mouseClick(w, Qt::LeftButton);
-  }
-};
+using e2e::AnswerBox;
+using e2e::Program;
+using e2e::WhenDialogOpens;
 
 TEST(EndToEnd, OneCellFrameIsThePictureOfTheRenderer) {
   Program p;
@@ -87,15 +51,8 @@ TEST(EndToEnd, OneCellFrameIsThePictureOfTheRenderer) {
   r.threads = 4;
   std::vector<uint8_t> rgb;
   RenderFrame(r, rgb);
-  long differing = 0;
-  for (int y = 0; y < r.height; ++y) {
-    for (int x = 0; x < r.width; ++x) {
-      const uint8_t* px = &rgb[(static_cast<size_t>(y) * r.width + x) * 3];
-      const uint32_t shown = surf.PixelAt(x, y);
-      differing += platform::Picture::ToDisplay(RGB(px[0], px[1], px[2])) != shown;
-    }
-  }
-  EXPECT_EQ(differing, 0) << "of " << r.width << " x " << r.height;
+  EXPECT_EQ(e2e::PixelsUnlikeThePictureArea(rgb, r.width, r.height, surf), 0)
+      << "of " << r.width << " x " << r.height;
   // And the screen shows that picture, once the display clock has caught up.
   QTest::qWait(100);
   const QImage shown = p.window->WidgetOf(surf)->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -111,38 +68,6 @@ TEST(EndToEnd, OneCellFrameIsThePictureOfTheRenderer) {
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Answers the next modal dialog for which `ready` holds, as a user would, once it is up.
-void WhenDialogOpens(std::function<void(QWidget*)> act,
-                     std::function<bool(QWidget*)> ready = [](QWidget*) { return true; }) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, ready, poll] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible() && ready(modal)) {
-      act(modal);
-      return;
-    }
-    QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(10, *poll);
-}
-
-// Presses the `answer` button of the next message box that has one; keeps its text.
-void AnswerBox(QMessageBox::StandardButton answer, QString* text = nullptr,
-               QString* title = nullptr, std::function<void()> then = {}) {
-  WhenDialogOpens(
-      [=](QWidget* w) {
-        auto* box = static_cast<QMessageBox*>(w);
-        if (text) *text = box->text();
-        if (title) *title = box->windowTitle();
-        box->button(answer)->click();
-        if (then) then();
-      },
-      [=](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        return box && box->button(answer);
-      });
 }
 
 TEST(EndToEnd, AnEditedColourIsSavedAndThereAtTheNextStart) {
@@ -168,7 +93,7 @@ TEST(EndToEnd, AnEditedColourIsSavedAndThereAtTheNextStart) {
     EXPECT_EQ(question, QString::fromUtf8("Записать изменения в Базу Данных Узоров и Палитр?"));
     EXPECT_EQ(title, QString::fromUtf8("  Запись внесённых изменений "));
   }
-  Program again(false);
+  Program again("tess-e2e", false);
   EXPECT_EQ(again.logic->db.palettes.Pal[palette][4], chosen);
 }
 

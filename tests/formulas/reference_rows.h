@@ -3,6 +3,7 @@
 // the formulas they write differently; pattern number 150 stands for the default formula.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/formulas/reference.h"
@@ -113,6 +114,23 @@ inline const std::vector<ReferenceRow> kTess0707Rows = {
     {100, "6", "2"},
     {150, "0.06238", "0.03005"},
 };
+
+// The formulas TESS0705 takes unchanged from TESS0707; its table prints for them the values
+// of the TESS0707 table.
+inline const std::vector<int> kTess0705SharedFormulas = {
+    0,  1,  3,  4,  10, 11, 12, 14, 18, 19, 22, 24, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 44,
+    46, 48, 50, 53, 54, 56, 64, 68, 70, 72, 73, 77, 78, 79, 80, 81, 82, 86, 90, 91, 97, 98, 99};
+
+inline const std::vector<ReferenceRow> kTess0705SharedRows = [] {
+  std::vector<ReferenceRow> rows;
+  for (const ReferenceRow& r : kTess0707Rows) {
+    if (std::find(kTess0705SharedFormulas.begin(), kTess0705SharedFormulas.end(), r.n) !=
+        kTess0705SharedFormulas.end()) {
+      rows.push_back(r);
+    }
+  }
+  return rows;
+}();
 
 inline const std::vector<ReferenceRow> kTess0705OwnRows = {
     {2, "0.08199", "1.067"},

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -11,60 +10,6 @@
 #include "tests/formulas/reference_rows.h"
 
 namespace tess::testing {
-
-
-// The formulas TESS0705 shares with TESS0707 carry the reference values of the TESS0707
-// table.
-extern const std::vector<ReferenceRow> kTess0705SharedRows;
-const std::vector<ReferenceRow> kTess0705SharedRows = {
-    {0, "15.29", "4.28"},
-    {1, "3.358", "9.245"},
-    {3, "1", "3"},
-    {4, "0.349", "0.1455"},
-    {10, "0.4726", "14.38"},
-    {11, "0.009186", "1.505"},
-    {12, "0.01317", "0.04726"},
-    {14, "0.3264", "0.6336"},
-    {18, "1.335", "0.3508"},
-    {19, "0.1845", "0.1748"},
-    {22, "0.783", "0.7823"},
-    {24, "0.5863", "0.7576"},
-    {31, "1", "0"},
-    {32, "0.1292", "0.814"},
-    {33, "0.1262", "0.8905"},
-    {34, "13", "14"},
-    {35, "9.437", "14.08"},
-    {36, "9.088", "18.35"},
-    {37, "11.32", "13.73"},
-    {38, "1.134", "0.9419"},
-    {39, "9.088", "18.35"},
-    {40, "1.368", "0.7436"},
-    {41, "0.1232", "1.062"},
-    {44, "0.9524", "0.4512"},
-    {46, "0.1978", "0.5525"},
-    {48, "1", "0"},
-    {50, "2", "1"},
-    {53, "0", "2"},
-    {54, "0.06238", "0.03005"},
-    {56, "3.947", "6.136"},
-    {64, "1", "0"},
-    {68, "3.167", "2.894"},
-    {70, "2", "2"},
-    {72, "0", "0"},
-    {73, "0.0005883", "0.01895"},
-    {77, "0", "2"},
-    {78, "0.2901", "0.9119"},
-    {79, "1", "0"},
-    {80, "1.823", "0.9512"},
-    {81, "4", "4"},
-    {82, "3.232", "2.122"},
-    {86, "0.0273", "0.1481"},
-    {90, "0.1569", "0.4835"},
-    {91, "2.805", "0.5496"},
-    {97, "0.5399", "0.9771"},
-    {98, "0.3789", "0.08539"},
-    {99, "0.01465", "0.08631"},
-};
 
 namespace {
 
@@ -76,12 +21,8 @@ TEST(Tess0705Library, ReproducesEveryReferenceValue) {
 // A shared formula is the TESS0707 function itself, not a copy that could drift; every
 // other entry is a function of its own.
 TEST(Tess0705Library, SharesExactlyTheListedFormulasWithTess0707) {
-  const std::initializer_list<int> shared = {0,  1,  3,  4,  10, 11, 12, 14, 18, 19, 22, 24,
-                                             31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 44,
-                                             46, 48, 50, 53, 54, 56, 64, 68, 70, 72, 73, 77,
-                                             78, 79, 80, 81, 82, 86, 90, 91, 97, 98, 99};
   std::vector<bool> isShared(kFormulaCount, false);
-  for (int n : shared) isShared[n] = true;
+  for (int n : kTess0705SharedFormulas) isShared[n] = true;
   for (int n = 0; n < kFormulaCount; ++n) {
     ASSERT_NE(kLibraryTess0705.formula[n], nullptr) << "formula " << n;
     if (isShared[n]) {

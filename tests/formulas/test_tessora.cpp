@@ -10,9 +10,6 @@
 
 namespace tess::testing {
 
-// Defined with the TESS0705 tests: the rows of the formulas TESS0705 shares with TESS0707.
-extern const std::vector<ReferenceRow> kTess0705SharedRows;
-
 namespace {
 
 const std::vector<int> kTessoraOwn = {0, 5, 20, 29, 50, 59, 60};
@@ -23,7 +20,6 @@ bool IsTessoraOwn(int n) {
   }
   return false;
 }
-
 
 // Every other formula gives the values printed for it in the TESS0705 table or, where
 // TESS0705 shares it, in the TESS0707 table.

@@ -79,6 +79,12 @@ class MainWindow {
   // null for the default formula. A painting may keep it past an edit of the pattern.
   std::shared_ptr<const notation::Program> UserProgram(int16_t slot) const;
 
+  // The labels of the current pattern's scales and shift.
+  void ShowScales();
+  // Fills the palette list from the table and selects `select` in it, as a user's choice
+  // would: it becomes the current pattern's palette.
+  void FillPaletteList(int16_t select);
+
   Database db;
   WindowControls c;
   Stage stage;
@@ -103,9 +109,7 @@ class MainWindow {
   void WireHints();
   void NameToolbarButtons();
   bool TakeBuiltInDatabase(const FileResult& read);
-  void ShowScales();
   void FillPatternList();
-  void FillPaletteList();
   // Puts the text of a list's field in as the name of `slot`; false when it is refused.
   bool Rename(platform::List& list, std::string& slot);
   int16_t Count(int k) const { return static_cast<int16_t>(edition_.slideCounts[k - 1]); }

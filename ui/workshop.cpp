@@ -294,6 +294,23 @@ bool Workshop::Chosen(const platform::FileDialogResult& answer, const std::strin
   return !answer.fileName.empty();
 }
 
+std::string Workshop::ChooseToOpen(std::string& folder, const char* filter,
+                                   const std::string& title) {
+  platform::FileDialogRequest open;
+  open.initialFolder = folder;
+  open.filter = filter;
+  open.title = title;
+  const platform::FileDialogResult file = sys_.OpenFileDialog(open);
+  if (!Chosen(file, title)) return {};
+  folder = FolderOf(file.fileName);
+  return file.fileName;
+}
+
+void Workshop::TellNoRoom(const std::string& title) {
+  Tell(title, "В таблице палитр нет места для новой: в ней уже " + std::to_string(kTableSlots) +
+                  " палитр. Палитра не добавлена.");
+}
+
 bool Workshop::WithEnding(std::string& path, const std::vector<std::string>& endings,
                           const std::string& ending, const std::string& title) {
   for (const std::string& e : endings) {
@@ -437,19 +454,14 @@ void Workshop::SavePicture() {
 
 void Workshop::OpenRecipe() {
   const std::string title = kOpenRecipeTitle;
-  platform::FileDialogRequest open;
-  open.initialFolder = pictureFolder_;
-  open.filter = kPngFilter;
-  open.title = title;
-  const platform::FileDialogResult file = sys_.OpenFileDialog(open);
-  if (!Chosen(file, title)) return;
-  pictureFolder_ = FolderOf(file.fileName);
-  const RecipeResult read = ReadRecipeFromPng(file.fileName);
+  const std::string file = ChooseToOpen(pictureFolder_, kPngFilter, title);
+  if (file.empty()) return;
+  const RecipeResult read = ReadRecipeFromPng(file);
   if (!read.ok) {
     Tell(title, read.error + kNothingChanged);
     return;
   }
-  TakeRecipe(read.recipe, file.fileName);
+  TakeRecipe(read.recipe, file);
 }
 
 bool Workshop::TakeRecipe(const Recipe& r, const std::string& file) {
@@ -504,12 +516,10 @@ bool Workshop::TakeRecipe(const Recipe& r, const std::string& file) {
   t.M[n] = r.M;
   t.Mz[n] = r.Mz;
   t.Up[n] = r.Up;
-  w_.c.LblM->SetCaption(FormatFixed(t.M[n], 1));
-  w_.c.LblMz->SetCaption(FormatFixed(t.Mz[n], 1));
-  w_.c.LblUp->SetCaption(std::to_string(t.Up[n]));
+  w_.ShowScales();
   // The recipe's palette becomes the pattern's through the list, and the strip shows it.
   if (added) {
-    RefillPaletteList(static_cast<int16_t>(palette));
+    w_.FillPaletteList(static_cast<int16_t>(palette));
   } else {
     w_.c.CboSpectr->Select(palette);
   }
@@ -523,13 +533,6 @@ bool Workshop::TakeRecipe(const Recipe& r, const std::string& file) {
 
 int Workshop::PaletteRoom() const {
   return std::max(0, kTableSlots - 1 - std::max<int>(w_.db.palettes.InxSpectrs, -1));
-}
-
-void Workshop::RefillPaletteList(int16_t select) {
-  platform::List& list = *w_.c.CboSpectr;
-  list.Clear();
-  for (int p = 0; p <= w_.db.palettes.InxSpectrs; ++p) list.AddItem(w_.db.palettes.StrNameSps[p]);
-  list.Select(select);
 }
 
 int Workshop::AddPalettes(const std::vector<NamedPalette>& palettes,
@@ -552,7 +555,7 @@ int Workshop::AddPalettes(const std::vector<NamedPalette>& palettes,
   w_.stage.InxChanged = kTrue;
   // Selected through the list as a user's choice: it becomes the current pattern's palette
   // and the strip shows it.
-  RefillPaletteList(first);
+  w_.FillPaletteList(first);
   return added;
 }
 
@@ -596,19 +599,10 @@ void Workshop::ExportPalette() {
 
 void Workshop::ImportPalette() {
   const std::string title = kImportPaletteTitle;
-  const auto full = [&] {
-    Tell(title, "В таблице палитр нет места для новой: в ней уже " + std::to_string(kTableSlots) +
-                    " палитр. Палитра не добавлена.");
-  };
-  if (PaletteRoom() < 1) return full();
-  platform::FileDialogRequest open;
-  open.initialFolder = paletteFolder_;
-  open.filter = kPaletteImportFilter;
-  open.title = title;
-  const platform::FileDialogResult file = sys_.OpenFileDialog(open);
-  if (!Chosen(file, title)) return;
-  paletteFolder_ = FolderOf(file.fileName);
-  const PaletteFileResult read = ReadPaletteFile(file.fileName);
+  if (PaletteRoom() < 1) return TellNoRoom(title);
+  const std::string file = ChooseToOpen(paletteFolder_, kPaletteImportFilter, title);
+  if (file.empty()) return;
+  const PaletteFileResult read = ReadPaletteFile(file);
   if (!read.ok) {
     Tell(title, read.error + kNothingChanged);
     return;
@@ -616,12 +610,12 @@ void Workshop::ImportPalette() {
   size_t usable = 0;
   for (const NamedPalette& p : read.palettes) usable += p.colours.empty() ? 0 : 1;
   if (usable == 0) {
-    Tell(title, "В файле " + file.fileName + " нет ни одного цвета." + kNothingChanged);
+    Tell(title, "В файле " + file + " нет ни одного цвета." + kNothingChanged);
     return;
   }
-  const int added = AddPalettes(read.palettes, StemOf(file.fileName));
+  const int added = AddPalettes(read.palettes, StemOf(file));
   if (static_cast<size_t>(added) < usable) {
-    Tell(title, "В файле " + file.fileName + " палитр " + std::to_string(usable) +
+    Tell(title, "В файле " + file + " палитр " + std::to_string(usable) +
                     ", а в таблице палитр нашлось место только для " + std::to_string(added) +
                     ": добавлены первые из них.");
   }
@@ -629,34 +623,24 @@ void Workshop::ImportPalette() {
 
 void Workshop::PaletteFromPicture() {
   const std::string title = kPaletteFromPictureTitle;
-  const auto full = [this, title] {
-    Tell(title, "В таблице палитр нет места для новой: в ней уже " + std::to_string(kTableSlots) +
-                    " палитр. Палитра не добавлена.");
-  };
-  if (PaletteRoom() < 1) return full();
-  platform::FileDialogRequest open;
-  open.initialFolder = pictureFolder_;
-  open.filter = kPictureFilter;
-  open.title = title;
-  const platform::FileDialogResult file = sys_.OpenFileDialog(open);
-  if (!Chosen(file, title)) return;
-  pictureFolder_ = FolderOf(file.fileName);
+  if (PaletteRoom() < 1) return TellNoRoom(title);
+  const std::string path = ChooseToOpen(pictureFolder_, kPictureFilter, title);
+  if (path.empty()) return;
   auto colours = std::make_shared<PictureColours>();
   platform::BackgroundTask task;
   task.title = title;
-  task.text = "Цвета картинки " + file.fileName + " собираются в палитру…";
-  const std::string path = file.fileName;
+  task.text = "Цвета картинки " + path + " собираются в палитру…";
   task.work = [path, colours](const std::atomic<bool>&, const std::function<void(double)>&) {
     *colours = tess::PaletteFromPicture(path);
   };
-  task.done = [this, colours, title, full](bool cancelled) {
+  task.done = [this, colours, title](bool cancelled) {
     if (cancelled) return;
     if (!colours->ok) {
       Tell(title, colours->error);
       return;
     }
     // The table may have filled up meanwhile.
-    if (PaletteRoom() < 1) return full();
+    if (PaletteRoom() < 1) return TellNoRoom(title);
     NamedPalette p;
     p.name = colours->name;
     p.colours.assign(colours->colours.begin(), colours->colours.end());

@@ -69,11 +69,15 @@ class Workshop {
   void Tell(const std::string& title, const std::string& text);
   // A file dialog's failure is told; true when a file was chosen.
   bool Chosen(const platform::FileDialogResult& answer, const std::string& title);
+  // The open dialog, starting in `folder`: the chosen file, which `folder` then follows, or
+  // empty when none was chosen (a failure told).
+  std::string ChooseToOpen(std::string& folder, const char* filter, const std::string& title);
+  // The palette table is full.
+  void TellNoRoom(const std::string& title);
   // Gives `path` the ending when it has none of the given ones, asking before a file of
   // that new name is replaced; false when the user does not want it replaced.
   bool WithEnding(std::string& path, const std::vector<std::string>& endings,
                   const std::string& ending, const std::string& title);
-  void RefillPaletteList(int16_t select);
 
   MainWindow& w_;
   platform::Services& sys_;

@@ -12,18 +12,16 @@
 
 namespace tess {
 
-namespace {
-
-bool EndsWith(const std::string& s, const char* tail) {
-  const size_t n = std::strlen(tail);
-  if (s.size() < n) return false;
+bool EndsWithNoCase(const std::string& name, const char* ending) {
+  const size_t n = std::strlen(ending);
+  if (name.size() < n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != ending[i]) {
+      return false;
+    }
   }
   return true;
 }
-
-}  // namespace
 
 std::string WriteImage(const std::string& path, int width, int height,
                        const std::vector<uint8_t>& rgb) {
@@ -43,7 +41,7 @@ std::string WriteImage(const std::string& path, int width, int height,
   }
   if (!error) {
     FILE* f = file.file();
-    if (EndsWith(path, ".ppm")) {
+    if (EndsWithNoCase(path, ".ppm")) {
       errno = 0;
       if (std::fprintf(f, "P6\n%d %d\n255\n", width, height) < 0 ||
           std::fwrite(rgb.data(), 1, rgb.size(), f) != rgb.size()) {

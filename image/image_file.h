@@ -7,6 +7,10 @@
 
 namespace tess {
 
+// Whether a file name ends in `ending`, which is given in lower case, in any case of its own:
+// "A.PPM" names a PPM picture as well as "a.ppm" does.
+bool EndsWithNoCase(const std::string& name, const char* ending);
+
 // Writes rgb (3 bytes per pixel, rows top to bottom); the format follows the name's
 // ending (".ppm" for binary PPM, otherwise PNG). Returns an error text, empty on success.
 //

@@ -10,7 +10,6 @@
 // - Lines are counted in the file, so that a message leads to the place in an editor.
 #include "store/formulas_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 
 #include "notation/notation.h"
 #include "store/system_error.h"
+#include "store/whole_file.h"
 
 namespace tess {
 
@@ -253,45 +253,25 @@ FormulasRead ReadFormulasFile(const std::string& path, UserFormulas& out) {
                    "заменён, только если при записи изменений Вы на это согласитесь.";
     return read;
   };
-  // Non-blocking, so that a named pipe in the file's place cannot hold start-up up.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      read.missing = true;
-      return read;
-    }
-    return unreadable(SystemReason(errno));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return unreadable(SystemReason(error));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return unreadable(NotAFileReason(st.st_mode));
-  }
-  std::string bytes;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return unreadable(SystemReason(error));
-    }
-    if (n == 0) break;
-    if (bytes.size() + static_cast<size_t>(n) > kMaxFileBytes) {
-      ::close(fd);
+  const WholeFile file = ReadWholeFile(path, kMaxFileBytes);
+  switch (file.outcome) {
+    case WholeFile::Outcome::Read:
+      break;
+    case WholeFile::Outcome::NotOpened:
+      if (file.error == ENOENT) {
+        read.missing = true;
+        return read;
+      }
+      return unreadable(SystemReason(file.error));
+    case WholeFile::Outcome::Failed:
+      return unreadable(SystemReason(file.error));
+    case WholeFile::Outcome::NotAFile:
+      return unreadable(NotAFileReason(file.mode));
+    case WholeFile::Outcome::TooLarge:
       return unreadable("он больше " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
                         " МБ, а настоящий файл формул много меньше");
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
-  return ReadFormulasText(bytes, path, out);
+  return ReadFormulasText(file.bytes, path, out);
 }
 
 std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view settingsName) {

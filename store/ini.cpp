@@ -57,9 +57,7 @@
 //   that a file which holds longer names can still be saved.
 #include "store/ini.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -75,6 +73,7 @@
 #include "store/atomic_file.h"
 #include "store/cp1251.h"
 #include "store/system_error.h"
+#include "store/whole_file.h"
 
 namespace tess {
 namespace {
@@ -595,46 +594,24 @@ FileResult ReadINIFile(const std::string& path, Database& db) {
   const auto fail = [&](const std::string& what, FileFault fault, int error) {
     return FileResult{false, "Файл " + path + " " + what + ".", fault, error};
   };
-  // Non-blocking, so that a named pipe in the file's place cannot hold start-up up; for a
-  // regular file it changes nothing.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    const int error = errno;
-    return fail("не открывается: " + SystemReason(error),
-                error == ENOENT ? FileFault::Missing : FileFault::Unreadable, error);
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return fail("не читается: " + SystemReason(error), FileFault::Unreadable, error);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail("не читается: " + NotAFileReason(st.st_mode), FileFault::Unreadable,
-                S_ISDIR(st.st_mode) ? EISDIR : 0);
-  }
-  std::string bytes;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return fail("не читается: " + SystemReason(error), FileFault::Unreadable, error);
-    }
-    if (n == 0) break;
-    if (bytes.size() + static_cast<size_t>(n) > kMaxFileBytes) {
-      ::close(fd);
+  const WholeFile file = ReadWholeFile(path, kMaxFileBytes);
+  switch (file.outcome) {
+    case WholeFile::Outcome::Read:
+      break;
+    case WholeFile::Outcome::NotOpened:
+      return fail("не открывается: " + SystemReason(file.error),
+                  file.error == ENOENT ? FileFault::Missing : FileFault::Unreadable, file.error);
+    case WholeFile::Outcome::Failed:
+      return fail("не читается: " + SystemReason(file.error), FileFault::Unreadable, file.error);
+    case WholeFile::Outcome::NotAFile:
+      return fail("не читается: " + NotAFileReason(file.mode), FileFault::Unreadable,
+                  S_ISDIR(file.mode) ? EISDIR : 0);
+    case WholeFile::Outcome::TooLarge:
       return fail("слишком велик для файла настроек (больше " +
                       std::to_string(kMaxFileBytes / (1024 * 1024)) + " МБ)",
                   FileFault::Invalid, 0);
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
-  return ReadINIText(bytes, db, path);
+  return ReadINIText(file.bytes, db, path);
 }
 
 void ClampCurrentSelection(Database& db) {

@@ -3,11 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "image/export.h"
+#include "image/image_file.h"
 #include "image/recipe.h"
 #include "notation/notation.h"
 #include "render/frame.h"
@@ -98,15 +97,6 @@ struct Options {
   std::fprintf(stderr, "tessora-render: %s\n", message.c_str());
   if (status == 2) std::fprintf(stderr, "Try 'tessora-render --help'.\n");
   std::exit(status);
-}
-
-bool EndsWith(const std::string& s, const char* tail) {
-  const size_t n = std::strlen(tail);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-  }
-  return true;
 }
 
 // Whether two names lead to the same file: links, "./" and other paths of one file alike.
@@ -199,7 +189,7 @@ Options ParseCommandLine(int argc, char** argv) {
   }
   if (o.width == 0 && o.recipe.empty()) Fail(2, "--size is required");
   if (o.output.empty()) Fail(2, "--output is required");
-  if (!EndsWith(o.output, ".png") && !EndsWith(o.output, ".ppm")) {
+  if (!tess::EndsWithNoCase(o.output, ".png") && !tess::EndsWithNoCase(o.output, ".ppm")) {
     Fail(2, "--output wants a name ending in .png or .ppm, not '" + o.output + "'");
   }
   return o;
@@ -354,7 +344,8 @@ int main(int argc, char** argv) {
              : recipe.ok       ? r.repeat
                                : tess::Repeat::None;
   q.dpi = o.dpi > 0 ? o.dpi : recipe.ok ? recipe.dpi : 0;
-  q.format = EndsWith(o.output, ".ppm") ? tess::PictureFormat::Ppm : tess::PictureFormat::Png;
+  q.format =
+      tess::EndsWithNoCase(o.output, ".ppm") ? tess::PictureFormat::Ppm : tess::PictureFormat::Png;
   q.edition = edition->name;
   const long points = static_cast<long>(request.width) * request.height *
                      (q.repeat == tess::Repeat::Mirror ? 4 : 1);

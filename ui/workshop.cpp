@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "image/export.h"
+#include "image/image_file.h"
 #include "image/png_encoder.h"
 #include "notation/program.h"
 #include "palette/from_picture.h"
@@ -56,18 +57,6 @@ void Tell(platform::Services& sys, const std::string& title, const std::string& 
   box.title = title;
   box.icon = platform::Icon::Exclamation;
   sys.MessageBox(box);
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool EndsWith(std::string_view s, std::string_view ending) {
-  return s.size() >= ending.size() && Lower(s.substr(s.size() - ending.size())) == ending;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -314,7 +303,7 @@ void Workshop::TellNoRoom(const std::string& title) {
 bool Workshop::WithEnding(std::string& path, const std::vector<std::string>& endings,
                           const std::string& ending, const std::string& title) {
   for (const std::string& e : endings) {
-    if (EndsWith(path, e)) return true;
+    if (EndsWithNoCase(path, e.c_str())) return true;
   }
   path += ending;
   // The dialog asked about the name as typed; this is another file.
@@ -579,7 +568,7 @@ void Workshop::ExportPalette() {
   std::string path = file.fileName;
   if (!WithEnding(path, {".gpl", ".ase"}, aseChosen ? ".ase" : ".gpl", title)) return;
   paletteFolder_ = FolderOf(path);
-  const PaletteFormat format = EndsWith(path, ".ase") ? PaletteFormat::Ase : PaletteFormat::Gpl;
+  const PaletteFormat format = EndsWithNoCase(path, ".ase") ? PaletteFormat::Ase : PaletteFormat::Gpl;
   std::vector<NamedPalette> palettes;
   if (all) {
     for (int16_t p = 0; p <= t.InxSpectrs && p < kTableSlots; ++p)

@@ -3,7 +3,6 @@
 // file in place whole or leaves the old one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -17,20 +16,10 @@
 namespace tess {
 namespace {
 
+using storetest::FilesIn;
 using storetest::ReadBytes;
+using storetest::TempDir;
 using storetest::WriteBytes;
-
-// A scratch folder, removed with what it holds.
-struct Folder {
-  std::string path;
-  Folder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tess-formulas-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
 
 // The same bytes with the line ends of an editor on another system.
 std::string WithCrLf(const std::string& text) {
@@ -120,7 +109,7 @@ TEST(FormulasFile, ABadEntryCostsOnlyItselfAndIsNamedWithItsLineAndColumn) {
 }
 
 TEST(FormulasFile, AMissingFileIsNoFormulasAndAnUnreadableOneIsSaidSo) {
-  Folder dir;
+  TempDir dir;
   UserFormulas read;
   const FormulasRead missing = ReadFormulasFile(dir / "none.formulas", read);
   EXPECT_TRUE(missing.missing);
@@ -135,7 +124,7 @@ TEST(FormulasFile, AMissingFileIsNoFormulasAndAnUnreadableOneIsSaidSo) {
 }
 
 TEST(FormulasFile, ASaveWritesOnlyWhatIsNeededAndOnlyOnCommit) {
-  Folder dir;
+  TempDir dir;
   const std::string path = dir / "db.formulas";
   UserFormulas none;
   // No formulas and no file: nothing is written.
@@ -166,9 +155,7 @@ TEST(FormulasFile, ASaveWritesOnlyWhatIsNeededAndOnlyOnCommit) {
   EXPECT_EQ(ReadFormulasFile(path, read).message, "");
   EXPECT_TRUE(read.Empty());
   // Only the temporary files' leftovers would show here.
-  size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
 
   std::filesystem::remove(path);
   std::filesystem::create_directory(path);
@@ -182,7 +169,7 @@ TEST(FormulasFile, ASaveWritesOnlyWhatIsNeededAndOnlyOnCommit) {
 // a leftover temporary file is removed, one in use refuses the save, and a file with other
 // names is not replaced.
 TEST(FormulasFile, ASaveKeepsTheSettingsFilesRules) {
-  Folder dir;
+  TempDir dir;
   const std::string path = dir / "db.formulas";
   const std::string refused = "Файл формул " + path + " не записан: ";
   UserFormulas some;

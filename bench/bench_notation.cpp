@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_points.h"
 #include "formulas/pattern.h"
 #include "notation/notation.h"
 
@@ -18,41 +19,18 @@ namespace {
 
 constexpr int16_t kSlot = tess::kFirstUserPattern;
 
-struct Points {
-  std::vector<float> XX, YY;
-  Points() {
-    for (int i = 0; i < 64; ++i) {
-      for (int j = 0; j < 40; ++j) {
-        XX.push_back((i - 32) / 64.0f);
-        YY.push_back((j - 20) / 64.0f);
-      }
-    }
-  }
-};
-
 std::vector<std::shared_ptr<const tess::notation::Program>>& Programs() {
   static std::vector<std::shared_ptr<const tess::notation::Program>> programs;
   return programs;
 }
 
 void BM_Z(benchmark::State& state, int n, bool written) {
-  static const Points points;
   tess::PatternTable table;
   const int slot = written ? kSlot : n;
-  table.M[slot] = 3;
-  table.Mz[slot] = 4;
-  table.Up[slot] = 0;
+  tess::bench::SetOrdinaryScales(table, slot);
   tess::PatternFunction pf(tess::kLibraryTess0707, table);
-  pf.Aspect = 0.625f;
   if (written) pf.SetUserFormula(kSlot, Programs()[n]->Ref());
-  const auto n16 = static_cast<int16_t>(slot);
-  size_t k = 0;
-  for (auto _ : state) {
-    double z = 0;
-    benchmark::DoNotOptimize(pf.Z(points.XX[k], points.YY[k], n16, z));
-    benchmark::DoNotOptimize(z);
-    if (++k == points.XX.size()) k = 0;
-  }
+  tess::bench::TimePoints(state, pf, static_cast<int16_t>(slot));
 }
 
 // Prints as the console does and keeps every time for the table at the end.

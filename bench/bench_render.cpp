@@ -14,26 +14,37 @@
 
 namespace {
 
-void BM_Frame(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const int threads = static_cast<int>(state.range(1));
+// The tables and the request of a 1920 x 1080 frame of pattern n, as both benchmarks paint it.
+struct Scene {
   tess::PatternTable patterns;
   tess::PaletteTable palettes;
-  patterns.M[n] = 3;
-  patterns.Mz[n] = 4;
-  patterns.Up[n] = 2;
-  for (int k = 0; k < tess::kStoredColours; ++k) palettes.Pal[0][k] = tess::RGB(16 * k, 8 * k, 255 - 16 * k);
-  tess::FrameRequest r;
-  r.library = &tess::kLibraryTess0707;
-  r.patterns = &patterns;
-  r.palettes = &palettes;
-  r.InxFn = static_cast<int16_t>(n);
-  r.width = 1920;
-  r.height = 1080;
-  r.threads = threads;
+  tess::FrameRequest frame;
+
+  Scene(int n, int threads) {
+    patterns.M[n] = 3;
+    patterns.Mz[n] = 4;
+    patterns.Up[n] = 2;
+    for (int k = 0; k < tess::kStoredColours; ++k) {
+      palettes.Pal[0][k] = tess::RGB(16 * k, 8 * k, 255 - 16 * k);
+    }
+    frame.library = &tess::kLibraryTess0707;
+    frame.patterns = &patterns;
+    frame.palettes = &palettes;
+    frame.InxFn = static_cast<int16_t>(n);
+    frame.width = 1920;
+    frame.height = 1080;
+    frame.threads = threads;
+  }
+  // The request points into the scene's own tables.
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+};
+
+void BM_Frame(benchmark::State& state) {
+  const Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<uint8_t> rgb;
   for (auto _ : state) {
-    tess::RenderFrame(r, rgb);
+    tess::RenderFrame(scene.frame, rgb);
     benchmark::DoNotOptimize(rgb.data());
   }
   state.counters["points/s"] =
@@ -53,23 +64,9 @@ BENCHMARK(BM_Frame)->Apply(Args)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 // Pattern 36 painted into an indexed PNG with its recipe, as tessora-render writes it.
 void BM_ExportPng(benchmark::State& state) {
-  const int threads = static_cast<int>(state.range(0));
-  tess::PatternTable patterns;
-  tess::PaletteTable palettes;
-  patterns.M[36] = 3;
-  patterns.Mz[36] = 4;
-  patterns.Up[36] = 2;
-  for (int k = 0; k < tess::kStoredColours; ++k) {
-    palettes.Pal[0][k] = tess::RGB(16 * k, 8 * k, 255 - 16 * k);
-  }
+  const Scene scene(36, static_cast<int>(state.range(0)));
   tess::ExportRequest q;
-  q.frame.library = &tess::kLibraryTess0707;
-  q.frame.patterns = &patterns;
-  q.frame.palettes = &palettes;
-  q.frame.InxFn = 36;
-  q.frame.width = 1920;
-  q.frame.height = 1080;
-  q.frame.threads = threads;
+  q.frame = scene.frame;
   q.edition = "TESS0707";
   const std::string path = "/tmp/bench_export_" + std::to_string(::getpid()) + ".png";
   for (auto _ : state) {

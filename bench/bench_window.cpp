@@ -95,14 +95,14 @@ void BM_FrameThroughThePictureArea(benchmark::State& state) {
     bare += ThreadSeconds() - t0;
 
     // The column sweep into the picture area, with a yield after every point.
-    s.run.ii = static_cast<int16_t>(-s.g.XmaxS);
+    s.run.Rewind(s.g);
     s.XScale = XScale;
     s.YScale = YScale;
-    s.run.InxStop = tess::kFalse;
+    s.run.Begin();
     t0 = ThreadSeconds();
     tess::ColumnSweep(s, s.g.XmaxS);
     painted += ThreadSeconds() - t0;
-    s.run.InxStop = tess::kTrue;
+    s.run.Stop();
   }
   state.counters["bare Mpoints/s"] = points * state.iterations() / bare / 1e6;
   state.counters["painted Mpoints/s"] = points * state.iterations() / painted / 1e6;

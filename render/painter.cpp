@@ -26,11 +26,6 @@ void CheckProgressLine(Stage& s) {
 bool ColumnSweep(Stage& s, double E) {
   platform::Picture& surf = *s.PicSurf;
   PaintRun& run = s.run;
-  platform::Services& sys = s.sys;
-  // The tables stay where they are for the window's life; what is in them may change in
-  // any event, so every point reads the pattern, the palette and the mode afresh.
-  const Settings& settings = s.db.settings;
-  const PaletteTable& palettes = s.db.palettes;
   while (run.ii <= E) {
     ComputeArgument(run.ii, s.XScale, s.XX);
     // The picture may change size in the events processed after any point: it keeps the
@@ -39,28 +34,22 @@ bool ColumnSweep(Stage& s, double E) {
     platform::Picture::ColumnWriter column(surf, run.ii + s.g.XmaxS);
     for (int jj = -s.g.YmaxS; jj <= s.g.YmaxS; jj += kTwipsPerPixel) {
       ComputeArgument(jj, s.YScale, s.YY);
+      // Any event may change the pattern, the palette or the mode, and events run inside
+      // some formulas may set ZZ too (a failed point keeps theirs): every point reads them
+      // afresh.
       double z;
-      // Events run inside some formulas may set ZZ too; a failed point keeps theirs.
-      if (s.pf.Z(s.XX, s.YY, settings.InxFn, z)) {
-        s.ZZ = z;
-      } else {
-        z = s.ZZ;
-      }
-      const int16_t p = settings.InxSpectr;
-      Colour colour;
+      if (s.pf.Z(s.XX, s.YY, s.InxFn(), z)) s.ZZ = z;
+      const int16_t p = s.InxSpectr();
       // A palette beyond the table cannot be read: the point keeps the last colour.
-      if (static_cast<uint16_t>(p) < kTableSlots) [[likely]] {
-        colour = PointColour(palettes, p, z, s.InxRange);
-        s.colour = colour;
-      } else {
-        colour = s.colour;
+      if (p >= 0 && p < kTableSlots) [[likely]] {
+        s.colour = PointColour(s.db.palettes, p, s.ZZ, s.InxRange);
       }
-      column.Set(jj + s.g.YmaxS, colour);
+      column.Set(jj + s.g.YmaxS, s.colour);
       if (run.stopRequested()) [[unlikely]] {
         run.Idle(&surf);
         return false;
       }
-      sys.DoEvents();
+      s.sys.DoEvents();
       // A stop requested by an event just processed (a released button, the clear
       // command) ends the sweep before it paints over what that event left.
       if (run.stopRequested()) [[unlikely]] {

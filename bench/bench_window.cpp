@@ -11,7 +11,7 @@
 
 #include "platform/qt/qt_services.h"
 #include "platform/qt/qt_window.h"
-#include "render/painter.h"
+#include "ui/stage/painter.h"
 #include "store/ini.h"
 #include "ui/main_window.h"
 

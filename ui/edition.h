@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "formulas/pattern.h"
-#include "render/stage.h"
+#include "ui/stage/switches.h"
 #include "store/editing.h"
 #include "ui/window_switches.h"
 

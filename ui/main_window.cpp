@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "data/defaults.h"
-#include "render/graph.h"
-#include "render/painter.h"
-#include "render/slides.h"
-#include "render/strip.h"
+#include "ui/stage/graph.h"
+#include "ui/stage/painter.h"
+#include "ui/stage/slides.h"
+#include "ui/stage/strip.h"
 #include "store/ini.h"
 #include "store/location.h"
 #include "ui/error_report.h"

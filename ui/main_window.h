@@ -9,7 +9,7 @@
 #include "model/tables.h"
 #include "platform/controls.h"
 #include "platform/services.h"
-#include "render/stage.h"
+#include "ui/stage/stage.h"
 #include "store/editing.h"
 #include "store/formulas_file.h"
 #include "ui/commands.h"

@@ -15,9 +15,9 @@
 #include "notation/program.h"
 #include "palette/from_picture.h"
 #include "render/frame.h"
-#include "render/graph.h"
+#include "ui/stage/graph.h"
 #include "render/oklab.h"
-#include "render/strip.h"
+#include "ui/stage/strip.h"
 #include "ui/main_window.h"
 
 namespace tess {

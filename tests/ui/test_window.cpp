@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "render/colour.h"
-#include "render/graph.h"
-#include "render/strip.h"
+#include "ui/stage/graph.h"
+#include "ui/stage/strip.h"
 #include "store/ini.h"
 #include "tests/support/fake_services.h"
 #include "tests/ui/window_fixture.h"

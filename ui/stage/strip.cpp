@@ -1,4 +1,4 @@
-#include "render/strip.h"
+#include "ui/stage/strip.h"
 
 #include <memory>
 #include <string>

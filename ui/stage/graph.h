@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "render/stage.h"
+#include "ui/stage/stage.h"
 
 namespace tess {
 

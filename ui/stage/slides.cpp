@@ -1,10 +1,10 @@
-#include "render/slides.h"
+#include "ui/stage/slides.h"
 
 #include <cmath>
 #include <string>
 
-#include "render/graph.h"
-#include "render/painter.h"
+#include "ui/stage/graph.h"
+#include "ui/stage/painter.h"
 
 namespace tess {
 

@@ -1,7 +1,7 @@
 // The palette strip beside the graph, the graph's level lines, and the range mode.
 #pragma once
 
-#include "render/stage.h"
+#include "ui/stage/stage.h"
 
 namespace tess {
 

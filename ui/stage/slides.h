@@ -2,7 +2,7 @@
 // pattern in n palettes; in order or at random, frame after frame or one at a time.
 #pragma once
 
-#include "render/stage.h"
+#include "ui/stage/stage.h"
 
 namespace tess {
 

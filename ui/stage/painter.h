@@ -1,7 +1,7 @@
 // The picture area's geometry and the column sweep that paints one cell.
 #pragma once
 
-#include "render/stage.h"
+#include "ui/stage/stage.h"
 
 namespace tess {
 

@@ -1,4 +1,4 @@
-#include "render/painter.h"
+#include "ui/stage/painter.h"
 
 #include "render/colour.h"
 

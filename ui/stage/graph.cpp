@@ -1,4 +1,4 @@
-#include "render/graph.h"
+#include "ui/stage/graph.h"
 
 #include <cmath>
 #include <cstdio>

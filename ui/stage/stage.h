@@ -11,19 +11,10 @@
 #include "platform/controls.h"
 #include "platform/services.h"
 #include "render/geometry.h"
-#include "render/paint_run.h"
+#include "ui/stage/paint_run.h"
+#include "ui/stage/switches.h"
 
 namespace tess {
-
-// Where the editions differ in this part of the program.
-struct RenderSwitches {
-  bool shortLogLines = false;       // SetSlideFns logs "Uzor = ... Pal = ..." lines too
-  bool paletteStepBack = true;      // SetSlideSps starts one palette back after an edit
-  bool graphHalfOrdinate = true;    // the graph samples at y / 2 (else at y, drawn + 0.5)
-  bool colourMessageOnClick = true; // a click outside database work reports the colour
-  bool clickLabelTimes180 = true;   // LblFnGraph shows y * 180 (else y)
-  bool clickShowsYmaxSMinusY = false;  // LblYY gets "YmaxS - Y = ..."
-};
 
 struct Stage {
   Stage(Database& database, const FormulaLibrary& library, platform::Services& services,

@@ -124,6 +124,8 @@ struct PicturePreset {
 };
 struct PictureDialogRequest {
   std::string title;
+  // Which pattern and palette "the current pattern" paints, said in the dialog.
+  std::string current;
   int shownWidth = 0, shownHeight = 0;  // the picture area's pixels
   std::vector<PicturePreset> presets;
   int maxSide = 0;  // the largest width or height of a painted picture

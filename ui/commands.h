@@ -54,6 +54,7 @@ enum class Command {
   ImportPalette,       // mnuWorkPaletteImport
   PaletteFromPicture,  // mnuWorkPaletteFromPicture
   ComposePattern,      // mnuWorkCompose
+  WorkshopHelp,        // mnuWorkHlp
   kCount
 };
 

@@ -213,6 +213,7 @@ void MainWindow::DefineCommands() {
   t.Define(C::ImportPalette, [this] { workshop.ImportPalette(); });
   t.Define(C::PaletteFromPicture, [this] { workshop.PaletteFromPicture(); });
   t.Define(C::ComposePattern, [this] { composer.Run(); });
+  t.Define(C::WorkshopHelp, [this] { ShowHelp(HelpBox::Workshop); });
 }
 
 void MainWindow::WireHints() {

@@ -33,7 +33,7 @@ struct EditionTexts {
     std::string_view after;
   };
 
-  std::array<Box, 8> boxes;  // in the order of HelpBox
+  std::array<Box, 9> boxes;  // in the order of HelpBox
   // Toolbar and panels; an empty text: the control shows no hint.
   std::string_view file;
   StateHint nonStop;
@@ -109,6 +109,21 @@ constexpr std::string_view kService[] = {
     "кликнув мышью на экране, увидеть горизонтальное сечение",
     "функции Узора Z(X,Y=Yмыши)",
     "  Пользуйтеcь кнопкой \"Экран\" и \"Визиры\"..",
+};
+
+// The same in every edition: the workshop's commands are the program's own.
+constexpr std::string_view kWorkshop[] = {
+    "    Мастерская содержит функции",
+    "- сохранить картинку: как на экране, текущий узор в любом размере",
+    "  или раппорт для ткани, с рецептом, по которому её можно повторить;",
+    "- открыть рецепт картинки: узор, его масштабы, сдвиг и палитра",
+    "  становятся текущими, как были при сохранении;",
+    "- копировать картинку экрана в буфер обмена;",
+    "- экспорт палитры или всех палитр для графических редакторов",
+    "  (GIMP, Adobe) и импорт палитр из их файлов;",
+    "- взять палитру из 16 цветов с картинки или фотографии;",
+    "- сочинить узор: своя формула, её имя, палитра и масштабы,",
+    "  с образцом, который рисуется при каждой правке.",
 };
 
 // Named after the tessera, the small cube of stone or glass that a mosaic is laid from.
@@ -205,7 +220,7 @@ constexpr std::string_view kAboutOlderEnd[] = {
 };
 constexpr Edit kAboutOlder[] = {{13, 8, kAboutOlderEnd}};
 
-constexpr std::array<EditionTexts::Box, 8> kBoxesTess0707 = {{
+constexpr std::array<EditionTexts::Box, 9> kBoxesTess0707 = {{
     {" Главная подсказка", kMain},
     {" Справка по Режиму Слайда", kMode},
     {" Справка по Узорам", kPatterns},
@@ -214,9 +229,10 @@ constexpr std::array<EditionTexts::Box, 8> kBoxesTess0707 = {{
     {" Справка по Сервису", kService},
     {"  О программе: что это и для чего", kAbout},
     {"  Об авторах", kAuthors, kVersionLine},
+    {" Справка по Мастерской", kWorkshop},
 }};
 
-constexpr std::array<EditionTexts::Box, 8> kBoxesOlder = {{
+constexpr std::array<EditionTexts::Box, 9> kBoxesOlder = {{
     {" Главная подсказка", kMain, -1, kMainOlder},
     {" Справка по Режиму Слайда", kMode},
     {" Справка по Узорам", kPatterns, -1, kPatternsOlder},
@@ -225,10 +241,11 @@ constexpr std::array<EditionTexts::Box, 8> kBoxesOlder = {{
     {" Справка по Сервису", kService, -1, kServiceOlder},
     {"  О программе: что это и для чего", kAbout, -1, kAboutOlder},
     {"  Об авторах", kAuthors, kVersionLine},
+    {" Справка по Мастерской", kWorkshop},
 }};
 
 // TESS0707 and TESS0705 frame their hints in blanks and differ only in the count words.
-constexpr EditionTexts WithFramedHints(std::array<EditionTexts::Box, 8> boxes,
+constexpr EditionTexts WithFramedHints(std::array<EditionTexts::Box, 9> boxes,
                                        std::array<std::string_view, 4> patternCounts,
                                        std::array<std::string_view, 4> paletteCounts) {
   return {

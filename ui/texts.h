@@ -8,9 +8,9 @@
 
 namespace tess {
 
-// The help boxes of the menus: the main hint, one box for each of four menus, and the two
-// boxes about the program.
-enum class HelpBox { Main, Mode, Patterns, Palettes, Options, Service, About, Authors };
+// The help boxes of the menus: the main hint, one box for each of four menus, the two
+// boxes about the program, and the box of the workshop's menu.
+enum class HelpBox { Main, Mode, Patterns, Palettes, Options, Service, About, Authors, Workshop };
 
 struct HelpText {
   std::string title;

@@ -101,8 +101,12 @@ std::shared_ptr<const Scene> TakeScene(const MainWindow& w) {
   s->library = w.edition().library;
   s->patterns = w.db.patterns;
   s->palettes = w.db.palettes;
-  s->InxFn = w.db.settings.InxFn;
-  s->InxSpectr = w.db.settings.InxSpectr;
+  // The pattern and palette the user sees as current are the lists' selections: after a
+  // frame of several cells the slides have already stepped InxFn to the next cell's pattern.
+  const int shownPattern = w.c.CboFunction ? w.c.CboFunction->selected() : -1;
+  const int shownPalette = w.c.CboSpectr ? w.c.CboSpectr->selected() : -1;
+  s->InxFn = shownPattern >= 0 ? static_cast<int16_t>(shownPattern) : w.db.settings.InxFn;
+  s->InxSpectr = shownPalette >= 0 ? static_cast<int16_t>(shownPalette) : w.db.settings.InxSpectr;
   s->InxRange = w.stage.InxRange;
   s->T2 = w.stage.pf.state.w.T2;
   s->program = w.UserProgram(s->InxFn);
@@ -353,6 +357,11 @@ platform::PictureDialogRequest Workshop::PictureRequest() {
     r.initial.height = r.shownHeight;
   }
   auto scene = TakeScene(w_);
+  if (scene->valid) {
+    r.current = "Текущий узор: «" + scene->patterns.StrNameFn[scene->InxFn] + "» (номер " +
+                std::to_string(scene->InxFn) + "), палитра «" +
+                scene->palettes.StrNameSps[scene->InxSpectr] + "».";
+  }
   auto shown = std::make_shared<const platform::Image>(ShownPicture());
   r.preview = [scene, shown](const platform::PictureChoice& choice, int width, int height,
                              const std::atomic<bool>& cancelled, platform::Image& out) {
@@ -514,6 +523,14 @@ bool Workshop::TakeRecipe(const Recipe& r, const std::string& file) {
   }
   RangeCommand(w_.stage, r.range);
   if (changed) w_.stage.InxChanged = kTrue;
+  // The painting starts from the recipe's T2, as the picture's did: formula 43 and composed
+  // formulas that read T2 without setting it give the same pattern back.
+  w_.stage.pf.state.w.T2 = r.T2;
+  // The header names the pattern and palette now current, as the order commands do.
+  if (w_.c.LblFns[w_.stage.NumFns]) w_.c.LblFns[w_.stage.NumFns]->SetCaption(t.StrNameFn[n]);
+  if (w_.c.LblSps[w_.stage.NumSps]) {
+    w_.c.LblSps[w_.stage.NumSps]->SetCaption(db.palettes.StrNameSps[palette]);
+  }
   SetGraphik(w_.stage, 0);
   return true;
 }
@@ -543,8 +560,9 @@ int Workshop::AddPalettes(const std::vector<NamedPalette>& palettes,
   if (added == 0) return 0;
   w_.stage.InxChanged = kTrue;
   // Selected through the list as a user's choice: it becomes the current pattern's palette
-  // and the strip shows it.
+  // and the strip shows it; the graph is drawn again in its colours.
   w_.FillPaletteList(first);
+  SetGraphik(w_.stage, w_.stage.y);
   return added;
 }
 

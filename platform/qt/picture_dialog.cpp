@@ -156,6 +156,13 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
   auto* kindBox = new QGroupBox(QString::fromUtf8("Что сохранить"), this);
   auto* kindLayout = new QVBoxLayout(kindBox);
   for (QRadioButton* b : {p.asShown, p.pattern, p.repeat}) kindLayout->addWidget(b);
+  if (!request.current.empty()) {
+    auto* current = new QLabel(ToQString(request.current), kindBox);
+    current->setObjectName(QStringLiteral("current"));
+    current->setTextFormat(Qt::PlainText);
+    current->setWordWrap(true);
+    kindLayout->addWidget(current);
+  }
 
   p.presets = new QComboBox(this);
   p.presets->setObjectName(QStringLiteral("presets"));

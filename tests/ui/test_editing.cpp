@@ -519,7 +519,8 @@ TEST(Help, EveryHelpItemOpensItsBox) {
         {win.c().mnuFileHlp, HelpBox::Main},         {win.c().mnuRejHlp, HelpBox::Mode},
         {win.c().mnuSlideFns[9], HelpBox::Patterns}, {win.c().mnuSlideSps[9], HelpBox::Palettes},
         {win.c().mnuOption[6], HelpBox::Options},    {win.c().mnuService[5], HelpBox::Service},
-        {win.c().mnuHelp[1], HelpBox::About},        {win.c().mnuHelp[2], HelpBox::Authors}};
+        {win.c().mnuHelp[1], HelpBox::About},        {win.c().mnuHelp[2], HelpBox::Authors},
+        {win.c().mnuWorkHlp, HelpBox::Workshop}};
     for (const auto& [item, box] : items) {
       win.sys.boxes.clear();
       item->onClick();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "image/png_encoder.h"
 #include "image/recipe.h"
@@ -117,6 +118,11 @@ Database FullPalettes() {
     db.palettes.Pal[p] = db.palettes.Pal[p % 3];
   }
   return db;
+}
+
+void PaintFrame(Window& win) {
+  win.c().GP3DFns[1]->Click();
+  win.c().GP3DFns[1]->Click();  // up again
 }
 
 // Recipes ----------------------------------------------------------------------------
@@ -234,6 +240,42 @@ TEST(Recipe, EveryRefusalSaysWhyAndChangesNothing) {
 
 // Palettes ---------------------------------------------------------------------------
 
+TEST(Recipe, PaintsAgainFromTheRecipesT2AndNamesThePatternInTheHeader) {
+  // Formula 43 reads T2 without setting it: the picture depends on where T2 stood.
+  Window win(SmallDatabase(44));
+  Folder files;
+  Recipe r = SmallRecipe(win->db, 0);
+  r.formula = 43;
+  r.pattern = win->db.patterns.StrNameFn[43];
+  r.range = 0;
+  r.T2 = 1.5f;
+  WriteRecipe(files / "recipe.png", r);
+  win.sys.fileAnswers = {Chose(files / "recipe.png")};
+  win->commands.Run(Command::OpenRecipe);
+  ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  EXPECT_EQ(win.c().LblFns[1]->caption(), win->db.patterns.StrNameFn[43]);
+  EXPECT_EQ(win.c().LblSps[1]->caption(), win->db.palettes.StrNameSps[0]);
+
+  PaintFrame(win);
+  const platform::Picture& surf = *win.c().PicSurf;
+  FrameRequest f;
+  f.library = win->edition().library;
+  f.patterns = &win->db.patterns;
+  f.palettes = &win->db.palettes;
+  f.InxFn = 43;
+  f.InxSpectr = 0;
+  f.width = surf.pixelWidth();
+  f.height = surf.pixelHeight();
+  f.T2 = 1.5f;
+  std::vector<uint8_t> rgb;
+  RenderFrame(f, rgb);
+  std::vector<uint32_t> expected;
+  for (size_t k = 0; k + 2 < rgb.size(); k += 3) {
+    expected.push_back(platform::Picture::ToDisplay(RGB(rgb[k], rgb[k + 1], rgb[k + 2])));
+  }
+  EXPECT_EQ(surf.pixels(), expected);
+}
+
 TEST(Palettes, ExportedAndImportedAgainInBothFormats) {
   struct Case {
     const char* typed;  // the name as given in the dialog
@@ -291,6 +333,31 @@ TEST(Palettes, AFileOfOtherThanSixteenColoursIsBlendedToSixteen) {
   for (int k = 1; k < 16; ++k) EXPECT_GT(Red(t.Pal[3][k]), Red(t.Pal[3][k - 1]));  // dark to light
 }
 
+TEST(Palettes, TheGraphIsDrawnAgainInTheImportedColours) {
+  Window win;
+  Folder files;
+  std::ofstream out(files / "new.gpl");
+  out << "GIMP Palette\nName: Новая\n";
+  for (int k = 0; k < 16; ++k) out << 250 - k << " " << 3 * k << " 201\n";
+  out.close();
+  win.sys.fileAnswers = {Chose(files / "new.gpl")};
+  win->commands.Run(Command::ImportPalette);
+  ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  const PaletteTable& t = win->db.palettes;
+  ASSERT_EQ(win->db.settings.InxSpectr, 3);
+  std::set<uint32_t> palette3, others;
+  for (int k = 0; k < kPaletteSlots; ++k) palette3.insert(platform::Picture::ToDisplay(t.Pal[3][k]));
+  for (int p = 0; p < 3; ++p) {
+    for (int k = 0; k < kStoredColours; ++k) others.insert(platform::Picture::ToDisplay(t.Pal[p][k]));
+  }
+  int inNew = 0;
+  for (uint32_t px : win.c().PicGraph->pixels()) {
+    EXPECT_FALSE(others.count(px) && !palette3.count(px)) << "an old palette's colour";
+    inNew += palette3.count(px) ? 1 : 0;
+  }
+  EXPECT_GT(inNew, 0);
+}
+
 TEST(Palettes, AFullTableTakesNoneAndSaysSo) {
   for (const Command command : {Command::ImportPalette, Command::PaletteFromPicture}) {
     Window win(FullPalettes());
@@ -335,17 +402,32 @@ TEST(Palettes, APaletteFromAPictureIsAddedDarkToLight) {
 // Pictures ---------------------------------------------------------------------------
 
 // Paints one Stop-Card frame of the current pattern in the window.
-void PaintFrame(Window& win) {
-  win.c().GP3DFns[1]->Click();
-  win.c().GP3DFns[1]->Click();  // up again
-}
-
 std::vector<uint32_t> PixelsOf(const testing::DecodedPng& png) {
   std::vector<uint32_t> out;
   for (size_t k = 0; k + 2 < png.rgb.size(); k += 3) {
     out.push_back(platform::Picture::ToDisplay(RGB(png.rgb[k], png.rgb[k + 1], png.rgb[k + 2])));
   }
   return out;
+}
+
+TEST(Pictures, TheCurrentPatternIsTheOneTheListsShowAfterAFrameOfSeveralCells) {
+  Window win;
+  Folder files;
+  win.c().GP3DFns[2]->Click();  // Stop-Card: one frame of patterns 1 and 2
+  ASSERT_EQ(win.c().CboFunction->selected(), 2);
+  ASSERT_NE(win->db.settings.InxFn, 2);  // the slides have stepped on to the next pattern
+  win.sys.pictureAnswers = {PictureChoice{PictureKind::Pattern, 64, 40, 96}};
+  win.sys.saveAnswers = {Chose(files / "current")};
+  win->commands.Run(Command::SavePicture);
+  ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  EXPECT_EQ(win.sys.pictureRequests.at(0).current,
+            "Текущий узор: «Узор номер 2» (номер 2), палитра «" +
+                win->db.palettes.StrNameSps[win.c().CboSpectr->selected()] + "».");
+  EXPECT_EQ(win.sys.saveDialogs.at(0).fileName, "Узор номер 2.png");
+  const RecipeResult read = ReadRecipeFromPng(files / "current.png");
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(read.recipe.formula, 2);
+  EXPECT_EQ(read.recipe.palette, win->db.palettes.StrNameSps[win.c().CboSpectr->selected()]);
 }
 
 TEST(Pictures, CopyPutsThePictureAreaOnTheClipboard) {

@@ -1,73 +1,192 @@
 #include "ui/commands.h"
 
+#include "ui/controls.h"
+#include "ui/main_window.h"
+
 namespace tess {
 
 namespace {
 
-struct Binding {
-  Command id;
-  std::string_view menuItem;
-  std::string_view button;
+using C = Command;
+using W = MainWindow;
+using Mi = platform::MenuItem;
+using Wc = WindowControls;
+
+constexpr MenuRow kMenus[] = {
+    {"mnuFile", "Файл"},         {"mnuRej", "Режим"},     {"mnuSlideF", "Узоры"},
+    {"mnuSlideS", "Палитры"},    {"mnuOpt", "Опции"},     {"mnuServ", "Сервис"},
+    // Our own commands, beyond the old program's menus, have a menu of their own before "О...".
+    {"mnuWork", "Мастерская"},   {"mnuH", "О..."},
 };
 
-constexpr std::array<Binding, static_cast<size_t>(Command::kCount)> kBindings = {{
-    {Command::OpenFile, "mnuFileINI", "Cmd3DFile"},
-    {Command::SaveIniFile, "mnuSaveINI", ""},
-    {Command::MainHelp, "mnuFileHlp", ""},
-    {Command::Exit, "mnuFileExit", ""},
-    {Command::NonStop, "mnuRejNS", ""},
-    {Command::StopCard, "mnuRejSC", ""},
-    {Command::ModeHelp, "mnuRejHlp", ""},
-    {Command::PatternsInOrder, "mnuSlideFns(1)", ""},
-    {Command::PatternsAtRandom, "mnuSlideFns(2)", ""},
-    {Command::PatternCount1, "mnuSlideFns(4)", ""},
-    {Command::PatternCount2, "mnuSlideFns(5)", ""},
-    {Command::PatternCount3, "mnuSlideFns(6)", ""},
-    {Command::PatternCount4, "mnuSlideFns(7)", ""},
-    {Command::PatternsHelp, "mnuSlideFns(9)", ""},
-    {Command::PalettesInOrder, "mnuSlideSps(1)", ""},
-    {Command::PalettesAtRandom, "mnuSlideSps(2)", ""},
-    {Command::PaletteCount1, "mnuSlideSps(4)", ""},
-    {Command::PaletteCount2, "mnuSlideSps(5)", ""},
-    {Command::PaletteCount3, "mnuSlideSps(6)", ""},
-    {Command::PaletteCount4, "mnuSlideSps(7)", ""},
-    {Command::PalettesHelp, "mnuSlideSps(9)", ""},
-    {Command::DatabaseWork, "mnuOption(1)", ""},
-    {Command::SaveChanges, "mnuOption(2)", "Cmd3DSave"},
-    {Command::Hints, "mnuOption(4)", ""},
-    {Command::OptionsHelp, "mnuOption(6)", ""},
-    {Command::ClearFromMenu, "mnuService(1)", ""},
-    {Command::Clear, "", "Cmd3DClear"},
-    {Command::Visors, "mnuService(2)", "Cmd3DVizir"},
-    {Command::Names, "mnuService(3)", "Cmd3DFull"},
-    {Command::ServiceHelp, "mnuService(5)", ""},
-    {Command::About, "mnuHelp(1)", ""},
-    {Command::Authors, "mnuHelp(2)", ""},
-    {Command::Help, "mnuHelp(4)", ""},
-    {Command::SavePicture, "mnuWorkPicture", ""},
-    {Command::OpenRecipe, "mnuWorkRecipe", ""},
-    {Command::CopyPicture, "mnuWorkCopy", ""},
-    {Command::ExportPalette, "mnuWorkPaletteExport", ""},
-    {Command::ImportPalette, "mnuWorkPaletteImport", ""},
-    {Command::PaletteFromPicture, "mnuWorkPaletteFromPicture", ""},
-    {Command::ComposePattern, "mnuWorkCompose", ""},
-    {Command::WorkshopHelp, "mnuWorkHlp", ""},
-}};
+// clang-format off
+const CommandRow kRows[] = {
+    {C::OpenFile, "mnuFile", "mnuFileINI", "Открыть INI-файл", "", "Cmd3DFile",
+     [](W& w) { w.OpenINIFile(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuFileINI; }},
+    {C::SaveIniFile, "mnuFile", "mnuSaveINI", "Записать INI-файл", "", "",
+     [](W&) {}, nullptr, [](Wc& c) -> Mi*& { return c.mnuSaveINI; }},
+    {kSeparator, "mnuFile", "mnuFileSep1"},
+    {C::MainHelp, "mnuFile", "mnuFileHlp", "Главная Справка", "", "",
+     [](W& w) { w.ShowHelp(HelpBox::Main); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuFileHlp; }},
+    {kSeparator, "mnuFile", "mnuFileSep2"},
+    // The exit command closes the window, which asks first.
+    {C::Exit, "mnuFile", "mnuFileExit", "Выход из программы", "F12", "",
+     [](W& w) { w.CloseRequest(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuFileExit; }},
 
-constexpr bool InOrder() {
-  for (size_t k = 0; k < kBindings.size(); ++k) {
-    if (static_cast<size_t>(kBindings[k].id) != k) return false;
+    {C::NonStop, "mnuRej", "mnuRejNS", "Слайд NonStop", "", "",
+     [](W& w) { w.SlideModeFromMenu(true); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuRejNS; }},
+    {C::StopCard, "mnuRej", "mnuRejSC", "Слайд StopCadr", "", "",
+     [](W& w) { w.SlideModeFromMenu(false); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuRejSC; }},
+    {kSeparator, "mnuRej", "mnuRejSep"},
+    {C::ModeHelp, "mnuRej", "mnuRejHlp", "Справка", "", "",
+     [](W& w) { w.ShowHelp(HelpBox::Mode); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuRejHlp; }},
+
+    {C::PatternsInOrder, "mnuSlideF", "mnuSlideFns(1)", "Последовательный выбор Узоров", "", "",
+     [](W& w) { w.OrderFromMenu(true, false); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideFns[1]; }},
+    {C::PatternsAtRandom, "mnuSlideF", "mnuSlideFns(2)", "Случайный выбор Узоров", "", "",
+     [](W& w) { w.OrderFromMenu(true, true); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideFns[2]; }},
+    {kSeparator, "mnuSlideF", "mnuSlideFns(3)", "", "", "", nullptr, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideFns[3]; }},
+    // A pattern count item inverts its button.
+    {C::PatternCount1, "mnuSlideF", "mnuSlideFns(4)", "", "F5", "",
+     [](W& w) { w.c.GP3DFns[1]->Click(); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideFns[4]; }, 1},
+    {C::PatternCount2, "mnuSlideF", "mnuSlideFns(5)", "", "", "",
+     [](W& w) { w.c.GP3DFns[2]->Click(); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideFns[5]; }, 2},
+    {C::PatternCount3, "mnuSlideF", "mnuSlideFns(6)", "", "", "",
+     [](W& w) { w.c.GP3DFns[3]->Click(); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideFns[6]; }, 3},
+    {C::PatternCount4, "mnuSlideF", "mnuSlideFns(7)", "", "", "",
+     [](W& w) { w.c.GP3DFns[4]->Click(); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideFns[7]; }, 4},
+    {kSeparator, "mnuSlideF", "mnuSlideFns(8)", "", "", "", nullptr, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideFns[8]; }},
+    {C::PatternsHelp, "mnuSlideF", "mnuSlideFns(9)", "Справка", "", "",
+     [](W& w) { w.ShowHelp(HelpBox::Patterns); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideFns[9]; }},
+
+    {C::PalettesInOrder, "mnuSlideS", "mnuSlideSps(1)", "Последовательный вывод Палитр", "", "",
+     [](W& w) { w.OrderFromMenu(false, false); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideSps[1]; }},
+    {C::PalettesAtRandom, "mnuSlideS", "mnuSlideSps(2)", "Случайный вывод Палитр", "", "",
+     [](W& w) { w.OrderFromMenu(false, true); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideSps[2]; }},
+    {kSeparator, "mnuSlideS", "mnuSlideSps(3)", "", "", "", nullptr, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideSps[3]; }},
+    // A palette count item puts its button down.
+    {C::PaletteCount1, "mnuSlideS", "mnuSlideSps(4)", "", "F8", "",
+     [](W& w) { w.c.GP3DSps[1]->SetDown(true); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideSps[4]; }, -1},
+    {C::PaletteCount2, "mnuSlideS", "mnuSlideSps(5)", "", "", "",
+     [](W& w) { w.c.GP3DSps[2]->SetDown(true); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideSps[5]; }, -2},
+    {C::PaletteCount3, "mnuSlideS", "mnuSlideSps(6)", "", "", "",
+     [](W& w) { w.c.GP3DSps[3]->SetDown(true); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideSps[6]; }, -3},
+    {C::PaletteCount4, "mnuSlideS", "mnuSlideSps(7)", "", "", "",
+     [](W& w) { w.c.GP3DSps[4]->SetDown(true); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideSps[7]; }, -4},
+    {kSeparator, "mnuSlideS", "mnuSlideSps(8)", "", "", "", nullptr, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideSps[8]; }},
+    {C::PalettesHelp, "mnuSlideS", "mnuSlideSps(9)", "Справка", "", "",
+     [](W& w) { w.ShowHelp(HelpBox::Palettes); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuSlideSps[9]; }},
+
+    {C::DatabaseWork, "mnuOpt", "mnuOption(1)", "Работа с БД Узоров и Палитр", "", "",
+     [](W& w) { w.DatabaseWorkFromMenu(); },
+     [](const W& w) { return w.db.settings.InxAnalys != 0; },
+     [](Wc& c) -> Mi*& { return c.mnuOption[1]; }},
+    {C::SaveChanges, "mnuOpt", "mnuOption(2)", "Запись Изменений в БД", "", "Cmd3DSave",
+     [](W& w) { w.SaveCommand(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuOption[2]; }},
+    {kSeparator, "mnuOpt", "mnuOption(3)", "", "", "", nullptr, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuOption[3]; }},
+    {C::Hints, "mnuOpt", "mnuOption(4)", "Включить подсказки", "", "",
+     [](W& w) { w.HintSwitch(); }, [](const W& w) { return w.db.settings.InxMsg != 0; },
+     [](Wc& c) -> Mi*& { return c.mnuOption[4]; }},
+    {kSeparator, "mnuOpt", "mnuOption(5)", "", "", "", nullptr, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuOption[5]; }},
+    {C::OptionsHelp, "mnuOpt", "mnuOption(6)", "Справка", "", "",
+     [](W& w) { w.ShowHelp(HelpBox::Options); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuOption[6]; }},
+
+    {C::ClearFromMenu, "mnuServ", "mnuService(1)", "Очистка экрана", "", "",
+     [](W& w) { w.ClearFromMenu(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuService[1]; }},
+    {C::Visors, "mnuServ", "mnuService(2)", "Активная панель", "", "Cmd3DVizir",
+     [](W& w) { w.SetVizir(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuService[2]; }},
+    // The strips are shown at start, so the item offers to remove the names.
+    {C::Names, "mnuServ", "mnuService(3)", "Убрать названия узоров и палитр", "F9", "Cmd3DFull",
+     [](W& w) { w.SetNames(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuService[3]; }},
+    {kSeparator, "mnuServ", "mnuService(4)", "", "", "", nullptr, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuService[4]; }},
+    {C::ServiceHelp, "mnuServ", "mnuService(5)", "Справка", "", "",
+     [](W& w) { w.ShowHelp(HelpBox::Service); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuService[5]; }},
+
+    {C::SavePicture, "mnuWork", "mnuWorkPicture", "Сохранить картинку…", "Ctrl+S", "",
+     [](W& w) { w.workshop.SavePicture(); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuWorkPicture; }},
+    {C::OpenRecipe, "mnuWork", "mnuWorkRecipe", "Открыть рецепт картинки…", "Ctrl+O", "",
+     [](W& w) { w.workshop.OpenRecipe(); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuWorkRecipe; }},
+    {C::CopyPicture, "mnuWork", "mnuWorkCopy", "Копировать картинку", "Ctrl+C", "",
+     [](W& w) { w.workshop.CopyPicture(); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuWorkCopy; }},
+    {kSeparator, "mnuWork", "mnuWorkSep1"},
+    {C::ExportPalette, "mnuWork", "mnuWorkPaletteExport", "Экспорт палитры…", "Ctrl+Shift+I", "",
+     [](W& w) { w.workshop.ExportPalette(); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuWorkPaletteExport; }},
+    {C::ImportPalette, "mnuWork", "mnuWorkPaletteImport", "Импорт палитры…", "Ctrl+I", "",
+     [](W& w) { w.workshop.ImportPalette(); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuWorkPaletteImport; }},
+    {C::PaletteFromPicture, "mnuWork", "mnuWorkPaletteFromPicture", "Палитра из картинки…",
+     "Ctrl+P", "", [](W& w) { w.workshop.PaletteFromPicture(); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuWorkPaletteFromPicture; }},
+    {kSeparator, "mnuWork", "mnuWorkSep2"},
+    {C::ComposePattern, "mnuWork", "mnuWorkCompose", "Сочинить узор…", "Ctrl+N", "",
+     [](W& w) { w.composer.Run(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuWorkCompose; }},
+    {kSeparator, "mnuWork", "mnuWorkSep3"},
+    {C::WorkshopHelp, "mnuWork", "mnuWorkHlp", "Справка", "", "",
+     [](W& w) { w.ShowHelp(HelpBox::Workshop); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuWorkHlp; }},
+
+    {C::About, "mnuH", "mnuHelp(1)", "О программе", "", "",
+     [](W& w) { w.ShowHelp(HelpBox::About); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuHelp[1]; }},
+    {C::Authors, "mnuH", "mnuHelp(2)", "Об авторах", "", "",
+     [](W& w) { w.ShowHelp(HelpBox::Authors); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuHelp[2]; }},
+    {kSeparator, "mnuH", "mnuHelp(3)", "", "", "", nullptr, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuHelp[3]; }},
+    {C::Help, "mnuH", "mnuHelp(4)", "Помощь", "", "", [](W&) {}, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuHelp[4]; }},
+
+    // The toolbar's clear button clears without the menu item's beep.
+    {C::Clear, "", "", "", "", "Cmd3DClear", [](W& w) { w.ClearSurf(); }},
+};
+// clang-format on
+
+// Every command has exactly one row.
+struct Index {
+  std::array<const CommandRow*, static_cast<size_t>(Command::kCount)> rows{};
+  Index() {
+    for (const CommandRow& r : kRows) {
+      if (r.id != kSeparator) rows[static_cast<size_t>(r.id)] = &r;
+    }
   }
-  return true;
+};
+const Index& RowIndex() {
+  static const Index index;
+  return index;
 }
-static_assert(InOrder(), "one binding per command, in the order of the enumeration");
 
 void AttachButtons(platform::Control& c, CommandTable& table) {
   for (platform::Control* child : c.children()) {
     if (child->kind() == platform::Control::Kind::Button) {
-      for (const Binding& b : kBindings) {
-        if (!b.button.empty() && b.button == child->name()) {
-          child->onClick = [&table, id = b.id] { table.Run(id); };
+      for (const CommandRow& r : kRows) {
+        if (r.id != kSeparator && !r.button.empty() && r.button == child->name()) {
+          child->onClick = [&table, id = r.id] { table.Run(id); };
         }
       }
     }
@@ -77,34 +196,41 @@ void AttachButtons(platform::Control& c, CommandTable& table) {
 
 }  // namespace
 
-std::string_view CommandTable::MenuItemOf(Command id) {
-  return kBindings[Index(id)].menuItem;
+std::span<const MenuRow> CommandTable::Menus() {
+  return kMenus;
 }
-std::string_view CommandTable::ButtonOf(Command id) {
-  return kBindings[Index(id)].button;
+std::span<const CommandRow> CommandTable::Rows() {
+  return kRows;
+}
+const CommandRow& CommandTable::RowOf(Command id) {
+  return *RowIndex().rows[static_cast<size_t>(id)];
 }
 
 void CommandTable::Run(Command id) {
-  if (const Entry& e = entries_[Index(id)]; e.run) e.run();
+  if (intercept && intercept(id)) return;
+  if (const CommandRow& r = RowOf(id); r.run) r.run(window_);
   Refresh();
 }
 
-void CommandTable::Attach(platform::FrameWindow& window) {
-  for (const auto& menu : window.menus) {
+void CommandTable::Attach(platform::FrameWindow& frame) {
+  for (const auto& menu : frame.menus) {
     for (const auto& item : menu->items) {
-      for (const Binding& b : kBindings) {
-        if (b.menuItem.empty() || b.menuItem != item->name()) continue;
-        item->onClick = [this, id = b.id] { Run(id); };
-        items_[Index(b.id)] = item.get();
+      for (const CommandRow& r : kRows) {
+        if (r.id == kSeparator || r.item != item->name()) continue;
+        item->onClick = [this, id = r.id] { Run(id); };
+        items_[static_cast<size_t>(r.id)] = item.get();
       }
     }
   }
-  AttachButtons(window, *this);
+  AttachButtons(frame, *this);
 }
 
 void CommandTable::Refresh() {
-  for (size_t k = 0; k < entries_.size(); ++k) {
-    if (entries_[k].checked && items_[k]) items_[k]->SetChecked(entries_[k].checked());
+  for (const CommandRow& r : kRows) {
+    if (r.id == kSeparator || !r.checked) continue;
+    if (platform::MenuItem* item = items_[static_cast<size_t>(r.id)]) {
+      item->SetChecked(r.checked(window_));
+    }
   }
 }
 

@@ -1,88 +1,114 @@
-// The window's commands: one named entry each, with its handler and, where a check mark
-// simply mirrors a state, that state. The menu items and toolbar buttons that start a
-// command are bound to it by their control names, so the menus, the toolbar and the tests
-// all go through the same entry.
+// The window's commands, one row each: its id, the menu and item that show it (name,
+// caption, key), the toolbar button that starts it, its handler and, where a check mark
+// simply mirrors a state, that state. The menus are built from the rows and the items and
+// buttons bound by them, so the menus, the toolbar and the tests all go through one entry.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "platform/controls.h"
 
 namespace tess {
 
+class MainWindow;
+struct WindowControls;
+
 enum class Command {
-  OpenFile,          // mnuFileINI, Cmd3DFile
-  SaveIniFile,       // mnuSaveINI: does nothing
-  MainHelp,          // mnuFileHlp
-  Exit,              // mnuFileExit (F12)
-  NonStop,           // mnuRejNS
-  StopCard,          // mnuRejSC
-  ModeHelp,          // mnuRejHlp
-  PatternsInOrder,   // mnuSlideFns(1)
-  PatternsAtRandom,  // mnuSlideFns(2)
-  PatternCount1,     // mnuSlideFns(4) (F5) to (7)
+  OpenFile,
+  SaveIniFile,  // does nothing
+  MainHelp,
+  Exit,
+  NonStop,
+  StopCard,
+  ModeHelp,
+  PatternsInOrder,
+  PatternsAtRandom,
+  PatternCount1,
   PatternCount2,
   PatternCount3,
   PatternCount4,
-  PatternsHelp,      // mnuSlideFns(9)
-  PalettesInOrder,   // mnuSlideSps(1)
-  PalettesAtRandom,  // mnuSlideSps(2)
-  PaletteCount1,     // mnuSlideSps(4) (F8) to (7)
+  PatternsHelp,
+  PalettesInOrder,
+  PalettesAtRandom,
+  PaletteCount1,
   PaletteCount2,
   PaletteCount3,
   PaletteCount4,
-  PalettesHelp,   // mnuSlideSps(9)
-  DatabaseWork,   // mnuOption(1)
-  SaveChanges,    // mnuOption(2), Cmd3DSave
-  Hints,          // mnuOption(4)
-  OptionsHelp,    // mnuOption(6)
-  ClearFromMenu,  // mnuService(1): clears, and beeps where the edition does
-  Clear,          // Cmd3DClear
-  Visors,         // mnuService(2), Cmd3DVizir
-  Names,          // mnuService(3) (F9), Cmd3DFull
-  ServiceHelp,    // mnuService(5)
-  About,          // mnuHelp(1)
-  Authors,        // mnuHelp(2)
-  Help,           // mnuHelp(4): opens nothing
+  PalettesHelp,
+  DatabaseWork,
+  SaveChanges,
+  Hints,
+  OptionsHelp,
+  ClearFromMenu,  // clears, and beeps where the edition does
+  Clear,          // the toolbar's clear button
+  Visors,
+  Names,
+  ServiceHelp,
+  About,
+  Authors,
+  Help,  // opens nothing
   // The workshop.
-  SavePicture,         // mnuWorkPicture
-  OpenRecipe,          // mnuWorkRecipe
-  CopyPicture,         // mnuWorkCopy
-  ExportPalette,       // mnuWorkPaletteExport
-  ImportPalette,       // mnuWorkPaletteImport
-  PaletteFromPicture,  // mnuWorkPaletteFromPicture
-  ComposePattern,      // mnuWorkCompose
-  WorkshopHelp,        // mnuWorkHlp
+  SavePicture,
+  OpenRecipe,
+  CopyPicture,
+  ExportPalette,
+  ImportPalette,
+  PaletteFromPicture,
+  ComposePattern,
+  WorkshopHelp,
   kCount
+};
+
+// A separator row has no command.
+inline constexpr Command kSeparator = Command::kCount;
+
+struct MenuRow {
+  std::string_view name;     // "mnuFile"
+  std::string_view caption;  // "Файл"
+};
+
+struct CommandRow {
+  Command id;
+  std::string_view menu;     // the menu's name; "" for a command of a button alone
+  std::string_view item;     // the item's control name, "mnuFileINI", "mnuSlideFns(4)"
+  std::string_view caption = {};  // "" for a separator or an edition's count item
+  std::string_view key = {};      // "F12", "Ctrl+S" or ""
+  std::string_view button = {};   // the toolbar button that starts it, or ""
+  void (*run)(MainWindow&) = nullptr;
+  // A check mark that mirrors a state; null where the handler sets the mark itself.
+  bool (*checked)(const MainWindow&) = nullptr;
+  // Where the window keeps the item.
+  platform::MenuItem*& (*slot)(WindowControls&) = nullptr;
+  // 1 to 4: the caption is the edition's pattern count item k; -1 to -4 its palette count item.
+  int countItem = 0;
 };
 
 class CommandTable {
  public:
-  struct Entry {
-    std::function<void()> run;
-    // For a check mark that mirrors a state; empty where the handler sets the mark itself.
-    std::function<bool()> checked;
-  };
+  explicit CommandTable(MainWindow& window) : window_(window) {}
 
-  void Define(Command id, std::function<void()> run, std::function<bool()> checked = {}) {
-    entries_[Index(id)] = {std::move(run), std::move(checked)};
-  }
   // Runs the command, then brings the mirrored check marks in line.
   void Run(Command id);
-  // Binds every menu item and toolbar button of `window` that starts a command.
-  void Attach(platform::FrameWindow& window);
+  // Binds every menu item and toolbar button of `frame` that starts a command.
+  void Attach(platform::FrameWindow& frame);
   // Sets the check marks that mirror a state.
   void Refresh();
 
-  // The name of the command's menu item ("mnuOption(4)") and toolbar button, or "".
-  static std::string_view MenuItemOf(Command id);
-  static std::string_view ButtonOf(Command id);
+  // Sees every command before it runs; returning true keeps it from running. For tests
+  // that follow which command an item or button starts.
+  std::function<bool(Command)> intercept;
+
+  // The menus in their order, and every command's row (separators included) in the order
+  // of the menus' items; the rows of buttons alone come last.
+  static std::span<const MenuRow> Menus();
+  static std::span<const CommandRow> Rows();
+  static const CommandRow& RowOf(Command id);
 
  private:
-  static size_t Index(Command id) { return static_cast<size_t>(id); }
-  std::array<Entry, static_cast<size_t>(Command::kCount)> entries_{};
+  MainWindow& window_;
   std::array<platform::MenuItem*, static_cast<size_t>(Command::kCount)> items_{};
 };
 

@@ -1,5 +1,6 @@
 #include "ui/layout.h"
 
+
 #include <initializer_list>
 #include <string>
 #include <tuple>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "render/frame.h"
+#include "ui/commands.h"
 
 namespace tess {
 
@@ -287,112 +289,25 @@ Panel* DockedPanel(platform::FrameWindow& w, const char* name, double height, Bo
   return p;
 }
 
-// A menu item to be made; an empty caption makes a separator.
-struct ItemSpec {
-  std::string name;
-  std::string caption;
-  std::string shortcut = {};
-  MenuItem** slot = nullptr;
-};
-
-// The items of a numbered menu array; 0 is left unused.
-template <size_t N>
-std::vector<ItemSpec> Numbered(const char* name, std::array<MenuItem*, N>& slots,
-                               std::initializer_list<std::pair<std::string, std::string>> items) {
-  std::vector<ItemSpec> specs;
-  int k = 1;
-  for (const auto& [caption, key] : items) {
-    specs.push_back({Indexed(name, k), caption, key, &slots[k]});
-    ++k;
-  }
-  return specs;
-}
-
-// Builds a menu from its items in order.
-void BuildMenu(platform::FrameWindow& w, const char* name, const char* caption,
-               const std::vector<ItemSpec>& items) {
-  Menu& menu = w.AddMenu(name, caption);
-  for (const ItemSpec& s : items) {
-    MenuItem& item = s.caption.empty()
-                         ? menu.Add(MenuItem::Separator(s.name))
-                         : menu.Add(std::make_unique<MenuItem>(s.name, s.caption, s.shortcut));
-    if (s.slot) *s.slot = &item;
-  }
-}
-
+// The menus and their items, from the command rows.
 void BuildMenus(platform::FrameWindow& w, WindowControls& c, const EditionLayout& e) {
-  BuildMenu(w, "mnuFile", "Файл",
-            {{"mnuFileINI", "Открыть INI-файл", {}, &c.mnuFileINI},
-             {"mnuSaveINI", "Записать INI-файл", {}, &c.mnuSaveINI},
-             {"mnuFileSep1", ""},
-             {"mnuFileHlp", "Главная Справка", {}, &c.mnuFileHlp},
-             {"mnuFileSep2", ""},
-             {"mnuFileExit", "Выход из программы", "F12", &c.mnuFileExit}});
-  BuildMenu(w, "mnuRej", "Режим",
-            {{"mnuRejNS", "Слайд NonStop", {}, &c.mnuRejNS},
-             {"mnuRejSC", "Слайд StopCadr", {}, &c.mnuRejSC},
-             {"mnuRejSep", ""},
-             {"mnuRejHlp", "Справка", {}, &c.mnuRejHlp}});
-  const auto& pf = e.patternCountItems;
-  BuildMenu(w, "mnuSlideF", "Узоры",
-            Numbered("mnuSlideFns", c.mnuSlideFns,
-                     {{"Последовательный выбор Узоров", ""},
-                      {"Случайный выбор Узоров", ""},
-                      {"", ""},
-                      {pf[0], "F5"},
-                      {pf[1], ""},
-                      {pf[2], ""},
-                      {pf[3], ""},
-                      {"", ""},
-                      {"Справка", ""}}));
-  const auto& ps = e.paletteCountItems;
-  BuildMenu(w, "mnuSlideS", "Палитры",
-            Numbered("mnuSlideSps", c.mnuSlideSps,
-                     {{"Последовательный вывод Палитр", ""},
-                      {"Случайный вывод Палитр", ""},
-                      {"", ""},
-                      {ps[0], "F8"},
-                      {ps[1], ""},
-                      {ps[2], ""},
-                      {ps[3], ""},
-                      {"", ""},
-                      {"Справка", ""}}));
+  for (const MenuRow& m : CommandTable::Menus()) {
+    Menu& menu = w.AddMenu(std::string(m.name), std::string(m.caption));
+    for (const CommandRow& r : CommandTable::Rows()) {
+      if (r.menu != m.name) continue;
+      std::string caption(r.caption);
+      if (r.countItem > 0) caption = e.patternCountItems[r.countItem - 1];
+      if (r.countItem < 0) caption = e.paletteCountItems[-r.countItem - 1];
+      MenuItem& item = r.id == kSeparator
+                           ? menu.Add(MenuItem::Separator(std::string(r.item)))
+                           : menu.Add(std::make_unique<MenuItem>(std::string(r.item), caption,
+                                                                 std::string(r.key)));
+      if (r.slot) r.slot(c) = &item;
+    }
+  }
   // Patterns and palettes come in order at start.
   c.mnuSlideFns[1]->SetChecked(true);
   c.mnuSlideSps[1]->SetChecked(true);
-  BuildMenu(w, "mnuOpt", "Опции",
-            Numbered("mnuOption", c.mnuOption,
-                     {{"Работа с БД Узоров и Палитр", ""},
-                      {"Запись Изменений в БД", ""},
-                      {"", ""},
-                      {"Включить подсказки", ""},
-                      {"", ""},
-                      {"Справка", ""}}));
-  // The strips are shown at start, so item 3 offers to remove the names.
-  BuildMenu(w, "mnuServ", "Сервис",
-            Numbered("mnuService", c.mnuService,
-                     {{"Очистка экрана", ""},
-                      {"Активная панель", ""},
-                      {"Убрать названия узоров и палитр", "F9"},
-                      {"", ""},
-                      {"Справка", ""}}));
-  // Our own commands, beyond the old program's menus, have a menu of their own before "О...".
-  BuildMenu(w, "mnuWork", "Мастерская",
-            {{"mnuWorkPicture", "Сохранить картинку…", "Ctrl+S", &c.mnuWorkPicture},
-             {"mnuWorkRecipe", "Открыть рецепт картинки…", "Ctrl+O", &c.mnuWorkRecipe},
-             {"mnuWorkCopy", "Копировать картинку", "Ctrl+C", &c.mnuWorkCopy},
-             {"mnuWorkSep1", ""},
-             {"mnuWorkPaletteExport", "Экспорт палитры…", "Ctrl+Shift+I", &c.mnuWorkPaletteExport},
-             {"mnuWorkPaletteImport", "Импорт палитры…", "Ctrl+I", &c.mnuWorkPaletteImport},
-             {"mnuWorkPaletteFromPicture", "Палитра из картинки…", "Ctrl+P",
-              &c.mnuWorkPaletteFromPicture},
-             {"mnuWorkSep2", ""},
-             {"mnuWorkCompose", "Сочинить узор…", "Ctrl+N", &c.mnuWorkCompose},
-             {"mnuWorkSep3", ""},
-             {"mnuWorkHlp", "Справка", {}, &c.mnuWorkHlp}});
-  BuildMenu(w, "mnuH", "О...",
-            Numbered("mnuHelp", c.mnuHelp,
-                     {{"О программе", ""}, {"Об авторах", ""}, {"", ""}, {"Помощь", ""}}));
 }
 
 }  // namespace

@@ -60,7 +60,6 @@ void MainWindow::Wire() {
   f.onCloseRequest = [this] { return CloseRequest(); };
   f.onResize = [this] { SetPanels(); };
 
-  DefineCommands();
   commands.Attach(f);
 
   // The toggles report every change of state, also one made by the program.
@@ -136,84 +135,32 @@ void MainWindow::NameToolbarButtons() {
   name(c.Cmd3DSave, HintFor::Save);
 }
 
-void MainWindow::DefineCommands() {
-  using C = Command;
-  CommandTable& t = commands;
-  t.Define(C::OpenFile, [this] { OpenINIFile(); });
-  t.Define(C::SaveIniFile, [] {});
-  t.Define(C::MainHelp, [this] { ShowHelp(HelpBox::Main); });
-  // The exit command closes the window, which asks first.
-  t.Define(C::Exit, [this] { CloseRequest(); });
+// The menu's own ways to the slide mode, the orders and database work; the toggles and the
+// check marks follow.
+void MainWindow::SlideModeFromMenu(bool nonStop) {
+  db.settings.InxNonStop = nonStop ? kTrue : kFalse;
+  c.mnuRejNS->SetChecked(nonStop);
+  c.mnuRejSC->SetChecked(!nonStop);
+  c.GP3DNonStop->SetDown(nonStop);
+}
 
-  // The slide mode from the menu: both check marks and the toggle follow.
-  auto nonStop = [this](bool v) {
-    db.settings.InxNonStop = v ? kTrue : kFalse;
-    c.mnuRejNS->SetChecked(v);
-    c.mnuRejSC->SetChecked(!v);
-    c.GP3DNonStop->SetDown(v);
-  };
-  t.Define(C::NonStop, [=] { nonStop(true); });
-  t.Define(C::StopCard, [=] { nonStop(false); });
-  t.Define(C::ModeHelp, [this] { ShowHelp(HelpBox::Mode); });
+// The toggles themselves leave these check marks alone.
+void MainWindow::OrderFromMenu(bool patterns, bool atRandom) {
+  platform::Toggle* toggle = patterns ? c.GP3DFnsRnd : c.GP3DSpsRnd;
+  auto& items = patterns ? c.mnuSlideFns : c.mnuSlideSps;
+  toggle->SetDown(atRandom);
+  items[1]->SetChecked(!atRandom);
+  items[2]->SetChecked(atRandom);
+}
 
-  // The order from the menu; the toggles themselves leave these check marks alone.
-  auto order = [](platform::Toggle* toggle, platform::MenuItem* inOrder, platform::MenuItem* random,
-                  bool atRandom) {
-    toggle->SetDown(atRandom);
-    inOrder->SetChecked(!atRandom);
-    random->SetChecked(atRandom);
-  };
-  t.Define(C::PatternsInOrder,
-           [=, this] { order(c.GP3DFnsRnd, c.mnuSlideFns[1], c.mnuSlideFns[2], false); });
-  t.Define(C::PatternsAtRandom,
-           [=, this] { order(c.GP3DFnsRnd, c.mnuSlideFns[1], c.mnuSlideFns[2], true); });
-  t.Define(C::PalettesInOrder,
-           [=, this] { order(c.GP3DSpsRnd, c.mnuSlideSps[1], c.mnuSlideSps[2], false); });
-  t.Define(C::PalettesAtRandom,
-           [=, this] { order(c.GP3DSpsRnd, c.mnuSlideSps[1], c.mnuSlideSps[2], true); });
-  constexpr C kPatternCounts[] = {C::PatternCount1, C::PatternCount2, C::PatternCount3,
-                                  C::PatternCount4};
-  constexpr C kPaletteCounts[] = {C::PaletteCount1, C::PaletteCount2, C::PaletteCount3,
-                                  C::PaletteCount4};
-  for (int k = 1; k <= 4; ++k) {
-    // A pattern count item inverts its button; a palette count item puts its button down.
-    t.Define(kPatternCounts[k - 1], [this, k] { c.GP3DFns[k]->Click(); });
-    t.Define(kPaletteCounts[k - 1], [this, k] { c.GP3DSps[k]->SetDown(true); });
-  }
-  t.Define(C::PatternsHelp, [this] { ShowHelp(HelpBox::Patterns); });
-  t.Define(C::PalettesHelp, [this] { ShowHelp(HelpBox::Palettes); });
+void MainWindow::DatabaseWorkFromMenu() {
+  db.settings.InxAnalys = static_cast<int16_t>(~db.settings.InxAnalys);
+  c.GP3DAnalys->SetDown(db.settings.InxAnalys != 0);
+}
 
-  t.Define(
-      C::DatabaseWork,
-      [this] {
-        db.settings.InxAnalys = static_cast<int16_t>(~db.settings.InxAnalys);
-        c.GP3DAnalys->SetDown(db.settings.InxAnalys != 0);
-      },
-      [this] { return db.settings.InxAnalys != 0; });
-  t.Define(C::SaveChanges, [this] { SaveCommand(); });
-  t.Define(
-      C::Hints, [this] { HintSwitch(); }, [this] { return db.settings.InxMsg != 0; });
-  t.Define(C::OptionsHelp, [this] { ShowHelp(HelpBox::Options); });
-
-  t.Define(C::ClearFromMenu, [this] {
-    ClearSurf();
-    if (edition_.window.clearBeeps) sys_.Beep();
-  });
-  t.Define(C::Clear, [this] { ClearSurf(); });
-  t.Define(C::Visors, [this] { SetVizir(); });
-  t.Define(C::Names, [this] { SetNames(); });
-  t.Define(C::ServiceHelp, [this] { ShowHelp(HelpBox::Service); });
-  t.Define(C::About, [this] { ShowHelp(HelpBox::About); });
-  t.Define(C::Authors, [this] { ShowHelp(HelpBox::Authors); });
-  t.Define(C::Help, [] {});
-  t.Define(C::SavePicture, [this] { workshop.SavePicture(); });
-  t.Define(C::OpenRecipe, [this] { workshop.OpenRecipe(); });
-  t.Define(C::CopyPicture, [this] { workshop.CopyPicture(); });
-  t.Define(C::ExportPalette, [this] { workshop.ExportPalette(); });
-  t.Define(C::ImportPalette, [this] { workshop.ImportPalette(); });
-  t.Define(C::PaletteFromPicture, [this] { workshop.PaletteFromPicture(); });
-  t.Define(C::ComposePattern, [this] { composer.Run(); });
-  t.Define(C::WorkshopHelp, [this] { ShowHelp(HelpBox::Workshop); });
+void MainWindow::ClearFromMenu() {
+  ClearSurf();
+  if (edition_.window.clearBeeps) sys_.Beep();
 }
 
 void MainWindow::WireHints() {

@@ -46,6 +46,11 @@ class MainWindow {
   void PatternOrder(bool v);
   void PaletteOrder(bool v);
   void SlideMode(bool v);
+  // The menu's own ways to the slide mode, the orders, database work and clearing.
+  void SlideModeFromMenu(bool nonStop);
+  void OrderFromMenu(bool patterns, bool atRandom);
+  void DatabaseWorkFromMenu();
+  void ClearFromMenu();
 
   // Selection and scale commands.
   void PatternSelected(int index);
@@ -88,7 +93,7 @@ class MainWindow {
   Database db;
   WindowControls c;
   Stage stage;
-  CommandTable commands;
+  CommandTable commands{*this};
   SettingsFile settingsFile;
   UserFormulas userFormulas;  // kept beside the settings file, in NAME.formulas
   Composer composer;
@@ -105,7 +110,6 @@ class MainWindow {
 
  private:
   void Wire();
-  void DefineCommands();
   void WireHints();
   void NameToolbarButtons();
   bool TakeBuiltInDatabase(const FileResult& read);

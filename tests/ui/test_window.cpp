@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "render/colour.h"
 #include "ui/stage/graph.h"
@@ -491,6 +492,69 @@ TEST(WindowEditions, TessoraLogsPatternSlidesInTheShortForm) {
   EXPECT_EQ(win.c().CboList->items()[0], "Uzor = Узор номер 1...   Pal = Палитра 1");
   // Its main area is 0.8 of the screen while the strips are shown.
   EXPECT_DOUBLE_EQ(win.c().PicMain->height(), 0.8 * win.sys.screenHeight);
+}
+
+}  // namespace
+}  // namespace tess
+
+namespace tess {
+namespace {
+
+const platform::Control* FindControl(const platform::Control& c, std::string_view name) {
+  if (c.name() == name) return &c;
+  for (const platform::Control* child : c.children()) {
+    if (const platform::Control* found = FindControl(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+// Every command of every edition is started by its menu item and by its toolbar button, and
+// the item shows the row's caption and key.
+TEST(Commands, EveryCommandIsReachableFromItsItemAndButton) {
+  for (const Edition* e : {&kEditionTess0707, &kEditionTess0705, &kEditionTessora}) {
+    SCOPED_TRACE(e->name);
+    Window win(SmallDatabase(), *e);
+    std::vector<Command> ran;
+    win->commands.intercept = [&](Command id) {
+      ran.push_back(id);
+      return true;
+    };
+    std::set<Command> fromItems, fromButtons;
+    for (const CommandRow& r : CommandTable::Rows()) {
+      if (r.id == kSeparator) continue;
+      if (!r.item.empty()) {
+        SCOPED_TRACE(std::string(r.item));
+        const platform::MenuItem* item = nullptr;
+        for (const auto& menu : win->frame().menus) {
+          for (const auto& i : menu->items) {
+            if (i->name() == r.item) item = i.get();
+          }
+        }
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(&*r.slot(win.c()), &*item);
+        if (r.countItem == 0) {
+          EXPECT_EQ(item->caption(), r.caption);
+        }
+        EXPECT_EQ(item->shortcut(), r.key);
+        ran.clear();
+        item->onClick();
+        EXPECT_EQ(ran, std::vector<Command>{r.id});
+        fromItems.insert(r.id);
+      }
+      if (!r.button.empty()) {
+        SCOPED_TRACE(std::string(r.button));
+        const platform::Control* button = FindControl(win->frame(), r.button);
+        ASSERT_NE(button, nullptr);
+        ran.clear();
+        button->onClick();
+        EXPECT_EQ(ran, std::vector<Command>{r.id});
+        fromButtons.insert(r.id);
+      }
+    }
+    // Each command has a way in: all but the toolbar's clear button have a menu item.
+    EXPECT_EQ(fromItems.size() + 1, static_cast<size_t>(Command::kCount));
+    EXPECT_EQ(fromButtons.size(), 5u);
+  }
 }
 
 }  // namespace

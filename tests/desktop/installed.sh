@@ -57,6 +57,12 @@ cleanup() {
 }
 trap cleanup EXIT
 settings=$home/data/tessora/TESS0707.ini
+# The installed renderer reads the installed default database while the user has none.
+render() {
+  "${run[@]}" env HOME="$home" XDG_DATA_HOME="$home/data" "$prefix/bin/tessora-render" \
+    --size 8x8 --output "$home/picture.png" >/dev/null 2>&1
+}
+render || fail "the installed tessora-render cannot paint before the program's first start"
 "${run[@]}" env -u XDG_RUNTIME_DIR HOME="$home" XDG_DATA_HOME="$home/data" \
   QT_QPA_PLATFORM=offscreen "$prefix/bin/TESS0707" >"$home/program.log" 2>&1 &
 pid=$!
@@ -73,5 +79,6 @@ else
   kill -0 "$pid" 2>/dev/null || fail "TESS0707 ended after making its settings file"
   cmp -s "$settings" "$data/TESS0707.ini" || fail "$settings is not the default database"
 fi
+render || fail "the installed tessora-render cannot paint from the user's database"
 [ -e "$prefix/bin/TESS0707.ini" ] && fail "TESS0707 wrote beside itself in a folder not its user's"
 exit $failed

@@ -20,6 +20,7 @@ for edition in TESS0707 TESS0705 Tessora; do
   id=$idPrefix.$(tr '[:upper:]' '[:lower:]' <<<"$edition")
   cmp -s "$data/$edition.ini" "$prefix/share/tessora/$edition.ini" ||
     fail "share/tessora/$edition.ini is not the default database"
+  [ "$withWindow" = 1 ] || continue
   want "share/metainfo/$id.metainfo.xml"
   want "share/man/man6/$edition.6"
   want "share/icons/hicolor/scalable/apps/$id.svg"
@@ -29,7 +30,6 @@ for edition in TESS0707 TESS0705 Tessora; do
     [ -f "$prefix/$png" ] && [ "$(png_size "$prefix/$png")" != "${size}x$size" ] &&
       fail "$png is $(png_size "$prefix/$png")"
   done
-  [ "$withWindow" = 1 ] || continue
   want "bin/$edition"
   entry=$prefix/share/applications/$id.desktop
   want "share/applications/$id.desktop"

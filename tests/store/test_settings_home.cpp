@@ -188,11 +188,11 @@ TEST(SettingsHome, TheToolsFindTheUsersFolderAsTheFreedesktopRulesSay) {
     const char* dataHome;
     const char* folder;
   };
-  for (const Case& c : {Case{"/data/anna", "/data/anna/tessora"},
-                        Case{"/data/anna/", "/data/anna/tessora"},
-                        Case{"relative/path", "/home/anna/.local/share/tessora"},
-                        Case{"", "/home/anna/.local/share/tessora"},
-                        Case{nullptr, "/home/anna/.local/share/tessora"}}) {
+  for (const Case& c :
+       {Case{"/data/anna", "/data/anna/tessora"}, Case{"/data/anna/", "/data/anna/tessora"},
+        Case{"relative/path", "/home/anna/.local/share/tessora"},
+        Case{"", "/home/anna/.local/share/tessora"},
+        Case{nullptr, "/home/anna/.local/share/tessora"}}) {
     Env dataHome("XDG_DATA_HOME", c.dataHome);
     EXPECT_EQ(UserDataFolder(), c.folder) << (c.dataHome ? c.dataHome : "unset");
   }

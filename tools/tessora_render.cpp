@@ -21,6 +21,7 @@
 #include "store/formulas_file.h"
 #include "store/ini.h"
 #include "store/location.h"
+#include "store/settings_home.h"
 #include "ui/edition.h"
 
 namespace {
@@ -34,8 +35,10 @@ from the recipe the program keeps in its PNG pictures.
 
 Options:
   --edition NAME     TESS0707 (default), TESS0705 or Tessora: the formula library
-  --ini FILE         settings file to read; default: the edition's database beside
-                     this program (NAME.ini in its folder)
+  --ini FILE         settings file to read; default: the edition's database where its
+                     program keeps it (NAME.ini beside this program, or in
+                     ~/.local/share/tessora where this program's folder is not
+                     writable), else the installed default database
   --pattern N        pattern number, 0 to the last pattern of the file; default: the
                      file's current pattern, or 0 where that lies outside the table, as
                      the program itself starts
@@ -204,12 +207,29 @@ void ShowProgress(int64_t done, int64_t total) {
   std::fflush(stderr);
 }
 
-// The settings file the options name, or the edition's default beside this program.
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The settings file the options name, or the edition's database where the edition's
+// program keeps it: beside this program, or in the user's data folder where this folder is
+// not writable. An installed tool whose user has not started the program yet reads what
+// the program's first start would copy: a database beside it, else the installed default.
 std::string SettingsFile(const Options& o, const tess::Edition& edition) {
   if (!o.ini.empty()) return o.ini;
-  tess::ProgramLocation here = tess::LocateProgram();
-  here.baseName = edition.name;
-  return tess::SettingsPath(here);
+  tess::SettingsHome home;
+  home.program = tess::LocateProgram();
+  home.program.baseName = edition.name;
+  home.programFolderWritable = tess::FolderIsWritable(home.program.folder);
+  home.userFolder = tess::UserDataFolder();
+  const std::string chosen = tess::ChooseSettingsPath(home);
+  if (Exists(chosen)) return chosen;
+  const std::string beside = tess::SettingsPath(home.program);
+  const std::string installed =
+      tess::InstalledDefaultPath(home.program, TESS_DATA_FROM_BIN, edition.name);
+  if (!Exists(beside) && Exists(installed)) return installed;
+  return Exists(beside) ? beside : chosen;
 }
 
 tess::Database ReadSettings(const std::string& ini, const std::string& output) {

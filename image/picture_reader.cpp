@@ -193,8 +193,8 @@ uint64_t CoefficientBytes(const jpeg_decompress_struct& c) {
 
 // As for DecodePng: nothing here that the long jump could skip has a destructor; the reasons
 // are written into the caller's string only where no library call follows.
-bool DecodeJpeg(FILE* f, PictureSample& s, size_t maxSamples, std::vector<uint8_t>& row,
-                std::string& reason) {
+bool DecodeJpeg(FILE* f, uint64_t fileSize, PictureSample& s, size_t maxSamples,
+                std::vector<uint8_t>& row, std::string& reason) {
   jpeg_decompress_struct cinfo;
   JpegFailure failure;
   cinfo.err = jpeg_std_error(&failure.manager);
@@ -236,6 +236,15 @@ bool DecodeJpeg(FILE* f, PictureSample& s, size_t maxSamples, std::vector<uint8_
                      " точек в прогрессивном JPEG, который читается только целиком, заняли бы " +
                      MegabytesText(need) + " памяти, а картинке можно дать не больше " +
                      MegabytesText(kMaxJpegMemory));
+    }
+    // Every block of a Huffman-coded file takes a bit at least in its first scan, so a file
+    // far too short for the blocks it declares cannot be whole: refused before the library
+    // takes their memory (a few hundred bytes could otherwise cost the 256 MB).
+    const uint64_t blocks = need / sizeof(JBLOCK);
+    if (!cinfo.arith_code && fileSize * 8 * 2 < blocks) {
+      return refused("файл обрезан или повреждён: для картинки " +
+                     SizeText(cinfo.image_width, cinfo.image_height) +
+                     " точек в нём слишком мало данных");
     }
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -286,7 +295,7 @@ bool DecodeJpeg(FILE* f, PictureSample& s, size_t maxSamples, std::vector<uint8_
   return true;
 }
 
-PictureSample Sample(FILE* f, const std::string& name, size_t maxSamples) {
+PictureSample Sample(FILE* f, uint64_t fileSize, const std::string& name, size_t maxSamples) {
   PictureSample s;
   const auto fail = [&](const std::string& reason) {
     PictureSample out;
@@ -304,7 +313,7 @@ PictureSample Sample(FILE* f, const std::string& name, size_t maxSamples) {
   if (got == 8 && std::memcmp(head, kPng, 8) == 0) {
     ok = DecodePng(f, s, maxSamples, row, kept, reason);
   } else if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
-    ok = DecodeJpeg(f, s, maxSamples, row, reason);
+    ok = DecodeJpeg(f, fileSize, s, maxSamples, row, reason);
   } else {
     return fail("это не картинка PNG или JPEG");
   }
@@ -325,7 +334,7 @@ PictureSample SamplePicture(const std::string& path, size_t maxSamples) {
     out.errorCode = in.error;
     return out;
   }
-  return Sample(in.file.get(), path, maxSamples);
+  return Sample(in.file.get(), in.size, path, maxSamples);
 }
 
 PictureSample SamplePictureBytes(std::string_view bytes, const std::string& name,
@@ -341,7 +350,7 @@ PictureSample SamplePictureBytes(std::string_view bytes, const std::string& name
     out.error = "Не удалось прочесть картинку " + name + ": " + SystemReason(errno) + ".";
     return out;
   }
-  return Sample(f.get(), name, maxSamples);
+  return Sample(f.get(), bytes.size(), name, maxSamples);
 }
 
 }  // namespace tess

@@ -18,7 +18,7 @@ inline constexpr double kMaxPicturePoints = 500e6;
 // What the JPEG library may take for one picture. A progressive JPEG (or any of several
 // scans) is held whole in memory as the coefficients of its blocks, about 3 bytes a point
 // in the usual colour subsampling, whatever size it is decoded at: one whose coefficients do
-// not fit is refused before they are taken.
+// not fit, or whose bytes are far too few for them, is refused before they are taken.
 inline constexpr uint64_t kMaxJpegMemory = 256u << 20;
 
 struct PictureSample {

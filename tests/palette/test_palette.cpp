@@ -512,6 +512,10 @@ TEST(PaletteFromPicture, AJpegIsReadWithinBoundsAndRefusedWhenDamaged) {
            {"progressive 20000 x 20000", Claiming(small, 20000, 20000),
             "картинка слишком велика: 20000 × 20000 точек в прогрессивном JPEG, который читается "
             "только целиком, заняли бы 1145 МБ памяти, а картинке можно дать не больше 256 МБ"},
+           // One within that memory, but a few bytes cannot hold its blocks.
+           {"progressive 9000 x 9000", Claiming(small, 9000, 9000),
+            "файл обрезан или повреждён: для картинки 9000 × 9000 точек в нём слишком мало "
+            "данных"},
            {"baseline 20000 x 20000", Claiming(JpegBytes(64, 64, false), 20000, 20000),
             kJpegCutShort},
            // Cut short and closed again: the library would fill the rest in grey.

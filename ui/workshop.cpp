@@ -16,10 +16,10 @@
 #include "notation/program.h"
 #include "palette/from_picture.h"
 #include "render/frame.h"
-#include "render/oklab.h"
-#include "ui/main_window.h"
 #include "ui/stage/graph.h"
+#include "render/oklab.h"
 #include "ui/stage/strip.h"
+#include "ui/main_window.h"
 
 namespace tess {
 

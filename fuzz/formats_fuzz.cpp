@@ -1,6 +1,7 @@
 // Any bytes as a picture's recipe, as a PNG to take a recipe from, as a GIMP palette, as an
-// Adobe swatch file and as pixels to take 16 colours from: every reader must end cleanly,
-// and whatever it accepted must write out as something that reads back the same.
+// Adobe swatch file, as a PNG or JPEG to sample and as pixels to take 16 colours from: every
+// reader must end cleanly, within the fuzzer's memory limit, and whatever it accepted must
+// write out as something that reads back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "image/picture_reader.h"
 #include "image/recipe.h"
 #include "palette/exchange.h"
 #include "palette/from_picture.h"
@@ -71,6 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("a palette name the table cannot take", p.name);
       }
     }
+  }
+
+  // The bytes as a PNG or JPEG to take colours from: refused, or within the grid's bound.
+  const tess::PictureSample picture = tess::SamplePictureBytes(bytes, "fuzz", 4096);
+  CheckResult(picture.ok, picture.error, "picture");
+  if (picture.ok && (picture.colours.empty() || picture.colours.size() > 2 * 4096)) {
+    Fail("a picture sampled off its grid", std::to_string(picture.colours.size()));
   }
 
   // The bytes as pixels, three to a colour.

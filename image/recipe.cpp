@@ -1,6 +1,5 @@
 #include "image/recipe.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "render/frame.h"
 #include "store/cp1251.h"
 #include "store/system_error.h"
+#include "store/whole_file.h"
 
 namespace tess {
 
@@ -25,6 +25,21 @@ constexpr const char* kEditions[] = {"TESS0707", "TESS0705", "Tessora"};
 constexpr const char* kKeys[] = {"format", "edition", "formula", "pattern", "M",      "Mz", "Up",
                                  "range",  "palette", "colours", "size",    "repeat", "T2"};
 constexpr int kKeyCount = sizeof kKeys / sizeof kKeys[0];
+// What each field is called where the window shows it, for the messages.
+constexpr const char* kLabels[] = {"формат",
+                                   "редакция",
+                                   "номер узора",
+                                   "имя узора",
+                                   "масштаб по X и Y",
+                                   "масштаб по Z",
+                                   "сдвиг",
+                                   "режим диапазона цветов",
+                                   "имя палитры",
+                                   "цвета палитры",
+                                   "размер картинки",
+                                   "повтор",
+                                   "начальное значение T2"};
+static_assert(sizeof kLabels / sizeof kLabels[0] == kKeyCount);
 
 std::string ShortestText(float v) {
   char buffer[32];
@@ -117,12 +132,14 @@ std::string ParseFields(std::string_view text, Recipe& r) {
     int k = 0;
     while (k < kKeyCount && key != kKeys[k]) ++k;
     if (k == kKeyCount) return "неизвестное поле " + Quote(key) + where;
-    if (seen[k]) return "поле «" + std::string(kKeys[k]) + "» встречается дважды" + where;
+    if (seen[k]) {
+      return "поле «" + std::string(kKeys[k]) + "» (" + kLabels[k] + ") встречается дважды" + where;
+    }
     seen[k] = true;
     values[k] = line.substr(eq + 1);
   }
   // The format first: a newer program may have changed everything else.
-  if (!seen[0]) return "нет поля «format»";
+  if (!seen[0]) return "нет поля «format» (формат рецепта)";
   int format = 0;
   if (!ParseWhole(values[0], format) || format < 1) return "неизвестный формат " + Quote(values[0]);
   if (format > kRecipeFormat) {
@@ -130,9 +147,10 @@ std::string ParseFields(std::string_view text, Recipe& r) {
            ", а эта читает формат " + std::to_string(kRecipeFormat) + ")";
   }
   for (int k = 1; k < kKeyCount; ++k) {
-    if (!seen[k]) return "нет поля «" + std::string(kKeys[k]) + "»";
+    if (!seen[k]) return "нет поля «" + std::string(kKeys[k]) + "» (" + kLabels[k] + ")";
   }
-  const auto field = [&](int k) { return "поле «" + std::string(kKeys[k]) + "» "; };
+  // "масштаб по Z (поле «Mz») ", to be followed by what it must be.
+  const auto field = [&](int k) { return std::string(kLabels[k]) + " (поле «" + kKeys[k] + "») "; };
 
   r.edition.clear();
   for (const char* e : kEditions) {
@@ -142,7 +160,7 @@ std::string ParseFields(std::string_view text, Recipe& r) {
     return "неизвестная редакция " + Quote(values[1]) + " (бывают TESS0707, TESS0705 и Tessora)";
   }
   if (!ParseWhole(values[2], r.formula) || r.formula < 0 || r.formula > kLastPattern) {
-    return field(2) + "должно быть номером от 0 до 150, а не " + Quote(values[2]);
+    return field(2) + "должен быть от 0 до 150, а не " + Quote(values[2]);
   }
   // Names may be empty: a pattern or palette beyond the table's last has none.
   for (const int k : {3, 8}) {
@@ -150,14 +168,20 @@ std::string ParseFields(std::string_view text, Recipe& r) {
   }
   r.pattern = values[3];
   r.palette = values[8];
-  if (!ParseFloat(values[4], r.M)) return field(4) + "должно быть числом, а не " + Quote(values[4]);
-  if (!ParseFloat(values[5], r.Mz))
-    return field(5) + "должно быть числом, а не " + Quote(values[5]);
+  // The window's scale buttons never take a scale to 0 or below (a fine step down stops at
+  // 0.1, a plain one at 1, from above), and such a scale paints one colour: a recipe has none.
+  // Below 0.1 they do go, from a value a little above it (0.15 gives 0.05).
+  for (const int k : {4, 5}) {
+    float& v = k == 4 ? r.M : r.Mz;
+    if (!ParseFloat(values[k], v) || !(v > 0)) {
+      return field(k) + "должен быть числом больше 0, а не " + Quote(values[k]);
+    }
+  }
   if (!ParseWhole(values[6], r.Up)) {
-    return field(6) + "должно быть целым числом от -32768 до 32767, а не " + Quote(values[6]);
+    return field(6) + "должен быть целым числом от -32768 до 32767, а не " + Quote(values[6]);
   }
   if (!ParseWhole(values[7], r.range) || r.range < 0 || r.range > 2) {
-    return field(7) + "должно быть 0, 1 или 2, а не " + Quote(values[7]);
+    return field(7) + "должен быть 0, 1 или 2, а не " + Quote(values[7]);
   }
   {
     const std::string_view v = values[9];
@@ -166,7 +190,7 @@ std::string ParseFields(std::string_view text, Recipe& r) {
       ok = ParseColour(v.substr(static_cast<size_t>(k) * 8, 7), r.colours[k]) &&
            (k == kStoredColours - 1 || v[static_cast<size_t>(k) * 8 + 7] == ' ');
     }
-    if (!ok) return field(9) + "должно перечислять 16 цветов вида #RRGGBB через пробел";
+    if (!ok) return field(9) + "должны быть 16 цветами вида #RRGGBB через пробел";
   }
   {
     const std::string_view v = values[10];
@@ -174,7 +198,7 @@ std::string ParseFields(std::string_view text, Recipe& r) {
     if (x == std::string_view::npos || !ParseWhole(v.substr(0, x), r.width) ||
         !ParseWhole(v.substr(x + 1), r.height) || r.width < 1 || r.height < 1 ||
         r.width > kMaxPicturePixels || r.height > kMaxPicturePixels) {
-      return field(10) + "должно быть шириной и высотой вида 1920x1080, каждая от 1 до " +
+      return field(10) + "должен быть шириной и высотой вида 1920x1080, каждая от 1 до " +
              std::to_string(kMaxPicturePixels) + ", а не " + Quote(v);
     }
   }
@@ -183,7 +207,7 @@ std::string ParseFields(std::string_view text, Recipe& r) {
   } else if (values[11] == "mirror") {
     r.repeat = Repeat::Mirror;
   } else {
-    return field(11) + "должно быть none или mirror, а не " + Quote(values[11]);
+    return field(11) + "должен быть none или mirror, а не " + Quote(values[11]);
   }
   if (!ParseFloat(values[12], r.T2))
     return field(12) + "должно быть числом, а не " + Quote(values[12]);
@@ -194,10 +218,6 @@ uint32_t U32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
          static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
 
 // The text of an iTXt chunk whose keyword is ours; false with the reason when it cannot be
 // read.
@@ -372,17 +392,15 @@ RecipeResult WalkChunks(FILE* f, uint64_t fileSize, const std::string& name) {
 }  // namespace
 
 RecipeResult ReadRecipeFromPng(const std::string& path) {
-  std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  struct stat st {};
-  const bool opened = f && ::fstat(fileno(f.get()), &st) == 0;
-  if (!opened || !S_ISREG(st.st_mode)) {
+  const InputFile in = OpenInputFile(path);
+  if (!in.file) {
     RecipeResult r;
-    r.errorCode = opened ? 0 : errno;
+    r.errorCode = in.error;
     r.error = "Не удалось прочесть рецепт картинки " + path + ": " +
-              (opened ? "это не обычный файл" : SystemReason(errno)) + ".";
+              ReadProblem(in.outcome, in.error, in.mode, 0) + ".";
     return r;
   }
-  return WalkChunks(f.get(), static_cast<uint64_t>(st.st_size), path);
+  return WalkChunks(in.file.get(), in.size, path);
 }
 
 RecipeResult ReadRecipeFromPngBytes(std::string_view bytes, const std::string& name) {

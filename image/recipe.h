@@ -6,7 +6,8 @@
 //   edition=TESS0707      the edition whose formula library painted it
 //   formula=36            the pattern's number, which is its formula's number (0 to 150)
 //   pattern=...           the pattern's name
-//   M=3.3                 the X/Y scale, the shortest text that reads back as the same float
+//   M=3.3                 the X/Y scale, the shortest text that reads back as the same float;
+//                         greater than 0, as the window's scale buttons keep it
 //   Mz=4                  the colour scale, likewise
 //   Up=2                  the colour shift
 //   range=0               the colour-range mode (0, 1 or 2)

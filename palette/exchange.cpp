@@ -1,7 +1,5 @@
 #include "palette/exchange.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -10,10 +8,13 @@
 #include <cstring>
 #include <memory>
 
+#include "image/image_file.h"
+#include "model/words.h"
 #include "store/atomic_file.h"
 #include "store/cp1251.h"
 #include "store/ini.h"
 #include "store/system_error.h"
+#include "store/whole_file.h"
 
 namespace tess {
 
@@ -42,6 +43,10 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
+}
+
+std::string TooManyColours() {
+  return "слишком много цветов: читается не больше " + std::to_string(kMaxPaletteColours);
 }
 
 PaletteFileResult Refused(const std::string& reason) {
@@ -273,7 +278,8 @@ PaletteFileResult ParseGpl(std::string_view bytes) {
       }
       rest.remove_prefix(n);
     }
-    if (p.colours.size() == kMaxPaletteColours) return Refused("в палитре слишком много цветов");
+    if (p.colours.size() == kMaxPaletteColours)
+      return Refused("в палитре GIMP " + TooManyColours());
     p.colours.push_back(RGB(rgb[0], rgb[1], rgb[2]));
   }
   if (lineNumber == 0) return Refused("это не палитра GIMP: файл пуст");
@@ -291,7 +297,9 @@ PaletteFileResult ParseAse(std::string_view bytes) {
   unsigned major, minor;
   uint32_t count;
   if (!in.Take(4, signature) || std::memcmp(signature, "ASEF", 4) != 0) {
-    return Refused("это не файл образцов Adobe (ASE)");
+    return Refused(
+        "это не файл образцов Adobe Swatch Exchange (ASE) или он повреждён: в начале "
+        "нет подписи «ASEF»");
   }
   if (!in.U16(major) || !in.U16(minor) || !in.U32(count)) return Refused("файл ASE обрезан");
   if (major != 1) return Refused("файл ASE неизвестной версии " + std::to_string(major));
@@ -345,7 +353,7 @@ PaletteFileResult ParseAse(std::string_view bytes) {
       } else {
         c = RGB(Channel(v[0]), Channel(v[0]), Channel(v[0]));
       }
-      if (++colours > kMaxPaletteColours) return Refused("в файле ASE слишком много цветов");
+      if (++colours > kMaxPaletteColours) return Refused("в файле ASE " + TooManyColours());
       (inGroup ? palettes.back() : loose).colours.push_back(c);
     }
     // Blocks of other kinds are skipped whole.
@@ -366,19 +374,27 @@ PaletteFileResult ReadPaletteFile(const std::string& path) {
     r.errorCode = err;
     return r;
   };
-  struct Closer {
-    void operator()(FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<FILE, Closer> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return fail(SystemReason(errno), errno);
-  struct stat st {};
-  if (::fstat(fileno(f.get()), &st) != 0) return fail(SystemReason(errno), errno);
-  if (!S_ISREG(st.st_mode)) return fail("это не обычный файл");
-  if (static_cast<uint64_t>(st.st_size) > kMaxPaletteFileBytes) return fail("файл слишком велик");
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f.get()));
-  if (std::ferror(f.get())) return fail(SystemReason(errno), errno);
-  PaletteFileResult r = bytes.rfind("ASEF", 0) == 0 ? ParseAse(bytes) : ParseGpl(bytes);
+  const WholeFile file = ReadWholeFile(path, kMaxPaletteFileBytes);
+  if (file.outcome != WholeFile::Outcome::Read) {
+    return fail(ReadProblem(file.outcome, file.error, file.mode, kMaxPaletteFileBytes), file.error);
+  }
+  const std::string& bytes = file.bytes;
+  // Known by its content; a file that is neither by its first bytes is taken for what its
+  // name says, so that a damaged swatch file is told as one.
+  std::string_view head = bytes;
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  const bool gimp = head.rfind("GIMP Palette", 0) == 0;
+  const bool ase = bytes.rfind("ASEF", 0) == 0;
+  PaletteFileResult r;
+  if (ase || (!gimp && EndsWithNoCase(path, ".ase"))) {
+    r = ParseAse(bytes);
+  } else if (gimp || EndsWithNoCase(path, ".gpl")) {
+    r = ParseGpl(bytes);
+  } else {
+    return fail(
+        "это не палитра GIMP и не файл образцов Adobe Swatch Exchange: в начале нет ни "
+        "строки «GIMP Palette», ни подписи «ASEF»");
+  }
   if (!r.ok) return fail(r.error);
   // Named after the file where the file names none.
   std::string base = path.substr(path.rfind('/') + 1);
@@ -452,6 +468,69 @@ std::string UsablePaletteName(std::string_view wanted, std::string_view fallback
     if (!name.empty() && NameFault(name).empty()) return name;
   }
   return "Палитра";
+}
+
+namespace {
+
+// A name from a file as a message quotes it: on one line, what is no UTF-8 as "?", at most 80
+// characters.
+std::string Shown(std::string_view s) {
+  std::string out;
+  size_t characters = 0;
+  for (size_t i = 0; i < s.size(); ++characters) {
+    if (characters == 80) return out + "…";
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    n = std::min(n, s.size() - i);
+    const std::string_view ch = s.substr(i, n);
+    i += n;
+    if (!IsUtf8(ch)) {
+      out += '?';
+      i += 1 - n;  // a stray byte: the next one starts afresh
+    } else if (c < 0x20 || c == 0x7F) {
+      out += ' ';
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string PaletteLosses(const NamedPalette& p, std::string_view fallback,
+                          const std::string& tableName) {
+  std::string out;
+  if (p.colours.size() > kStoredColours) {
+    out += "В палитре «" + tableName + "» " +
+           CountOf(static_cast<long long>(p.colours.size()), "цвет", "цвета", "цветов") +
+           ", а в палитре программы их 16: соседние цвета смешаны в 16.";
+  }
+  // The name as given, its spaces run together as the table's names have them.
+  const auto spaced = [](std::string_view s) {
+    std::string name;
+    bool space = false;
+    for (const char c : s) {
+      if (c == ' ' || c == '\t') {
+        space = !name.empty();
+        continue;
+      }
+      if (space) name += ' ';
+      space = false;
+      name += c;
+    }
+    return name;
+  };
+  std::string wanted = spaced(p.name);
+  if (wanted.empty()) wanted = spaced(fallback);
+  if (!wanted.empty() && wanted != tableName) {
+    if (!out.empty()) out += '\n';
+    out += "Имя «" + Shown(wanted) + "» записано как «" + tableName +
+           "»: в имени палитры бывают только буквы и знаки кодировки Windows-1251, без двойных "
+           "кавычек, не больше " +
+           std::to_string(kMaxNameLength) + ", остальное отброшено.";
+  }
+  return out;
 }
 
 }  // namespace tess

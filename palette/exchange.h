@@ -62,4 +62,10 @@ NamedPalette PaletteOf(const PaletteTable& palettes, int16_t p);
 // most 64 characters; when nothing is left, `fallback` the same way, then "Палитра".
 std::string UsablePaletteName(std::string_view wanted, std::string_view fallback = {});
 
+// What a file's palette loses on its way into the table, a sentence each, or empty: more than
+// 16 colours blended into 16, and a name the table could not take whole (see
+// UsablePaletteName, which gave it `tableName` from p.name, else from `fallback`).
+std::string PaletteLosses(const NamedPalette& p, std::string_view fallback,
+                          const std::string& tableName);
+
 }  // namespace tess

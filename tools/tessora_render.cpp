@@ -6,8 +6,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,61 +20,69 @@
 #include "store/ini.h"
 #include "store/location.h"
 #include "store/settings_home.h"
+#include "store/whole_file.h"
 #include "ui/edition.h"
 
 namespace {
 
-const char kUsage[] = R"(Usage: tessora-render [options] --size WxH --output FILE
-       tessora-render --recipe PICTURE.png [options] --output FILE
+const char kUsage[] = R"(Как вызывать: tessora-render [параметры] --size ШxВ --output ФАЙЛ
+              tessora-render --recipe КАРТИНКА.png [параметры] --output ФАЙЛ
 
-Paints pattern N of a settings file into a picture, exactly as the program's window
-paints a one-cell frame of that size (15 twips to the pixel), or paints a picture again
-from the recipe the program keeps in its PNG pictures.
+Рисует узор N из файла настроек в картинку точно так, как окно программы рисует кадр
+из одной клетки этого размера (15 твипов на точку), или рисует картинку заново по
+рецепту, который программа кладёт в свои картинки PNG.
 
-Options:
-  --edition NAME     TESS0707 (default), TESS0705 or Tessora: the formula library
-  --ini FILE         settings file to read; default: the edition's database where its
-                     program keeps it (NAME.ini beside this program, or in
-                     ~/.local/share/tessora where this program's folder is not
-                     writable), else the installed default database
-  --pattern N        pattern number, 0 to the last pattern of the file; default: the
-                     file's current pattern, or 0 where that lies outside the table, as
-                     the program itself starts
-  --palette P        palette number; default: the pattern's own palette
-  --M V              X/Y scale; default: the pattern's stored value
-  --Mz V             colour scale; default: the pattern's stored value
-  --Up N             colour shift (-32768 to 32767); default: the pattern's stored value
-  --range 0|1|2      colour-range mode: 0 even (default), 1 logarithmic, 2 inverse
-  --T2 V             the working variable T2 as the painting starts; default 0
-  --formula FILE     paint the formula written in FILE (its steps in the notation of
-                     the formula tables, UTF-8) in place of the pattern's own formula
-  --size WxH         picture size in pixels, each 1 to 20000 (required without --recipe)
+Параметры:
+  --edition ИМЯ      TESS0707 (по умолчанию), TESS0705 или Tessora: библиотека формул
+  --ini ФАЙЛ         файл настроек; по умолчанию база данных редакции там, где её
+                     держит программа (ИМЯ.ini рядом с этой программой или в
+                     ~/.local/share/tessora, если в папку программы нельзя писать),
+                     иначе установленная база данных по умолчанию
+  --pattern N        номер узора, от 0 до последнего узора файла; по умолчанию текущий
+                     узор файла, или 0, если тот вне таблицы, как при запуске программы
+  --palette P        номер палитры; по умолчанию собственная палитра узора
+  --M V              масштаб по X и Y, число больше 0; по умолчанию значение узора
+  --Mz V             масштаб по Z, число больше 0; по умолчанию значение узора
+  --Up N             сдвиг (от -32768 до 32767); по умолчанию значение узора
+  --range 0|1|2      режим диапазона цветов: 0 равномерный (по умолчанию),
+                     1 логарифмический, 2 обратный
+  --T2 V             рабочая переменная T2 в начале рисования; по умолчанию 0
+  --formula ФАЙЛ     рисовать формулу из ФАЙЛА (её шаги в записи таблиц формул, UTF-8,
+                     не больше 4000 знаков) вместо собственной формулы узора
+  --size ШxВ         размер картинки в точках, каждый от 1 до 20000 (без --recipe
+                     обязателен)
   --repeat none|mirror
-                     mirror: a seamless repeat of 2W x 2H pixels, the picture with its
-                     mirror images, which tiles without a seam; default none
-  --dpi N            resolution written into the PNG (1 to 100000); default none
-  --recipe FILE.png  paint from the recipe of a picture the program made: its edition,
-                     pattern, scales, shift, range mode, palette, size, repeat and T2.
-                     Any other option given overrides the recipe's value; --pattern and
-                     --palette take theirs from the settings file, which is read only
-                     when one of them or --ini is given
-  --threads N        threads to paint with; default: all cores
-  --output FILE      a name ending in .png or .ppm (binary PPM); required. It is
-                     written whole or not at all, and never over the settings file
-  --help             show this text
+                     mirror: раппорт 2Ш x 2В точек, картинка со своими зеркальными
+                     отражениями, которая складывается без шва; по умолчанию none
+  --dpi N            разрешение, записываемое в PNG (от 1 до 100000); по умолчанию нет
+  --recipe ФАЙЛ.png  рисовать по рецепту картинки, сделанной программой: её редакция,
+                     узор, масштабы, сдвиг, режим диапазона, палитра, размер, раппорт и
+                     T2. Любой другой данный параметр заменяет значение рецепта;
+                     --pattern и --palette берут свои из файла настроек, который
+                     читается, только если дан один из них или --ini
+  --threads N        сколько потоков рисуют; по умолчанию все ядра
+  --output ФАЙЛ      имя, которое кончается на .png или .ppm (двоичный PPM);
+                     обязателен. Файл пишется целиком или никак и никогда поверх
+                     файла настроек
+  --help             показать этот текст
 
-A composed pattern (101 to 150) paints its formula from the formulas file beside the
-settings file (NAME.formulas beside NAME.ini), as the program does; where it has none
-there, the default formula.
-A PNG has a palette (the palette's 16 colours, and slot 16's black where it shows), the
-resolution, the pattern's name as its title and the recipe. Large pictures are painted
-and written band by band of rows, so memory stays small whatever the size.
-Without --recipe or --T2 the working variables of the formulas start at 0, as in a
-program just started, so a pattern that reads values left by earlier patterns (43)
-shows its first picture. The picture is the same byte for byte whatever the number of
-threads.
-Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a bad command line.
+Сочинённый узор (от 101 до 150) рисуется своей формулой из файла формул рядом с файлом
+настроек (ИМЯ.formulas рядом с ИМЯ.ini), как в программе; если её там нет,
+формулой по умолчанию.
+В PNG есть палитра (16 цветов палитры и чёрный 16-го слота, где он виден),
+разрешение, имя узора как заголовок и рецепт. Большие картинки рисуются и
+пишутся полосами строк, так что памяти нужно мало при любом размере.
+Без --recipe и --T2 рабочие переменные формул начинаются с 0, как в только что
+запущенной программе, так что узор, который читает значения, оставленные прежними
+узорами (43), показывает свою первую картинку. Картинка та же байт в байт при любом
+числе потоков.
+Код выхода: 0, если всё удалось; 1, если файл не читается или не пишется; 2 при
+неверной командной строке.
 )";
+
+// A formula has at most kMaxTextLength characters, each of at most a few bytes (a typographic
+// minus takes three), with line ends and a byte-order mark: a larger file is no formula.
+constexpr size_t kMaxFormulaFileBytes = 64 * 1024;
 
 struct Options {
   std::string edition;
@@ -98,7 +104,7 @@ struct Options {
 
 [[noreturn]] void Fail(int status, const std::string& message) {
   std::fprintf(stderr, "tessora-render: %s\n", message.c_str());
-  if (status == 2) std::fprintf(stderr, "Try 'tessora-render --help'.\n");
+  if (status == 2) std::fprintf(stderr, "Подробнее: tessora-render --help\n");
   std::exit(status);
 }
 
@@ -117,18 +123,32 @@ bool ParseNumber(const std::string& text, T& out) {
   return ec == std::errc() && p == end;
 }
 
+// A value as the messages quote it.
+std::string Quoted(const std::string& text) {
+  return "«" + text + "»";
+}
+
 int ParseInt(const std::string& option, const std::string& text, int lo, int hi) {
   int v;
   if (!ParseNumber(text, v) || v < lo || v > hi) {
-    Fail(2, option + " wants a whole number from " + std::to_string(lo) + " to " +
-                std::to_string(hi) + ", not '" + text + "'");
+    Fail(2, option + ": нужно целое число от " + std::to_string(lo) + " до " + std::to_string(hi) +
+                ", а не " + Quoted(text));
   }
   return v;
 }
 
 float ParseFloat(const std::string& option, const std::string& text) {
   float v;
-  if (!ParseNumber(text, v) || !(v - v == 0)) Fail(2, option + " wants a number, not '" + text + "'");
+  if (!ParseNumber(text, v) || !(v - v == 0)) {
+    Fail(2, option + ": нужно число, а не " + Quoted(text));
+  }
+  return v;
+}
+
+// A scale the window's buttons could give it: above 0, as a recipe must have it too.
+float ParseScale(const std::string& option, const std::string& text) {
+  const float v = ParseFloat(option, text);
+  if (!(v > 0)) Fail(2, option + ": нужно число больше 0, а не " + Quoted(text));
   return v;
 }
 
@@ -140,8 +160,8 @@ Options ParseCommandLine(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::exit(0);
     }
-    if (arg.rfind("--", 0) != 0) Fail(2, "unexpected argument '" + arg + "'");
-    if (i + 1 >= argc) Fail(2, arg + " wants a value");
+    if (arg.rfind("--", 0) != 0) Fail(2, "лишнее слово в командной строке: " + Quoted(arg));
+    if (i + 1 >= argc) Fail(2, arg + ": не дано значение");
     const std::string value = argv[++i];
     if (arg == "--edition") {
       o.edition = value;
@@ -152,10 +172,10 @@ Options ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--palette") {
       o.palette = ParseInt(arg, value, 0, 150);
     } else if (arg == "--M") {
-      o.M = ParseFloat(arg, value);
+      o.M = ParseScale(arg, value);
       o.hasM = true;
     } else if (arg == "--Mz") {
-      o.Mz = ParseFloat(arg, value);
+      o.Mz = ParseScale(arg, value);
       o.hasMz = true;
     } else if (arg == "--Up") {
       o.Up = ParseInt(arg, value, -32768, 32767);
@@ -168,12 +188,14 @@ Options ParseCommandLine(int argc, char** argv) {
       o.hasT2 = true;
     } else if (arg == "--size") {
       const size_t x = value.find_first_of("xX");
-      if (x == std::string::npos) Fail(2, "--size wants WxH, not '" + value + "'");
-      o.width = ParseInt("--size width", value.substr(0, x), 1, tess::kMaxPicturePixels);
-      o.height = ParseInt("--size height", value.substr(x + 1), 1, tess::kMaxPicturePixels);
+      if (x == std::string::npos) {
+        Fail(2, "--size: нужен размер вида ШxВ, например 1920x1080, а не " + Quoted(value));
+      }
+      o.width = ParseInt("--size, ширина", value.substr(0, x), 1, tess::kMaxPicturePixels);
+      o.height = ParseInt("--size, высота", value.substr(x + 1), 1, tess::kMaxPicturePixels);
     } else if (arg == "--repeat") {
       if (value != "none" && value != "mirror") {
-        Fail(2, "--repeat wants none or mirror, not '" + value + "'");
+        Fail(2, "--repeat: нужно none или mirror, а не " + Quoted(value));
       }
       o.repeat = value;
     } else if (arg == "--dpi") {
@@ -187,13 +209,13 @@ Options ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--output") {
       o.output = value;
     } else {
-      Fail(2, "unknown option '" + arg + "'");
+      Fail(2, "неизвестный параметр " + Quoted(arg));
     }
   }
-  if (o.width == 0 && o.recipe.empty()) Fail(2, "--size is required");
-  if (o.output.empty()) Fail(2, "--output is required");
+  if (o.width == 0 && o.recipe.empty()) Fail(2, "не дан размер картинки: --size ШxВ");
+  if (o.output.empty()) Fail(2, "не дан файл картинки: --output ИМЯ.png");
   if (!tess::EndsWithNoCase(o.output, ".png") && !tess::EndsWithNoCase(o.output, ".ppm")) {
-    Fail(2, "--output wants a name ending in .png or .ppm, not '" + o.output + "'");
+    Fail(2, "--output: имя картинки должно кончаться на .png или .ppm, а не " + Quoted(o.output));
   }
   return o;
 }
@@ -235,7 +257,8 @@ std::string SettingsFile(const Options& o, const tess::Edition& edition) {
 tess::Database ReadSettings(const std::string& ini, const std::string& output) {
   // The picture would take the database's place.
   if (SameFile(output, ini)) {
-    Fail(2, "--output " + output + " is the settings file " + ini + "; it is not written over");
+    Fail(2, "--output " + output + " — это файл настроек " + ini +
+                ", а поверх него картинка не пишется");
   }
   tess::Database db;
   const tess::FileResult read = tess::ReadINIFile(ini, db);
@@ -249,10 +272,16 @@ tess::Database ReadSettings(const std::string& ini, const std::string& output) {
 // The formula of --formula, compiled; a text that does not compile ends the program with
 // its first error.
 std::shared_ptr<const tess::notation::Program> FormulaOfFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(1, "--formula " + path + ": the file cannot be read");
-  std::string text{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) Fail(1, "--formula " + path + ": the file cannot be read");
+  tess::WholeFile file = tess::ReadWholeFile(path, kMaxFormulaFileBytes);
+  if (file.outcome != tess::WholeFile::Outcome::Read) {
+    std::string why = tess::ReadProblem(file.outcome, file.error, file.mode, kMaxFormulaFileBytes);
+    if (file.outcome == tess::WholeFile::Outcome::TooLarge) {
+      why +=
+          ", а в формуле не больше " + std::to_string(tess::notation::kMaxTextLength) + " знаков";
+    }
+    Fail(1, "файл формулы " + path + " не читается: " + why);
+  }
+  std::string text = std::move(file.bytes);
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a BOM from an editor
   const tess::notation::CompileResult compiled = tess::notation::Compile(text);
   if (!compiled.program) Fail(1, path + ": " + compiled.error.Text());
@@ -287,7 +316,10 @@ int main(int argc, char** argv) {
                                   : recipe.ok        ? r.edition
                                                      : "TESS0707";
   const tess::Edition* edition = tess::FindEdition(editionName);
-  if (!edition) Fail(2, "unknown edition '" + editionName + "' (TESS0707, TESS0705 or Tessora)");
+  if (!edition) {
+    Fail(2,
+         "неизвестная редакция " + Quoted(editionName) + " (бывают TESS0707, TESS0705 и Tessora)");
+  }
 
   tess::Database db;
   int16_t n = 0;
@@ -307,8 +339,8 @@ int main(int argc, char** argv) {
   } else {
     n = static_cast<int16_t>(o.pattern >= 0 ? o.pattern : db.settings.InxFn);
     if (n < 0 || n > db.patterns.InxFns) {
-      Fail(2, "pattern " + std::to_string(n) + " is not in the table of " + ini +
-                  " (patterns 0 to " + std::to_string(db.patterns.InxFns) + ")");
+      Fail(2, "узора " + std::to_string(n) + " нет в таблице файла " + ini + " (там узоры с 0 по " +
+                  std::to_string(db.patterns.InxFns) + ")");
     }
   }
   if (o.hasM) db.patterns.M[n] = o.M;
@@ -323,8 +355,8 @@ int main(int argc, char** argv) {
   } else {
     palette = o.palette >= 0 ? o.palette : db.patterns.Spectr[n];
     if (palette < 0 || palette > db.palettes.InxSpectrs) {
-      Fail(o.palette >= 0 ? 2 : 1, "palette " + std::to_string(palette) +
-                                       " is not in the table of " + ini + " (palettes 0 to " +
+      Fail(o.palette >= 0 ? 2 : 1, "палитры " + std::to_string(palette) + " нет в таблице файла " +
+                                       ini + " (там палитры с 0 по " +
                                        std::to_string(db.palettes.InxSpectrs) + ")");
     }
   }

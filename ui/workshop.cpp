@@ -12,6 +12,7 @@
 #include "image/export.h"
 #include "image/image_file.h"
 #include "image/png_encoder.h"
+#include "model/words.h"
 #include "notation/program.h"
 #include "palette/from_picture.h"
 #include "render/frame.h"
@@ -300,8 +301,8 @@ std::string Workshop::ChooseToOpen(std::string& folder, const char* filter,
 }
 
 void Workshop::TellNoRoom(const std::string& title) {
-  Tell(title, "В таблице палитр нет места для новой: в ней уже " + std::to_string(kTableSlots) +
-                  " палитр. Палитра не добавлена.");
+  Tell(title, "В таблице палитр нет места для новой: в ней уже " +
+                  CountOf(kTableSlots, "палитра", "палитры", "палитр") + ". Палитра не добавлена.");
 }
 
 bool Workshop::WithEnding(std::string& path, const std::vector<std::string>& endings,
@@ -492,7 +493,7 @@ bool Workshop::TakeRecipe(const Recipe& r, const std::string& file) {
   if (palette < 0 && PaletteRoom() < 1) {
     Tell(title, "Палитры рецепта картинки " + file +
                     " в таблице нет, а места для новой палитры не осталось: в таблице уже " +
-                    std::to_string(kTableSlots) + " палитр." + kNothingChanged);
+                    CountOf(kTableSlots, "палитра", "палитры", "палитр") + "." + kNothingChanged);
     return false;
   }
 
@@ -542,7 +543,7 @@ int Workshop::PaletteRoom() const {
 }
 
 int Workshop::AddPalettes(const std::vector<NamedPalette>& palettes,
-                          const std::string& fallbackName) {
+                          const std::string& fallbackName, std::string* losses) {
   PaletteTable& t = w_.db.palettes;
   int16_t first = -1;
   int added = 0;
@@ -551,6 +552,10 @@ int Workshop::AddPalettes(const std::vector<NamedPalette>& palettes,
     if (p.colours.empty()) continue;
     const int16_t slot = ++t.InxSpectrs;
     t.StrNameSps[slot] = UsablePaletteName(p.name, fallbackName);
+    if (const std::string lost = PaletteLosses(p, fallbackName, t.StrNameSps[slot]);
+        losses && !lost.empty()) {
+      *losses += (losses->empty() ? "" : "\n") + lost;
+    }
     const std::array<Colour, kStoredColours> sixteen = BlendSixteen(p.colours);
     std::copy(sixteen.begin(), sixteen.end(), t.Pal[slot].begin());
     t.Pal[slot][kPaletteSlots - 1] = RGB(0, 0, 0);
@@ -620,12 +625,20 @@ void Workshop::ImportPalette() {
     Tell(title, "В файле " + file + " нет ни одного цвета." + kNothingChanged);
     return;
   }
-  const int added = AddPalettes(read.palettes, StemOf(file));
+  std::string losses;
+  const int added = AddPalettes(read.palettes, StemOf(file), &losses);
+  std::string told;
   if (static_cast<size_t>(added) < usable) {
-    Tell(title, "В файле " + file + " палитр " + std::to_string(usable) +
-                    ", а в таблице палитр нашлось место только для " + std::to_string(added) +
-                    ": добавлены первые из них.");
+    const long long left = static_cast<long long>(usable) - added;
+    told = "В файле " + file + " " +
+           CountOf(static_cast<long long>(usable), "палитра", "палитры", "палитр") +
+           ", а в таблице палитр нашлось место только для " + std::to_string(added) +
+           ": добавлены первые из них, " +
+           CountOf(left, "палитра не добавлена", "палитры не добавлены", "палитр не добавлено") +
+           ".";
   }
+  if (!losses.empty()) told += (told.empty() ? "" : "\n") + losses;
+  if (!told.empty()) Tell(title, told);
 }
 
 void Workshop::PaletteFromPicture() {
@@ -651,7 +664,9 @@ void Workshop::PaletteFromPicture() {
     NamedPalette p;
     p.name = colours->name;
     p.colours.assign(colours->colours.begin(), colours->colours.end());
-    AddPalettes({p}, "Палитра из картинки");
+    std::string losses;
+    AddPalettes({p}, "Палитра из картинки", &losses);
+    if (!losses.empty()) Tell(title, losses);
   };
   sys_.RunInBackground(std::move(task));
 }

@@ -59,8 +59,11 @@ class Workshop {
 
   // Adds the palettes at the end of the table, as many as there is room for, each brought
   // to 16 colours and given a name the table can take (`fallbackName` for one without);
-  // the first becomes the current pattern's palette. Returns how many were added.
-  int AddPalettes(const std::vector<NamedPalette>& palettes, const std::string& fallbackName);
+  // the first becomes the current pattern's palette. Returns how many were added; what
+  // they lost on the way (colours blended, characters of a name dropped) goes into `losses`,
+  // a sentence a line, where it is given.
+  int AddPalettes(const std::vector<NamedPalette>& palettes, const std::string& fallbackName,
+                  std::string* losses = nullptr);
 
   // Palettes the table can still take.
   int PaletteRoom() const;

@@ -1,10 +1,14 @@
 // A scratch folder removed with everything in it when the test ends.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 namespace tess::testing {
@@ -34,6 +38,20 @@ class TempDir {
 
 inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Calls read(path) where path is a named pipe that nobody writes to: a reader that waits on it
+// would wait for ever, so the call must come back by itself, and true says it did. Should it
+// hang, the pipe is given a writer after a minute, which lets it go, so that the test fails
+// instead of hanging; the minute is no measure of speed, only the end of patience.
+template <typename Read>
+bool ReturnsOnAPipe(const std::string& path, Read read) {
+  auto done = std::async(std::launch::async, [&] { read(path); });
+  if (done.wait_for(std::chrono::minutes(1)) == std::future_status::ready) return true;
+  const int writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+  if (writer >= 0) ::close(writer);
+  done.wait();
+  return false;
 }
 
 }  // namespace tess::testing

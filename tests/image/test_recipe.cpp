@@ -1,6 +1,7 @@
 // The recipe: its text reads back to the same values, a hand-written one paints the
 // picture it describes, and damaged or hostile texts and files are refused with a reason.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -40,17 +41,21 @@ Recipe Sample() {
 }
 
 TEST(Recipe, TheTextReadsBackToTheSameValues) {
-  for (const float v : {0.1f, 1e-7f, 3.3f, 1.5707963f, 1.1754944e-38f, 1e-45f, -0.0f, 16.0f}) {
+  for (const float v : {0.1f, 1e-7f, 3.3f, 1.5707963f, 1.1754944e-38f, 1e-45f, 16.0f}) {
     Recipe r = Sample();
     if (v == 16) r.pattern = r.palette = "";  // nameless, as entries beyond the tables are
     r.M = v;
-    r.Mz = -v;
-    r.T2 = v * 3;
+    r.Mz = v * 2;
+    r.T2 = -v * 3;
     const RecipeResult back = ParseRecipe(FormatRecipe(r));
     ASSERT_TRUE(back.ok) << back.error;
-    EXPECT_EQ(std::memcmp(&back.recipe.M, &r.M, sizeof r.M), 0) << v;  // -0 stays -0
     EXPECT_EQ(back.recipe, r) << FormatRecipe(r);
   }
+  Recipe r = Sample();
+  r.T2 = -0.0f;
+  const RecipeResult back = ParseRecipe(FormatRecipe(r));
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_EQ(std::memcmp(&back.recipe.T2, &r.T2, sizeof r.T2), 0);  // -0 stays -0
 }
 
 TEST(Recipe, AHandWrittenRecipePaintsThePictureItDescribes) {
@@ -122,28 +127,44 @@ TEST(Recipe, WrongTextsAreRefusedWithTheReason) {
     std::string text, reason;
   };
   const std::vector<Case> cases = {
-      {"missing field", replace("Up=-32768\n", ""), "нет поля «Up»"},
-      {"field twice", good + "range=1\n", "поле «range» встречается дважды (строка 14)"},
+      {"missing field", replace("Up=-32768\n", ""), "нет поля «Up» (сдвиг)"},
+      {"field twice", good + "range=1\n",
+       "поле «range» (режим диапазона цветов) встречается дважды (строка 14)"},
       {"unknown field", good + "colour=#000000\n", "неизвестное поле «colour» (строка 14)"},
       {"line without =", good + "M 3\n", "в строке 14 нет знака «=»"},
       {"other edition", replace("edition=TESS0705", "edition=TESS9999"),
        "неизвестная редакция «TESS9999» (бывают TESS0707, TESS0705 и Tessora)"},
       {"formula beyond the table", replace("formula=150", "formula=151"),
-       "поле «formula» должно быть номером от 0 до 150, а не «151»"},
-      {"scale not a number", replace("M=0.1", "M=abc"), "поле «M» должно быть числом, а не «abc»"},
-      {"scale infinite", replace("M=0.1", "M=inf"), "поле «M» должно быть числом, а не «inf»"},
-      {"scale beyond float", replace("M=0.1", "M=1e39"), "поле «M» должно быть числом"},
-      {"shift beyond 16 bits", replace("Up=-32768", "Up=-32769"), "поле «Up» должно быть целым"},
-      {"range mode 3", replace("range=2", "range=3"), "поле «range» должно быть 0, 1 или 2"},
-      {"fifteen colours", replace(" #0FF0F0", ""), "поле «colours» должно перечислять 16 цветов"},
-      {"colour not hex", replace("#0FF0F0", "#0FG0F0"), "поле «colours» должно перечислять"},
-      {"size zero", replace("size=20000x1", "size=0x1"), "поле «size» должно быть шириной"},
+       "номер узора (поле «formula») должен быть от 0 до 150, а не «151»"},
+      {"scale not a number", replace("M=0.1", "M=abc"),
+       "масштаб по X и Y (поле «M») должен быть числом больше 0, а не «abc»"},
+      {"scale infinite", replace("M=0.1", "M=inf"), "(поле «M») должен быть числом больше 0"},
+      {"scale beyond float", replace("M=0.1", "M=1e39"), "(поле «M») должен быть числом"},
+      // The window's scale buttons never go to 0 or below; such a scale paints one colour.
+      {"scale 0", replace("M=0.1", "M=0"),
+       "масштаб по X и Y (поле «M») должен быть числом больше 0, а не «0»"},
+      {"scale -0", replace("M=0.1", "M=-0"), "(поле «M») должен быть числом больше 0, а не «-0»"},
+      {"scale below 0", replace("M=0.1", "M=-5"), "(поле «M») должен быть числом больше 0"},
+      {"colour scale 0", replace("Mz=3.4028235e+38", "Mz=0"),
+       "масштаб по Z (поле «Mz») должен быть числом больше 0, а не «0»"},
+      {"colour scale below 0", replace("Mz=3.4028235e+38", "Mz=-0.5"), "(поле «Mz») должен"},
+      {"shift beyond 16 bits", replace("Up=-32768", "Up=-32769"),
+       "сдвиг (поле «Up») должен быть целым числом от -32768 до 32767, а не «-32769»"},
+      {"range mode 3", replace("range=2", "range=3"),
+       "режим диапазона цветов (поле «range») должен быть 0, 1 или 2, а не «3»"},
+      {"fifteen colours", replace(" #0FF0F0", ""),
+       "цвета палитры (поле «colours») должны быть 16 цветами вида #RRGGBB через пробел"},
+      {"colour not hex", replace("#0FF0F0", "#0FG0F0"), "(поле «colours») должны быть 16"},
+      {"size zero", replace("size=20000x1", "size=0x1"),
+       "размер картинки (поле «size») должен быть шириной и высотой вида 1920x1080"},
       {"size beyond", replace("size=20000x1", "size=20001x1"), "каждая от 1 до 20000"},
-      {"huge size", replace("size=20000x1", "size=99999999999999999999x1"), "поле «size»"},
+      {"huge size", replace("size=20000x1", "size=99999999999999999999x1"), "(поле «size»)"},
       {"unknown repeat", replace("repeat=mirror", "repeat=tile"),
-       "поле «repeat» должно быть none или mirror, а не «tile»"},
+       "повтор (поле «repeat») должен быть none или mirror, а не «tile»"},
       {"name too long", replace("palette=Осень", "palette=" + std::string(1500, 'x')),
-       "поле «palette» слишком длинное"},
+       "имя палитры (поле «palette») слишком длинное"},
+      {"T2 not a number", replace("T2=-1e-45", "T2=x"),
+       "начальное значение T2 (поле «T2») должно быть числом, а не «x»"},
       {"newer format", replace("format=1", "format=2"),
        "он записан более новой версией программы (формат 2, а эта читает формат 1)"},
       {"no format", replace("format=1\n", ""), "нет поля «format»"},
@@ -158,6 +179,9 @@ TEST(Recipe, WrongTextsAreRefusedWithTheReason) {
     EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.name << ": " << r.error;
     EXPECT_EQ(r.error.rfind("Рецепт картинки не прочесть: ", 0), 0u) << c.name << ": " << r.error;
   }
+  // Below the buttons' 0.1 a scale is held, as a fine step down from 0.15 gives 0.05.
+  EXPECT_EQ(ParseRecipe(replace("M=0.1", "M=0.05")).recipe.M, 0.05f);
+  EXPECT_EQ(ParseRecipe(replace("Mz=3.4028235e+38", "Mz=1e-45")).recipe.Mz, 1e-45f);
   // Windows line ends and empty lines are read.
   std::string crlf;
   for (const char c : good) crlf += c == '\n' ? std::string("\r\n\r\n") : std::string(1, c);
@@ -278,7 +302,7 @@ TEST(ReadRecipeFromPng, DamagedAndHostileFilesAreRefusedWithTheReason) {
       {"no recipe", without(recipe), "в нём нет рецепта (картинку сделала не эта программа)"},
       {"two recipes", inserted(recipe, chunks[recipe]), "в нём два рецепта"},
       {"recipe damaged", with(recipe, RecipeChunk(text.substr(0, text.find("formula")))),
-       "рецепт повреждён: нет поля «formula»"},
+       "рецепт повреждён: нет поля «formula» (номер узора)"},
       {"recipe too large", with(recipe, RecipeChunk(text + std::string(20000, '\n'))),
        "рецепт слишком велик"},
       {"packed recipe too large", with(recipe, RecipeChunk(bomb, true)), "рецепт слишком велик"},
@@ -313,8 +337,16 @@ TEST(ReadRecipeFromPng, DamagedAndHostileFilesAreRefusedWithTheReason) {
   EXPECT_EQ(missing.error, "Не удалось прочесть рецепт картинки " + dir / "none.png" +
                                ": нет такого файла или папки.");
   std::filesystem::create_directory(dir / "folder.png");
-  EXPECT_NE(ReadRecipeFromPng(dir / "folder.png").error.find("это не обычный файл"),
-            std::string::npos);
+  EXPECT_EQ(ReadRecipeFromPng(dir / "folder.png").error, "Не удалось прочесть рецепт картинки " +
+                                                             dir / "folder.png" +
+                                                             ": на этом месте находится папка.");
+  // A named pipe that nobody writes to is refused at once, not waited on.
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0644), 0);
+  RecipeResult piped;
+  ASSERT_TRUE(testing::ReturnsOnAPipe(
+      dir / "pipe.png", [&](const std::string& path) { piped = ReadRecipeFromPng(path); }));
+  EXPECT_EQ(piped.error, "Не удалось прочесть рецепт картинки " + dir / "pipe.png" +
+                             ": на этом месте находится именованный канал, а не файл.");
 }
 
 TEST(FindPalette, FindsThePaletteWithTheSameSixteenColours) {

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <tuple>
 
+#include "image/picture_reader.h"
+#include "model/words.h"
 #include "palette/exchange.h"
 #include "palette/from_picture.h"
 #include "render/oklab.h"
@@ -128,7 +133,8 @@ TEST(PaletteFiles, DamagedFilesAreRefusedWithTheReason) {
       {"glued text", "GIMP Palette\n1 2 3x\n", "в строке 2 ожидались три числа", true},
       {"no colour", "GIMP Palette\nName: x\n# nothing\n", "в палитре GIMP нет ни одного цвета",
        true},
-      {"not ASE", "ASEX" + ase.substr(4), "это не файл образцов Adobe (ASE)", false},
+      {"not ASE", "ASEX" + ase.substr(4), "это не файл образцов Adobe Swatch Exchange (ASE)",
+       false},
       {"header cut", ase.substr(0, 9), "файл ASE обрезан", false},
       {"version 2", ase.substr(0, 4) + U16(2) + ase.substr(6), "файл ASE неизвестной версии 2",
        false},
@@ -154,6 +160,110 @@ TEST(PaletteFiles, DamagedFilesAreRefusedWithTheReason) {
             "Не удалось прочесть палитру из файла " + dir / "x.ase" +
                 ": файл ASE повреждён: длина блока 1 больше остатка файла.");
   EXPECT_EQ(ReadPaletteFile(dir / "none.gpl").errorCode, ENOENT);
+
+  // A file that is neither by its first bytes is told as what its name says it is.
+  for (const auto& [name, bytes, reason] :
+       {std::tuple<std::string, std::string, std::string>{
+            "damaged.ase", "ASX" + ase.substr(3),
+            "это не файл образцов Adobe Swatch Exchange (ASE) или он повреждён"},
+        {"short.ASE", "AS", "это не файл образцов Adobe Swatch Exchange (ASE) или он повреждён"},
+        {"empty.ase", "", "это не файл образцов Adobe Swatch Exchange (ASE) или он повреждён"},
+        {"damaged.gpl", "GIMP Palete\n1 2 3\n", "это не палитра GIMP"},
+        {"colours.txt", "1 2 3\n",
+         "это не палитра GIMP и не файл образцов Adobe Swatch Exchange: в начале нет ни строки "
+         "«GIMP Palette», ни подписи «ASEF»"},
+        // By content first, whatever the name.
+        {"gimp.ase", gpl, ""},
+        {"swatches.gpl", ase, ""}}) {
+    testing::WriteFileBytes(dir / name, bytes);
+    const PaletteFileResult r = ReadPaletteFile(dir / name);
+    if (reason.empty()) {
+      EXPECT_TRUE(r.ok) << name << ": " << r.error;
+      continue;
+    }
+    EXPECT_NE(r.error.find(reason), std::string::npos) << name << ": " << r.error;
+    if (reason.find("GIMP") == std::string::npos) {
+      EXPECT_EQ(r.error.find("GIMP"), std::string::npos) << name << ": " << r.error;
+    }
+  }
+
+  // More colours than are read: the message names the limit.
+  std::string many = "GIMP Palette\n";
+  for (size_t k = 0; k <= kMaxPaletteColours; ++k) many += "1 2 3\n";
+  EXPECT_NE(ParseGpl(many).error.find("слишком много цветов: читается не больше 65536"),
+            std::string::npos)
+      << ParseGpl(many).error;
+}
+
+// What stands in a file's place is never waited on: a named pipe that no one writes to
+// would hold a reader up for ever.
+TEST(PaletteFiles, ANamedPipeIsRefusedAtOnce) {
+  TempDir dir;
+  for (const std::string name : {"pipe.gpl", "pipe.png"}) {
+    ASSERT_EQ(::mkfifo((dir / name).c_str(), 0644), 0);
+    std::string error;
+    ASSERT_TRUE(testing::ReturnsOnAPipe(dir / name, [&](const std::string& path) {
+      error = name == "pipe.gpl" ? ReadPaletteFile(path).error : PaletteFromPicture(path).error;
+    })) << name;
+    EXPECT_NE(error.find(": на этом месте находится именованный канал, а не файл."),
+              std::string::npos)
+        << error;
+  }
+}
+
+TEST(RussianCounts, TheNounFollowsTheNumber) {
+  for (const auto& [n, text] : std::vector<std::pair<long long, std::string>>{{0, "0 палитр"},
+                                                                              {1, "1 палитра"},
+                                                                              {2, "2 палитры"},
+                                                                              {4, "4 палитры"},
+                                                                              {5, "5 палитр"},
+                                                                              {11, "11 палитр"},
+                                                                              {12, "12 палитр"},
+                                                                              {14, "14 палитр"},
+                                                                              {21, "21 палитра"},
+                                                                              {22, "22 палитры"},
+                                                                              {25, "25 палитр"},
+                                                                              {101, "101 палитра"},
+                                                                              {111, "111 палитр"},
+                                                                              {151, "151 палитра"},
+                                                                              {1000, "1000 палитр"},
+                                                                              {-1, "-1 палитра"}}) {
+    EXPECT_EQ(CountOf(n, "палитра", "палитры", "палитр"), text);
+  }
+}
+
+TEST(PaletteLosses, SaysWhatAPaletteLosesOnItsWayIntoTheTable) {
+  struct Case {
+    std::string name, fallback;
+    int colours;
+    std::string expected;
+  };
+  const std::string rule =
+      "»: в имени палитры бывают только буквы и знаки кодировки Windows-1251, без двойных "
+      "кавычек, не больше 64, остальное отброшено.";
+  for (const Case& c : std::vector<Case>{
+           {"Осень", "", 16, ""},
+           {"  Осень \t ранняя ", "", 5, ""},  // spaces run together are no loss
+           {"", "file", 3, ""},
+           {"Осень", "", 40,
+            "В палитре «Осень» 40 цветов, а в палитре программы их 16: соседние цвета смешаны в "
+            "16."},
+           {"Осень", "", 21,
+            "В палитре «Осень» 21 цвет, а в палитре программы их 16: соседние "
+            "цвета смешаны в 16."},
+           {"日本の色 Kyoto", "", 16, "Имя «日本の色 Kyoto» записано как «Kyoto" + rule},
+           {"", "日本", 16, "Имя «日本» записано как «Палитра" + rule},
+           {"Sea \"blue\"", "", 17,
+            "В палитре «Sea blue» 17 цветов, а в палитре программы их 16: соседние цвета "
+            "смешаны в 16.\nИмя «Sea \"blue\"» записано как «Sea blue" +
+                rule},
+           {std::string(70, 'x'), "", 16,
+            "Имя «" + std::string(70, 'x') + "» записано как «" + std::string(64, 'x') + rule},
+       }) {
+    const NamedPalette p = Palette(c.name, c.colours);
+    const std::string table = UsablePaletteName(c.name, c.fallback);
+    EXPECT_EQ(PaletteLosses(p, c.fallback, table), c.expected) << c.name;
+  }
 }
 
 TEST(BlendSixteen, SixteenColoursStayAndOthersBlendAlongTheirOrder) {
@@ -306,6 +416,184 @@ void WriteInterlacedPng(const std::string& path, int w, int h) {
   std::fclose(f);
 }
 
+// The four quarters as JPEG bytes, baseline or progressive; `scans` replaces the library's
+// own progression.
+std::string JpegBytes(int w, int h, bool progressive,
+                      const std::vector<jpeg_scan_info>& scans = {}) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 95, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
+  if (!scans.empty()) {
+    c.scan_info = scans.data();
+    c.num_scans = static_cast<int>(scans.size());
+  }
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  while (c.next_scanline < c.image_height) {
+    for (int x = 0; x < w; ++x) {
+      const Colour q = QuarterAt(x, static_cast<int>(c.next_scanline), w, h);
+      row[3 * x] = static_cast<uint8_t>(Red(q));
+      row[3 * x + 1] = static_cast<uint8_t>(Green(q));
+      row[3 * x + 2] = static_cast<uint8_t>(Blue(q));
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
+}
+
+// The same file claiming another size in its frame header: a few bytes that promise gigabytes.
+std::string Claiming(std::string jpeg, int w, int h) {
+  size_t at = 2;
+  while (at + 9 < jpeg.size() &&
+         !(jpeg[at] == '\xFF' && (jpeg[at + 1] == '\xC0' || jpeg[at + 1] == '\xC2'))) {
+    at += 2 + (static_cast<unsigned char>(jpeg[at + 2]) << 8 |
+               static_cast<unsigned char>(jpeg[at + 3]));
+  }
+  EXPECT_LT(at + 9, jpeg.size()) << "no frame header";
+  jpeg[at + 5] = static_cast<char>(h >> 8);
+  jpeg[at + 6] = static_cast<char>(h & 0xFF);
+  jpeg[at + 7] = static_cast<char>(w >> 8);
+  jpeg[at + 8] = static_cast<char>(w & 0xFF);
+  return jpeg;
+}
+
+// A file cut at `cut` and closed with an end-of-image marker, as a broken download may be.
+std::string CutAndClosed(const std::string& jpeg, size_t cut) {
+  return jpeg.substr(0, cut) + "\xFF\xD9";
+}
+
+const std::string kJpegCutShort =
+    "файл обрезан или повреждён: данные картинки кончаются раньше, чем она сама";
+
+TEST(PaletteFromPicture, AJpegIsReadWithinBoundsAndRefusedWhenDamaged) {
+  TempDir dir;
+  const std::string baseline = JpegBytes(640, 480, false);
+  const std::string progressive = JpegBytes(640, 480, true);
+  // Each colour's first (DC) scan on its own, so that a file cut after the first scan lacks
+  // two colours altogether.
+  std::vector<jpeg_scan_info> scans;
+  for (int ci = 0; ci < 3; ++ci) scans.push_back({1, {ci}, 0, 0, 0, 0});
+  for (int ci = 0; ci < 3; ++ci) scans.push_back({1, {ci}, 1, 63, 0, 0});
+  const std::string separate = JpegBytes(640, 480, true, scans);
+  const size_t secondScan = separate.find("\xFF\xDA", separate.find("\xFF\xDA") + 2);
+  ASSERT_NE(secondScan, std::string::npos);
+  const std::string small = JpegBytes(64, 64, true);
+
+  struct Case {
+    const char* name;
+    std::string bytes, reason;  // empty: read
+  };
+  for (const Case& c : std::vector<Case>{
+           {"baseline", baseline, ""},
+           {"progressive", progressive, ""},
+           {"progressive, a scan a colour", separate, ""},
+           // Declared sizes: beyond the points the reader takes at all; a progressive file,
+           // held whole, beyond the memory it may have; a baseline one is decoded at an
+           // eighth of its size in little memory, and found short of data.
+           {"65500 x 65500", Claiming(small, 65500, 65500),
+            "картинка слишком велика: 65500 × 65500 точек, а читаются картинки до 500 "
+            "миллионов точек"},
+           {"progressive 20000 x 20000", Claiming(small, 20000, 20000),
+            "картинка слишком велика: 20000 × 20000 точек в прогрессивном JPEG, который читается "
+            "только целиком, заняли бы 1145 МБ памяти, а картинке можно дать не больше 256 МБ"},
+           // One within that memory, but a few bytes cannot hold its blocks.
+           {"progressive 9000 x 9000", Claiming(small, 9000, 9000),
+            "файл обрезан или повреждён: для картинки 9000 × 9000 точек в нём слишком мало "
+            "данных"},
+           {"baseline 20000 x 20000", Claiming(JpegBytes(64, 64, false), 20000, 20000),
+            kJpegCutShort},
+           // Cut short and closed again: the library would fill the rest in grey.
+           {"baseline cut", CutAndClosed(baseline, baseline.size() / 2), kJpegCutShort},
+           {"progressive cut in a scan", CutAndClosed(progressive, progressive.size() / 3),
+            kJpegCutShort},
+           {"progressive cut after the first scan", CutAndClosed(separate, secondScan),
+            kJpegCutShort},
+       }) {
+    testing::WriteFileBytes(dir / "p.jpg", c.bytes);
+    const PictureColours r = PaletteFromPicture(dir / "p.jpg");
+    if (c.reason.empty()) {
+      ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
+      for (const Colour q : kQuarters) {
+        double best = 1e9;
+        for (const Colour s : r.colours) best = std::min(best, Distance(s, q));
+        EXPECT_LT(best, 0.02) << c.name << ": " << q;
+      }
+      continue;
+    }
+    EXPECT_EQ(r.error, "Не удалось прочесть картинку " + dir / "p.jpg" + ": " + c.reason + ".")
+        << c.name;
+    // The bytes alone say the same.
+    EXPECT_EQ(SamplePictureBytes(c.bytes, "p.jpg").error,
+              "Не удалось прочесть картинку p.jpg: " + c.reason + ".")
+        << c.name;
+  }
+}
+
+// Two colours, the first half and the second half along the longer side.
+void WriteHalvesPng(const std::string& path, int w, int h, bool interlaced) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool second = w >= h ? x >= w / 2 : y >= h / 2;
+      const Colour c = second ? kQuarters[2] : kQuarters[3];
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      p[0] = static_cast<uint8_t>(Red(c));
+      p[1] = static_cast<uint8_t>(Green(c));
+      p[2] = static_cast<uint8_t>(Blue(c));
+    }
+  }
+  std::vector<png_bytep> rows(h);
+  for (int y = 0; y < h; ++y) rows[y] = &rgb[static_cast<size_t>(y) * w * 3];
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+// However thin a picture, the grid takes points of it: no fewer than one a line, no more than
+// it takes of any picture.
+TEST(PaletteFromPicture, AThinPictureIsSampledAlongItsLength) {
+  TempDir dir;
+  for (const auto& [w, h, interlaced] :
+       {std::tuple{1, 70000, false}, std::tuple{70000, 1, false}, std::tuple{1, 70000, true},
+        std::tuple{70000, 1, true}, std::tuple{3, 300000, false}, std::tuple{1, 1, false}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) +
+                 (interlaced ? ", interlaced" : ""));
+    WriteHalvesPng(dir / "thin.png", w, h, interlaced);
+    const PictureSample s = SamplePicture(dir / "thin.png");
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_GE(s.colours.size(), std::min<size_t>(static_cast<size_t>(w) * h, 32768));
+    EXPECT_LE(s.colours.size(), 65536u);
+    if (w * h == 1) continue;
+    const PictureColours r = PaletteFromPicture(dir / "thin.png");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.colours, BlendSixteen(DarkToLight({kQuarters[2], kQuarters[3]})));
+  }
+}
+
 TEST(PaletteFromPicture, ReadsJpegAndInterlacedPngWithTransparency) {
   TempDir dir;
   WriteJpeg(dir / "photo.jpg", 640, 480);
@@ -326,7 +614,7 @@ TEST(PaletteFromPicture, ReadsJpegAndInterlacedPngWithTransparency) {
   testing::WriteFileBytes(dir / "cut.jpg", ReadBytes(dir / "photo.jpg").substr(0, 2000));
   testing::WriteFileBytes(dir / "cut.png", ReadBytes(dir / "quarters.png").substr(0, 300));
   testing::WriteFileBytes(dir / "text.png", "no picture at all");
-  for (const auto& [file, reason] : {std::pair{"cut.jpg", "файл повреждён или обрезан"},
+  for (const auto& [file, reason] : {std::pair{"cut.jpg", kJpegCutShort},
                                      {"cut.png", "файл повреждён или обрезан"},
                                      {"text.png", "это не картинка PNG или JPEG"}}) {
     const PictureColours r = PaletteFromPicture(dir / file);

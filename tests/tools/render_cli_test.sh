@@ -33,22 +33,56 @@ expect_status() {
   local got=$?
   [ "$got" = "$want" ] || fail "$what: exit $got, want $want"
   [ "$want" = 0 ] || grep -q "tessora-render:" "$work/err" || fail "$what: no message"
+  # The program speaks Russian, its tool too.
+  ! grep -qiE "wants|unknown|required|cannot|not in the table|try " "$work/err" ||
+    fail "$what: an English message: $(cat "$work/err")"
+}
+# The last message says this (a fixed string).
+expect_message() {
+  grep -qF -- "$1" "$work/err" || fail "no message \"$1\" but: $(cat "$work/err")"
 }
 expect_status 1 "missing file" "$render" --ini "$work/none.ini" --pattern 1 --size 10x10 --output "$work/x.png"
+expect_message "нет такого файла или папки"
 expect_status 2 "pattern beyond the table" "$render" --ini "$ini" --pattern 120 --size 10x10 --output "$work/x.png"
+expect_message "узора 120 нет в таблице файла $ini (там узоры с 0 по 100)"
 expect_status 2 "unknown option" "$render" --ini "$ini" --colour 3 --size 10x10 --output "$work/x.png"
+expect_message "неизвестный параметр «--colour»"
+expect_message "Подробнее: tessora-render --help"
+expect_status 2 "a stray word" "$render" --ini "$ini" more --size 10x10 --output "$work/x.png"
+expect_message "лишнее слово в командной строке: «more»"
+expect_status 2 "an option without its value" "$render" --ini "$ini" --size 10x10 --output
+expect_message "--output: не дано значение"
 expect_status 2 "bad size" "$render" --ini "$ini" --size 10 --output "$work/x.png"
+expect_message "--size: нужен размер вида ШxВ, например 1920x1080, а не «10»"
 expect_status 2 "size too large" "$render" --ini "$ini" --size 20001x10 --output "$work/x.png"
+expect_message "--size, ширина: нужно целое число от 1 до 20000, а не «20001»"
+expect_status 2 "no size" "$render" --ini "$ini" --output "$work/x.png"
+expect_message "не дан размер картинки: --size ШxВ"
+expect_status 2 "no output" "$render" --ini "$ini" --size 10x10
+expect_message "не дан файл картинки: --output ИМЯ.png"
 expect_status 2 "unknown repeat" "$render" --ini "$ini" --size 10x10 --repeat tile --output "$work/x.png"
+expect_message "--repeat: нужно none или mirror, а не «tile»"
 expect_status 2 "bad resolution" "$render" --ini "$ini" --size 10x10 --dpi 0 --output "$work/x.png"
+expect_status 2 "a scale not a number" "$render" --ini "$ini" --size 10x10 --Mz 1,5 --output "$work/x.png"
+expect_message "--Mz: нужно число, а не «1,5»"
+# Scales of 0 or below, which the window's buttons never give and which paint one colour.
+for scale in "--M 0" "--M -5" "--Mz 0" "--Mz -0"; do
+  # shellcheck disable=SC2086
+  expect_status 2 "scale $scale" "$render" --ini "$ini" --size 10x10 $scale --output "$work/x.png"
+  expect_message "нужно число больше 0"
+done
 expect_status 1 "recipe from a file that is no PNG" "$render" --recipe "$ini" --output "$work/x.png"
 grep -q "это не картинка PNG" "$work/err" || fail "no reason for a recipe that is no PNG"
 expect_status 1 "recipe from a PNG without one" "$render" --recipe "$fixtures/picture-16.png" --output "$work/x.png"
 grep -q "нет рецепта" "$work/err" || fail "no reason for a PNG without a recipe"
 expect_status 2 "unknown edition" "$render" --edition TESS9999 --ini "$ini" --size 10x10 --output "$work/x.png"
+expect_message "неизвестная редакция «TESS9999» (бывают TESS0707, TESS0705 и Tessora)"
 expect_status 1 "unwritable output" "$render" --ini "$ini" --size 10x10 --output "$work/no/such/dir/x.png"
 expect_status 0 "help" "$render" --help
-grep -q -- "--range" "$work/out" || fail "help does not document --range"
+for option in --edition --ini --pattern --palette --M --Mz --Up --range --T2 --formula --size \
+              --repeat --dpi --recipe --threads --output --help; do
+  grep -q -- "^  $option " "$work/out" || fail "help does not document $option"
+done
 
 # Only picture names are written to.
 expect_status 2 "output without an ending" "$render" --ini "$ini" --size 10x10 --output "$work/x"
@@ -125,6 +159,25 @@ expect_status 1 "a formula with an error" "$render" --ini "$ini" --pattern 5 --s
 grep -q "строка 2, столбец 26: ожидалась ]" "$work/err" || fail "no place of the formula's error"
 expect_status 1 "a missing formula file" "$render" --ini "$ini" --pattern 5 --size 10x10 \
   --formula "$work/none.txt" --output "$work/x.png"
+expect_message "файл формулы $work/none.txt не читается: нет такого файла или папки"
+
+# What is no formula file is refused with its cause, at once: a folder, a named pipe that
+# nobody writes to (timeout only ends a hang, which would show as its own status), a file far
+# larger than any formula.
+mkdir "$work/folder.txt"
+expect_status 1 "a folder as the formula" "$render" --ini "$ini" --pattern 5 --size 10x10 \
+  --formula "$work/folder.txt" --output "$work/x.png"
+expect_message "файл формулы $work/folder.txt не читается: на этом месте находится папка"
+mkfifo "$work/pipe.txt" "$work/pipe.png"
+expect_status 1 "a pipe as the formula" timeout 60 "$render" --ini "$ini" --pattern 5 --size 10x10 \
+  --formula "$work/pipe.txt" --output "$work/x.png"
+expect_message "файл формулы $work/pipe.txt не читается: на этом месте находится именованный канал, а не файл"
+expect_status 1 "a pipe as the recipe" timeout 60 "$render" --recipe "$work/pipe.png" --output "$work/x.png"
+expect_message "рецепт картинки $work/pipe.png: на этом месте находится именованный канал, а не файл"
+head -c 100000 /dev/zero | tr '\0' 'Z' >"$work/large.txt"
+expect_status 1 "a formula file of 100 KB" "$render" --ini "$ini" --pattern 5 --size 10x10 \
+  --formula "$work/large.txt" --output "$work/x.png"
+expect_message "не читается: файл больше 64 КБ, а в формуле не больше 4000 знаков"
 printf '[101]\nZ = (X\n' >"$work/own/db.formulas"
 expect_status 1 "a composed pattern with an error" "$render" --ini "$work/own/db.ini" \
   --pattern 101 --size 10x10 --output "$work/x.png"

@@ -199,7 +199,13 @@ TEST(Recipe, EveryRefusalSaysWhyAndChangesNothing) {
       {"a pattern the table lacks", recipe([](Recipe& r) { r.formula = 40; }), "номер 40"},
       {"a composed pattern without its formula", recipe([](Recipe& r) { r.formula = 101; }),
        "своей формулы", SmallDatabase(102)},
-      {"no room for its palette", recipe([](Recipe&) {}), "места", FullPalettes()},
+      {"no room for its palette", recipe([](Recipe&) {}),
+       "места для новой палитры не осталось: в таблице уже 151 палитра.", FullPalettes()},
+      // Scales the window's buttons never give: such a recipe would paint one colour.
+      {"a scale of 0", recipe([](Recipe& r) { r.M = 0; }),
+       "масштаб по X и Y (поле «M») должен быть числом больше 0, а не «0»"},
+      {"a colour scale below 0", recipe([](Recipe& r) { r.Mz = -5; }),
+       "масштаб по Z (поле «Mz») должен быть числом больше 0, а не «-5»"},
       {"a picture without a recipe",
        [](const std::string& path, const Database&) { WritePng(path); }, "нет рецепта"},
       {"a picture cut short",
@@ -364,10 +370,38 @@ TEST(Palettes, AFullTableTakesNoneAndSaysSo) {
     const Tables before(win);
     win->commands.Run(command);
     ASSERT_EQ(win.sys.boxes.size(), 1u);
-    EXPECT_NE(win.sys.boxes[0].text.find("нет места"), std::string::npos);
+    EXPECT_EQ(win.sys.boxes[0].text,
+              "В таблице палитр нет места для новой: в ней уже 151 палитра. Палитра не добавлена.");
     EXPECT_TRUE(win.sys.fileDialogs.empty());  // not asked for a file it could not take
     ExpectUnchanged(win, before);
   }
+}
+
+// What the table cannot keep of a file's palettes is said, in one box: the palettes left out
+// for want of room, colours blended into 16, characters of a name dropped.
+TEST(Palettes, WhatAnImportLosesIsSaid) {
+  Database db = FullPalettes();
+  db.palettes.InxSpectrs = kTableSlots - 2;  // room for one
+  Window win(db);
+  Folder files;
+  std::vector<NamedPalette> palettes = {
+      {"Ковёр 日本", {}}, {"Второй", {RGB(1, 2, 3)}}, {"Третий", {RGB(4, 5, 6)}}};
+  for (int k = 0; k < 40; ++k) palettes[0].colours.push_back(RGB(6 * k, 100, 255 - 6 * k));
+  ASSERT_TRUE(WritePaletteFile(files / "p.ase", PaletteFormat::Ase, "", palettes).ok);
+  win.sys.fileAnswers = {Chose(files / "p.ase")};
+  win->commands.Run(Command::ImportPalette);
+  ASSERT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_EQ(win.sys.boxes[0].text,
+            "В файле " + files / "p.ase" +
+                " 3 палитры, а в таблице палитр нашлось место только для 1: добавлены первые из "
+                "них, 2 палитры не добавлены.\n"
+                "В палитре «Ковёр» 40 цветов, а в палитре программы их 16: соседние цвета "
+                "смешаны в 16.\n"
+                "Имя «Ковёр 日本» записано как «Ковёр»: в имени палитры бывают только буквы и "
+                "знаки кодировки Windows-1251, без двойных кавычек, не больше 64, остальное "
+                "отброшено.");
+  EXPECT_EQ(win->db.palettes.InxSpectrs, kTableSlots - 1);
+  EXPECT_EQ(win->db.palettes.StrNameSps[kTableSlots - 1], "Ковёр");
 }
 
 TEST(Palettes, ADamagedFileIsReportedAndNothingAdded) {

@@ -87,7 +87,7 @@ Composer::Composer(MainWindow& window, platform::Services& services) : w_(window
 void Composer::LoadFormulas() {
   UserFormulas& f = w_.userFormulas;
   f = UserFormulas{};
-  const FormulasRead read = ReadFormulasFile(FormulasPath(w_.settingsFile.path), f);
+  const FormulasRead read = ReadFormulasBeside(w_.settingsFile.path, f);
   w_.settingsFile.formulas = &f;
   w_.settingsFile.formulasUnreadable = read.unreadable;
   f.InstallInto(w_.stage.pf);

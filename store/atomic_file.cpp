@@ -10,19 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "store/location.h"
 #include "store/system_error.h"
 
 namespace tess {
 namespace {
 
 constexpr int kMaxLinkHops = 40;  // as many as the system follows in one path
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // Follows a chain of symbolic links from path to the file a write replaces. `st` receives
 // that file's status, and `exists` tells whether it is there or still to be made. False

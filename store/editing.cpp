@@ -100,11 +100,12 @@ void ReportUnsaved(platform::Services& sys, const std::string& why, const FileRe
 // A file that no write would replace (a folder, a pipe, a file with several names, a
 // write-protected one) is refused before any question: asking whether to replace it
 // would only lead to the refusal.
-bool Replaceable(platform::Services& sys, const std::string& path, const std::string& refused) {
+bool Replaceable(platform::Services& sys, const std::string& path, const std::string& what,
+                 const std::string& unchanged) {
   std::string reason;
   const int error = CheckReplaceable(path, kDatabaseFileRules, &reason);
   if (error == 0) return true;
-  ReportUnsaved(sys, refused + reason + ".",
+  ReportUnsaved(sys, what + " " + path + " не записан: " + reason + ". " + unchanged,
                 FileResult{false, {}, FileFault::WriteFailed, error});
   return false;
 }
@@ -123,9 +124,9 @@ bool Replaceable(platform::Services& sys, const std::string& path, const std::st
 // start-up can tell a save killed between the two renames and finish it (ReadFormulasBeside).
 bool SaveDatabase(platform::Services& sys, SettingsFile& file, const Database& db) {
   const std::string formulasPath = FormulasPath(file.path);
-  if (!Replaceable(sys, file.path, "Файл " + file.path + " не записан: ")) return false;
-  if (file.formulas && !Replaceable(sys, formulasPath,
-                                    "Файл формул " + formulasPath + " не записан: ")) {
+  if (!Replaceable(sys, file.path, "Файл", "Прежний файл не изменён.")) return false;
+  if (file.formulas && !Replaceable(sys, formulasPath, "Файл формул",
+                                    "Файл настроек " + file.path + " не изменён.")) {
     return false;
   }
   if (!MayReplace(sys, file) || !MayReplaceFormulas(sys, file)) return false;

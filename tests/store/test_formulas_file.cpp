@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "notation/notation.h"
@@ -92,6 +93,35 @@ TEST(FormulasFile, EveryTextComesBackExactly) {
     ReadFormulasText(file, "f", read);
     EXPECT_EQ(read.text, written.text) << ::testing::PrintToString(file);
     EXPECT_EQ(FormatFormulasFile(read, "db.ini"), file);
+  }
+}
+
+// The same for texts and whole files made up of the characters that matter to the format,
+// at random (a fixed seed): whatever a file gives, a save writes back and a read gives again.
+TEST(FormulasFile, RandomTextsAndFilesComeBackExactly) {
+  std::mt19937 random(1225);
+  const std::string alphabet = "\r\n \t[]\\#1Z=;\xEF\xBB\xBF";
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), length(0, 24);
+  const auto randomText = [&] {
+    std::string text(length(random), ' ');
+    for (char& c : text) c = alphabet[pick(random)];
+    return text;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    UserFormulas written;
+    written.text[101] = randomText();
+    written.text[150] = randomText();
+    const std::string file = FormatFormulasFile(written, "db.ini");
+    UserFormulas read;
+    ReadFormulasText(file, "f", read);
+    ASSERT_EQ(read.text, written.text) << ::testing::PrintToString(file);
+
+    const std::string bytes = randomText() + "\n[101]\n" + randomText() + randomText();
+    UserFormulas taken;
+    ReadFormulasText(bytes, "f", taken);
+    UserFormulas again;
+    ReadFormulasText(FormatFormulasFile(taken, "db.ini"), "f", again);
+    ASSERT_EQ(again.text, taken.text) << ::testing::PrintToString(bytes);
   }
 }
 

@@ -12,7 +12,8 @@
 //   an flock on it from creating it until the rename. A ".tmp" file nobody holds was left by
 //   a write that was killed and is removed by the next one, so that leftovers never pile
 //   up; one that is held means another program is writing the same file at this moment,
-//   and this write is refused rather than waited for (the user can simply try again).
+//   and this write is refused rather than waited for (the user can simply try again). A
+//   reader that knows a leftover belongs in place (TakeLeftover) may finish it instead.
 // - The folder is synced after the rename, so that the rename itself survives a crash.
 #pragma once
 

@@ -183,6 +183,10 @@ TEST(Composing, ThePreviewPaintsTheTextAsTheFramePainterDoes) {
   EXPECT_EQ(bad.line, 2);
   EXPECT_EQ(bad.message.rfind("строка 2, столбец ", 0), 0u) << bad.message;
   EXPECT_TRUE(asked.check(kFormula).ok);
+  // The longest text with a line end after it, as Enter after the last step leaves it.
+  const std::string longest = "Z = 1" + std::string(notation::kMaxTextLength - 8, ' ') + "+ 1";
+  EXPECT_TRUE(asked.check(longest + "\n").ok);
+  EXPECT_TRUE(asked.preview(longest + "\r\n", params, 40, 25, cancelled, image));
   EXPECT_NE(asked.nameFault(""), "");
   EXPECT_EQ(asked.nameFault("Мой узор"), "");
 }

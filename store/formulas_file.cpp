@@ -136,7 +136,7 @@ class Reader {
         }
         entry_.lines.push_back(escaped ? line.substr(1) : line);
         entry_.escaped.push_back(escaped);
-      } else if (!skipping_ && !line.empty() && line.front() != '#') {
+      } else if (!skipping_ && !IsBlankLine(line) && line.front() != '#') {
         strayText_ = true;
         // Text before the first entry belongs to no pattern.
         if (!outsideReported) {

@@ -188,7 +188,8 @@ TEST(FormulasFile, TextWithoutAnyEntryIsUnreadable) {
   const FormulasRead empty = ReadFormulasText(FormatFormulasFile(none, "db.ini"), "f", read);
   EXPECT_FALSE(empty.unreadable);
   EXPECT_EQ(empty.message, "");
-  EXPECT_FALSE(ReadFormulasText("", "f", read).unreadable);
+  EXPECT_EQ(ReadFormulasText("", "f", read).message, "");
+  EXPECT_EQ(ReadFormulasText(" \t\r\n\n", "f", read).message, "");
   // Entries that are not taken are still entries: the file is read, and they are named.
   EXPECT_FALSE(ReadFormulasText("[99]\nZ = 1\n", "f", read).unreadable);
 }

@@ -197,6 +197,8 @@ TEST(SaveFailureAdvice, FitsTheCause) {
        "Проверьте права доступа к файлу и к его папке и запишите изменения снова."},
       {"a read-only disk", [&](SettingsFile& f) { f.write = failing(EROFS); },
        "Снимите с диска или папки защиту от записи и запишите изменения снова."},
+      {"a folder gone", [](SettingsFile& f) { f.path += "/gone/db.ini"; },
+       "Проверьте, что папка файла есть на диске, и запишите изменения снова."},
       {"another program saving",
        [&](SettingsFile& f) {
          WriteBytes(f.path + ".tmp", "");

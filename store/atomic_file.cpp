@@ -8,20 +8,15 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
+#include "store/location.h"
 #include "store/system_error.h"
 
 namespace tess {
 namespace {
 
 constexpr int kMaxLinkHops = 40;  // as many as the system follows in one path
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // Follows a chain of symbolic links from path to the file a write replaces. `st` receives
 // that file's status, and `exists` tells whether it is there or still to be made. False
@@ -138,25 +133,57 @@ std::string AtomicFile::Reason(int error) const {
   return error == lastError_ && !lastReason_.empty() ? lastReason_ : SystemReason(error);
 }
 
+namespace {
+
+// What stands at path, and whether a write by these rules may replace it: 0, or the error
+// Open answers, with its reason. `target` gets the file the write would replace (links
+// followed), `old` its status, and `exists` whether it is there.
+int Examine(const std::string& path, AtomicFileRules rules, std::string& target, struct stat& old,
+            bool& exists, std::string& reason) {
+  exists = false;
+  if (!FindTarget(path, target, old, exists)) {
+    const int error = errno;
+    reason = SystemReason(error);
+    return error;
+  }
+  if (!exists) return 0;
+  if (!S_ISREG(old.st_mode)) {
+    reason = NotAFileReason(old.st_mode);
+    return S_ISDIR(old.st_mode) ? EISDIR : kNotARegularFile;
+  }
+  if (rules.soleName && old.st_nlink > 1) {
+    reason = "у файла есть и другие имена (жёсткие ссылки: ещё " +
+             std::to_string(old.st_nlink - 1) + "), а новое содержимое получило бы только это имя";
+    return kHasOtherNames;
+  }
+  if (rules.honourWriteProtection && ::access(target.c_str(), W_OK) != 0) {
+    const int error = errno;
+    reason = SystemReason(error);
+    return error;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CheckReplaceable(const std::string& path, AtomicFileRules rules, std::string* reason) {
+  std::string target, why;
+  struct stat old {};
+  bool exists = false;
+  const int error = Examine(path, rules, target, old, exists, why);
+  if (reason) *reason = std::move(why);
+  return error;
+}
+
 int AtomicFile::Open(const std::string& path, AtomicFileRules rules) {
   Abandon();
   lastError_ = 0;
   lastReason_.clear();
   struct stat old {};
   bool exists = false;
-  if (!FindTarget(path, target_, old, exists)) return Fail(errno, SystemReason(errno));
-  if (exists) {
-    if (!S_ISREG(old.st_mode)) {
-      return Fail(S_ISDIR(old.st_mode) ? EISDIR : kNotARegularFile, NotAFileReason(old.st_mode));
-    }
-    if (rules.soleName && old.st_nlink > 1) {
-      return Fail(kHasOtherNames, "у файла есть и другие имена (жёсткие ссылки: ещё " +
-                                      std::to_string(old.st_nlink - 1) +
-                                      "), а новое содержимое получило бы только это имя");
-    }
-    if (rules.honourWriteProtection && ::access(target_.c_str(), W_OK) != 0) {
-      return Fail(errno, SystemReason(errno));
-    }
+  std::string reason;
+  if (const int error = Examine(path, rules, target_, old, exists, reason); error != 0) {
+    return Fail(error, std::move(reason));
   }
 
   temp_ = target_ + ".tmp";
@@ -224,6 +251,58 @@ void AtomicFile::Abandon() {
     std::fclose(file_);
     file_ = nullptr;
   }
+}
+
+bool TakeLeftover(const std::string& path, size_t maxBytes,
+                  const std::function<bool(std::string_view)>& belongs, std::string& bytes) {
+  bytes.clear();
+  std::string target;
+  struct stat st {};
+  bool exists = false;
+  if (!FindTarget(path, target, st, exists)) return false;
+  const std::string temp = target + ".tmp";
+  // Non-blocking and not through a link, as CreateTemp probes it: whatever stands there must
+  // not hold start-up up.
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool taken = false;
+  struct stat own {};
+  // Held by its lock, it belongs to a write in progress and may not be complete; ours, it
+  // cannot be taken over by a write that starts meanwhile, which gives way to the lock.
+  if (::fstat(fd, &own) == 0 && S_ISREG(own.st_mode) &&
+      static_cast<unsigned long long>(own.st_size) <= maxBytes &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsNamed(fd, temp)) {
+    std::vector<char> buffer(64 * 1024);
+    bool whole = true;
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        whole = n == 0;
+        break;
+      }
+      bytes.append(buffer.data(), static_cast<size_t>(n));
+      if (bytes.size() > maxBytes) {
+        whole = false;
+        break;
+      }
+    }
+    if (whole && belongs(bytes)) {
+      taken = true;
+      // Put in place while the lock is held, as Commit does. Should that fail, the bytes
+      // still serve this run, and the leftover stays for the next start.
+      if (::rename(temp.c_str(), target.c_str()) == 0) {
+        const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+          (void)::fsync(dir);
+          ::close(dir);
+        }
+      }
+    }
+  }
+  ::close(fd);
+  if (!taken) bytes.clear();
+  return taken;
 }
 
 }  // namespace tess

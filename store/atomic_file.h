@@ -12,12 +12,16 @@
 //   an flock on it from creating it until the rename. A ".tmp" file nobody holds was left by
 //   a write that was killed and is removed by the next one, so that leftovers never pile
 //   up; one that is held means another program is writing the same file at this moment,
-//   and this write is refused rather than waited for (the user can simply try again).
+//   and this write is refused rather than waited for (the user can simply try again). A
+//   reader that knows a leftover belongs in place (TakeLeftover) may finish it instead.
 // - The folder is synced after the rename, so that the rename itself survives a crash.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace tess {
 
@@ -41,6 +45,11 @@ struct AtomicFileRules {
 // The rules of the settings file and of its companion files, which are written in one save
 // and must behave alike.
 inline constexpr AtomicFileRules kDatabaseFileRules{true, true};
+
+// Whether a write by these rules would replace what stands at path, without writing
+// anything: 0, or the answer Open would give, with its reason in `reason` when given. So
+// that a caller can refuse before it asks the user anything.
+int CheckReplaceable(const std::string& path, AtomicFileRules rules, std::string* reason = nullptr);
 
 class AtomicFile {
  public:
@@ -76,5 +85,15 @@ class AtomicFile {
   int lastError_ = 0;
   std::string lastReason_;
 };
+
+// Finishes a write that was killed after its file was complete but before the rename. Such a
+// write leaves its temporary file, which the next write would remove; a caller that can tell
+// from the content that it should have gone into place (because another file, already
+// renamed, belongs with it) takes it here. The leftover, if there is one nobody holds and
+// `belongs` accepts its bytes, is renamed over the target and its bytes given back; true
+// then. False, with `bytes` empty, where there is none, it is held by a write in progress,
+// is larger than maxBytes or is not accepted; it is then left as it is.
+bool TakeLeftover(const std::string& path, size_t maxBytes,
+                  const std::function<bool(std::string_view)>& belongs, std::string& bytes);
 
 }  // namespace tess

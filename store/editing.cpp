@@ -1,5 +1,8 @@
 #include "store/editing.h"
 
+#include <cerrno>
+
+#include "store/atomic_file.h"
 #include "store/formulas_file.h"
 
 namespace tess {
@@ -55,14 +58,61 @@ bool MayReplaceFormulas(platform::Services& sys, SettingsFile& file) {
   return true;
 }
 
-void ReportUnsaved(platform::Services& sys, const std::string& why) {
+// What the user can do about a failed write, by its cause: the errno, or one of the atomic
+// write's own answers.
+std::string Advice(int error, FileFault fault) {
+  if (fault == FileFault::Invalid) return "Исправьте это имя и запишите изменения снова.";
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return "Освободите место на диске и запишите изменения снова.";
+    case EACCES:
+    case EPERM:
+      return "Проверьте права доступа к файлу и к его папке и запишите изменения снова.";
+    case EROFS:
+      return "Снимите с диска или папки защиту от записи и запишите изменения снова.";
+    case ENOENT:
+    case ENOTDIR:
+      return "Проверьте, что папка файла есть на диске, и запишите изменения снова.";
+    case ELOOP:
+      return "Исправьте символические ссылки на пути к файлу и запишите изменения снова.";
+    case EWOULDBLOCK:
+      return "Подождите, пока другая программа закончит запись этого файла, и запишите "
+             "изменения снова.";
+    case EISDIR:
+    case kNotARegularFile:
+      return "Программа никогда не заменяет то, что не является обычным файлом: уберите это с "
+             "места файла и запишите изменения снова.";
+    case kHasOtherNames:
+      return "Программа никогда не заменяет файл с несколькими именами: удалите лишние имена "
+             "(жёсткие ссылки) и запишите изменения снова.";
+    default:
+      return "Освободите место на диске или проверьте права доступа к файлу и запишите "
+             "изменения снова.";
+  }
+}
+
+void ReportUnsaved(platform::Services& sys, const std::string& why, const FileResult& failed) {
   MessageBoxRequest box;
   box.text = "Изменения не записаны.\n" + why +
-             "\n\nВсё сделанное Вами остаётся в памяти программы. Освободите место на диске "
-             "или проверьте права доступа к файлу и запишите изменения снова.";
+             "\n\nВсё сделанное Вами остаётся в памяти программы. " +
+             Advice(failed.errorCode, failed.fault);
   box.title = kSaveTitle;
   box.icon = Icon::Exclamation;
   sys.MessageBox(box);
+}
+
+// A file that no write would replace (a folder, a pipe, a file with several names, a
+// write-protected one) is refused before any question: asking whether to replace it
+// would only lead to the refusal.
+bool Replaceable(platform::Services& sys, const std::string& path, const std::string& what,
+                 const std::string& unchanged) {
+  std::string reason;
+  const int error = CheckReplaceable(path, kDatabaseFileRules, &reason);
+  if (error == 0) return true;
+  ReportUnsaved(sys, what + " " + path + " не записан: " + reason + ". " + unchanged,
+                FileResult{false, {}, FileFault::WriteFailed, error});
+  return false;
 }
 
 }  // namespace
@@ -74,26 +124,39 @@ void ReportUnsaved(platform::Services& sys, const std::string& why) {
 // hold); refused, it leaves both old files as they were. The last rename, of a file already
 // on the disk beside its target, fails hardly ever; when it does, the message says that the
 // settings are written and the formulas are not, and the save counts as failed.
+//
+// The formulas file carries the fingerprint of the settings file it is written with, so that
+// start-up can tell a save killed between the two renames and finish it (ReadFormulasBeside).
 bool SaveDatabase(platform::Services& sys, SettingsFile& file, const Database& db) {
+  const std::string formulasPath = FormulasPath(file.path);
+  if (!Replaceable(sys, file.path, "Файл", "Прежний файл не изменён.")) return false;
+  if (file.formulas && !Replaceable(sys, formulasPath, "Файл формул",
+                                    "Файл настроек " + file.path + " не изменён.")) {
+    return false;
+  }
   if (!MayReplace(sys, file) || !MayReplaceFormulas(sys, file)) return false;
+  const DateTime today = sys.Today();
   FormulasSave formulas;
   if (file.formulas) {
     const std::string name = file.path.substr(file.path.find_last_of('/') + 1);
-    const FileResult prepared = formulas.Prepare(FormulasPath(file.path), *file.formulas, name);
+    const FileResult prepared =
+        formulas.Prepare(formulasPath, *file.formulas, name, FormatINIFile(db, today));
     if (!prepared.ok) {
-      ReportUnsaved(sys, prepared.error + " Файл настроек " + file.path + " не изменён.");
+      ReportUnsaved(sys, prepared.error + " Файл настроек " + file.path + " не изменён.", prepared);
       return false;
     }
   }
-  const FileResult written = file.write(file.path, db, sys.Today());
+  const FileResult written = file.write(file.path, db, today);
   if (!written.ok) {
-    ReportUnsaved(sys, written.error);
+    ReportUnsaved(sys, written.error, written);
     return false;
   }
   file.origin = SettingsFile::Origin::Read;
   if (const FileResult committed = formulas.Commit(); !committed.ok) {
-    ReportUnsaved(sys, "Файл настроек " + file.path +
-                           " записан, а формулы сочинённых узоров — нет. " + committed.error);
+    ReportUnsaved(sys,
+                  "Файл настроек " + file.path + " записан, а формулы сочинённых узоров — нет. " +
+                      committed.error,
+                  committed);
     return false;
   }
   file.Remember(db);

@@ -2,8 +2,9 @@
 // - A missing file means no user formulas at all: a database that never had any behaves
 //   exactly as it always did, and a save writes no file for it.
 // - A file that cannot be read at all (permissions, a folder, larger than any real one can
-//   be) costs the user formulas of this run, not the start; the caller must not replace it
-//   unasked, since it may hold formulas that are only out of reach for the moment.
+//   be, or text without a single entry) costs the user formulas of this run, not the start;
+//   the caller must not replace it unasked, since it may hold formulas that are only out of
+//   reach for the moment, or be another file altogether.
 // - A bad entry costs only itself. A formula that does not compile keeps its text, so that
 //   its pattern can be opened and corrected, and the next save writes it back unchanged;
 //   an entry that could not be taken at all is dropped and named in the message.
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "notation/notation.h"
@@ -27,6 +29,7 @@ namespace tess {
 namespace {
 
 constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;  // fifty full formulas take under 1 MB
+constexpr size_t kMaxSettingsBytes = 16 * 1024 * 1024;  // as the settings file's reader
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -61,22 +64,38 @@ std::string Shown(std::string_view line) {
   return "«" + out + (i < line.size() ? "…" : "") + "»";
 }
 
-// The pattern number of a header line "[101]" (blanks may follow), -1 for a line that
-// is no header, or kBadNumber where the brackets hold no number.
-constexpr int kBadNumber = -2;
-int HeaderNumber(std::string_view line) {
-  if (line.empty() || line.front() != '[') return -1;
+// A header line: "[101]", blanks allowed inside the brackets and after them. Any other line
+// that begins with "[" is a line of formula text, which the notation's blocks make common.
+struct Header {
+  bool is = false;
+  int number = 0;           // kOutOfRange where the digits make a number beyond any pattern
+  std::string_view digits;  // as written, for messages
+};
+constexpr int kOutOfRange = 1000000;
+Header ParseHeader(std::string_view line) {
+  Header h;
+  if (line.empty() || line.front() != '[') return h;
   const size_t close = line.find(']');
-  if (close == std::string_view::npos) return kBadNumber;
+  if (close == std::string_view::npos) return h;
   for (size_t k = close + 1; k < line.size(); ++k) {
-    if (!IsBlank(line[k])) return kBadNumber;
+    if (!IsBlank(line[k])) return h;
   }
-  const std::string_view digits = line.substr(1, close - 1);
-  if (digits.empty() || digits.size() > 6) return digits.empty() ? kBadNumber : 1000000;
-  int n = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return kBadNumber;
-  return n;
+  std::string_view digits = line.substr(1, close - 1);
+  while (!digits.empty() && IsBlank(digits.front())) digits.remove_prefix(1);
+  while (!digits.empty() && IsBlank(digits.back())) digits.remove_suffix(1);
+  if (digits.empty()) return h;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return h;
+  }
+  h.is = true;
+  h.digits = digits;
+  h.number = kOutOfRange;
+  if (digits.size() <= 6) std::from_chars(digits.data(), digits.data() + digits.size(), h.number);
+  return h;
+}
+
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 // One entry while it is read.
@@ -101,42 +120,52 @@ class Reader {
       bytes_ = end == std::string_view::npos ? std::string_view{} : bytes_.substr(end + 1);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       ++lineNo;
-      const int number = HeaderNumber(line);
-      if (number != -1) {
+      const Header header = ParseHeader(line);
+      if (header.is) {
         Finish();
-        Begin(number, lineNo, line);
+        Begin(header, lineNo);
         continue;
       }
       if (entry_.slot > 0) {
         const bool escaped = !line.empty() && line.front() == '\\';
+        if (!escaped && !line.empty() && line.front() == '[') {
+          // Hand-written: the program writes such a line with its escape.
+          Kept("строка " + std::to_string(lineNo) + ": " + Shown(line) +
+               " — не номер узора в квадратных скобках, а строка формулы узора " +
+               std::to_string(entry_.slot) + "; она оставлена в тексте формулы");
+        }
         entry_.lines.push_back(escaped ? line.substr(1) : line);
         entry_.escaped.push_back(escaped);
-      } else if (!skipping_ && !outsideReported && !line.empty() && line.front() != '#') {
+      } else if (!skipping_ && !IsBlankLine(line) && line.front() != '#') {
+        strayText_ = true;
         // Text before the first entry belongs to no pattern.
-        outsideReported = true;
-        Problem(0, "строка " + std::to_string(lineNo) + ": текст вне записи " + Shown(line) +
-                       " пропущен");
+        if (!outsideReported) {
+          outsideReported = true;
+          Problem(0, "строка " + std::to_string(lineNo) + ": текст вне записи " + Shown(line) +
+                         " пропущен");
+        }
       }
     }
     Finish();
+    result_.noEntry = !sawHeader_ && strayText_;
     return std::move(result_);
   }
 
  private:
-  void Problem(int slot, std::string text) { result_.problems.push_back({slot, std::move(text)}); }
+  using Kind = FormulasRead::Problem::Kind;
+  void Problem(int slot, std::string text) {
+    result_.problems.push_back({slot, std::move(text), slot ? Kind::NotCompiled : Kind::Skipped});
+  }
+  void Kept(std::string text) { result_.problems.push_back({0, std::move(text), Kind::Kept}); }
 
-  void Begin(int number, int lineNo, std::string_view line) {
+  void Begin(const Header& header, int lineNo) {
+    const int number = header.number;
     entry_ = Entry{};
     skipping_ = true;
+    sawHeader_ = true;
     const std::string at = "строка " + std::to_string(lineNo) + ": ";
-    if (number == kBadNumber) {
-      Problem(0,
-              at + "запись начинается с номера узора в квадратных скобках, например [101], а не " +
-                  Shown(line) + "; запись пропущена");
-      return;
-    }
     if (number < kFirstUserPattern || number > kLastPattern) {
-      Problem(0, at + "у узора " + std::to_string(number) +
+      Problem(0, at + "у узора " + std::string(header.digits) +
                      " не может быть своей формулы, только у узоров 101–150; запись пропущена");
       return;
     }
@@ -155,7 +184,9 @@ class Reader {
     if (entry_.slot <= 0) return;
     Entry e = std::move(entry_);
     entry_ = Entry{};
-    while (!e.lines.empty() && e.lines.back().find_first_not_of(" \t") == std::string_view::npos) {
+    // Blank lines that end an entry part it from the next one; a text that ends in blank
+    // lines has them written with an escape.
+    while (!e.lines.empty() && !e.escaped.back() && IsBlankLine(e.lines.back())) {
       e.lines.pop_back();
       e.escaped.pop_back();
     }
@@ -184,16 +215,19 @@ class Reader {
   FormulasRead result_;
   Entry entry_;
   bool skipping_ = false;
+  bool sawHeader_ = false;  // a header line, taken or not
+  bool strayText_ = false;  // text outside any entry
   std::array<int, kTableSlots> firstLine_{};
 };
 
 std::string Report(const std::string& fileName, const FormulasRead& read) {
   if (read.problems.empty()) return {};
   std::string text = "Файл формул " + fileName + ":";
-  bool compile = false, skipped = false;
+  bool compile = false, skipped = false, kept = false;
   for (const FormulasRead::Problem& p : read.problems) {
     text += "\n" + p.text;
-    (p.slot ? compile : skipped) = true;
+    using Kind = FormulasRead::Problem::Kind;
+    (p.kind == Kind::NotCompiled ? compile : p.kind == Kind::Skipped ? skipped : kept) = true;
   }
   text += "\n";
   if (compile) {
@@ -201,8 +235,92 @@ std::string Report(const std::string& fileName, const FormulasRead& read) {
         "\nУзор, формула которого с ошибкой, рисуется формулой по умолчанию. Текст формулы "
         "сохранён: исправьте его в окне «Сочинить узор…».";
   }
+  if (kept) {
+    text +=
+        "\nСтрока формулы, которая начинается с [, при следующей записи изменений будет "
+        "записана с \\ впереди, чтобы её не приняли за номер узора.";
+  }
   if (skipped) text += "\nПропущенные записи при следующей записи изменений в файл не попадут.";
   return text;
+}
+
+FormulasRead Unreadable(const std::string& path, const std::string& why) {
+  FormulasRead read;
+  read.unreadable = true;
+  read.message = "Файл формул " + path + " не читается: " + why +
+                 ".\nСочинённые узоры рисуются формулой по умолчанию. Этот файл будет "
+                 "заменён, только если при записи изменений Вы на это согласитесь.";
+  return read;
+}
+
+FormulasRead FromWholeFile(const WholeFile& file, const std::string& path, UserFormulas& out) {
+  switch (file.outcome) {
+    case WholeFile::Outcome::Read:
+      break;
+    case WholeFile::Outcome::NotOpened:
+      if (file.error == ENOENT) {
+        FormulasRead read;
+        read.missing = true;
+        return read;
+      }
+      return Unreadable(path, SystemReason(file.error));
+    case WholeFile::Outcome::Failed:
+      return Unreadable(path, SystemReason(file.error));
+    case WholeFile::Outcome::NotAFile:
+      return Unreadable(path, NotAFileReason(file.mode));
+    case WholeFile::Outcome::TooLarge:
+      return Unreadable(path, "он больше " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                                  " МБ, а настоящий файл формул много меньше");
+  }
+  return ReadFormulasText(file.bytes, path, out);
+}
+
+// The fingerprints on the file's first line tie it to the settings file written in the same
+// save, and let a leftover of a killed save prove that it is whole:
+//   # Отпечатки: файл настроек 0123456789abcdef, записи 0123456789abcdef
+// the first of the settings file's bytes, the second of this file's bytes after that line.
+// FNV-1a: a guard against mistaking one file for another, not against forgery.
+constexpr std::string_view kPrintsHead = "# Отпечатки: файл настроек ";
+constexpr std::string_view kPrintsMiddle = ", записи ";
+
+uint64_t Fingerprint(std::string_view bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string Hex(uint64_t v) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
+
+struct Prints {
+  bool found = false;
+  std::string settings, body;  // as hex
+  std::string_view rest;       // the bytes after the line
+};
+
+Prints ReadPrints(std::string_view bytes) {
+  Prints p;
+  const size_t end = bytes.find('\n');
+  if (end == std::string_view::npos) return p;
+  std::string_view line = bytes.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.substr(0, kPrintsHead.size()) != kPrintsHead) return p;
+  line.remove_prefix(kPrintsHead.size());
+  if (line.size() != 16 + kPrintsMiddle.size() + 16 ||
+      line.substr(16, kPrintsMiddle.size()) != kPrintsMiddle) {
+    return p;
+  }
+  p.found = true;
+  p.settings = std::string(line.substr(0, 16));
+  p.body = std::string(line.substr(16 + kPrintsMiddle.size()));
+  p.rest = bytes.substr(end + 1);
+  return p;
 }
 
 }  // namespace
@@ -240,77 +358,99 @@ void UserFormulas::InstallInto(PatternFunction& pf) const {
 FormulasRead ReadFormulasText(std::string_view bytes, const std::string& fileName,
                               UserFormulas& out) {
   FormulasRead read = Reader(bytes, out).Run();
+  if (read.noEntry) {
+    // Not one entry and text that is no comment: another file in this one's place, or a
+    // damaged one. Saving over it unasked could destroy what it holds.
+    out = UserFormulas{};
+    return Unreadable(fileName,
+                      "в нём нет ни одной записи с номером узора в квадратных скобках, например "
+                      "[101], — похоже, это не файл формул");
+  }
   read.message = Report(fileName, read);
   return read;
 }
 
 FormulasRead ReadFormulasFile(const std::string& path, UserFormulas& out) {
-  FormulasRead read;
-  const auto unreadable = [&](const std::string& why) {
-    read.unreadable = true;
-    read.message = "Файл формул " + path + " не читается: " + why +
-                   ".\nСочинённые узоры рисуются формулой по умолчанию. Этот файл будет "
-                   "заменён, только если при записи изменений Вы на это согласитесь.";
-    return read;
-  };
-  const WholeFile file = ReadWholeFile(path, kMaxFileBytes);
-  switch (file.outcome) {
-    case WholeFile::Outcome::Read:
-      break;
-    case WholeFile::Outcome::NotOpened:
-      if (file.error == ENOENT) {
-        read.missing = true;
-        return read;
-      }
-      return unreadable(SystemReason(file.error));
-    case WholeFile::Outcome::Failed:
-      return unreadable(SystemReason(file.error));
-    case WholeFile::Outcome::NotAFile:
-      return unreadable(NotAFileReason(file.mode));
-    case WholeFile::Outcome::TooLarge:
-      return unreadable("он больше " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
-                        " МБ, а настоящий файл формул много меньше");
-  }
-  return ReadFormulasText(file.bytes, path, out);
+  return FromWholeFile(ReadWholeFile(path, kMaxFileBytes), path, out);
 }
 
-std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view settingsName) {
+FormulasRead ReadFormulasBeside(const std::string& settingsPath, UserFormulas& out) {
+  const std::string path = FormulasPath(settingsPath);
+  WholeFile file = ReadWholeFile(path, kMaxFileBytes);
+  const WholeFile settings = ReadWholeFile(settingsPath, kMaxSettingsBytes);
+  if (settings.outcome == WholeFile::Outcome::Read) {
+    const std::string own = Hex(Fingerprint(settings.bytes));
+    const bool paired = file.outcome == WholeFile::Outcome::Read && [&] {
+      const Prints p = ReadPrints(file.bytes);
+      return p.found && p.settings == own;
+    }();
+    // The settings file is not the one this file was written with: a save that was killed
+    // between the two renames leaves the formulas that belong to it as its leftover.
+    std::string pending;
+    if (!paired && TakeLeftover(
+                       path, kMaxFileBytes,
+                       [&](std::string_view bytes) {
+                         const Prints p = ReadPrints(bytes);
+                         return p.found && p.settings == own && p.body == Hex(Fingerprint(p.rest));
+                       },
+                       pending)) {
+      file = WholeFile{};
+      file.bytes = std::move(pending);
+    }
+  }
+  return FromWholeFile(file, path, out);
+}
+
+std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view settingsName,
+                               std::string_view settingsBytes) {
   std::string out = "# Формулы сочинённых узоров к файлу настроек " + std::string(settingsName) +
                     ".\n"
                     "# Запись на узор: номер узора в квадратных скобках, под ним текст формулы.\n"
-                    "# Строка текста, которая начинается с [ или \\, записана с \\ впереди.\n";
+                    "# Строка текста, которая начинается с [ или \\, и пустые строки в конце "
+                    "текста записаны с \\ впереди.\n";
   for (int n = kFirstUserPattern; n <= kLastPattern; ++n) {
     const std::string& text = formulas.text[n];
     if (text.empty()) continue;
     out += "\n[" + std::to_string(n) + "]\n";
-    std::string_view rest = text;
-    for (;;) {
+    std::vector<std::string_view> lines;
+    for (std::string_view rest = text;;) {
       const size_t end = rest.find('\n');
-      const std::string_view line = rest.substr(0, end);
-      if (!line.empty() && (line.front() == '[' || line.front() == '\\')) out += '\\';
-      out.append(line);
-      out += '\n';
+      lines.push_back(rest.substr(0, end));
       if (end == std::string_view::npos) break;
       rest.remove_prefix(end + 1);
     }
+    // Blank lines at the end would read as the space between entries.
+    size_t blankFrom = lines.size();
+    while (blankFrom > 0 && IsBlankLine(lines[blankFrom - 1])) --blankFrom;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const std::string_view line = lines[k];
+      if (k >= blankFrom || (!line.empty() && (line.front() == '[' || line.front() == '\\'))) {
+        out += '\\';
+      }
+      out.append(line);
+      // Reading drops one CR before a line end, for files an editor gave CR LF line ends;
+      // a line of text that ends in CR keeps it with one more.
+      out += !line.empty() && line.back() == '\r' ? "\r\n" : "\n";
+    }
   }
-  return out;
+  return std::string(kPrintsHead) + Hex(Fingerprint(settingsBytes)) + std::string(kPrintsMiddle) +
+         Hex(Fingerprint(out)) + "\n" + out;
 }
 
 FileResult FormulasSave::Failed(int error) const {
   return FileResult{false, "Файл формул " + path_ + " не записан: " + file_.Reason(error) + ".",
-                    FileFault::WriteFailed, error > 0 ? error : 0};
+                    FileFault::WriteFailed, error};
 }
 
 FileResult FormulasSave::Prepare(const std::string& path, const UserFormulas& formulas,
-                                 std::string_view settingsName) {
+                                 std::string_view settingsName, std::string_view settingsBytes) {
   file_.Abandon();
   path_ = path;
   pending_ = false;
   struct stat st {};
   if (formulas.Empty() && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
   if (const int error = file_.Open(path, kDatabaseFileRules); error != 0) return Failed(error);
-  const std::string bytes = FormatFormulasFile(formulas, settingsName);
+  const std::string bytes = FormatFormulasFile(formulas, settingsName, settingsBytes);
   errno = 0;  // a short write may leave no errno of its own
   // On the disk before the settings file is renamed, so that the last step of the save,
   // this file's rename, can hardly fail any more.

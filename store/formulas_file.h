@@ -4,6 +4,7 @@
 //
 // The file is UTF-8 text with line feeds, one entry per pattern:
 //
+//   # Отпечатки: файл настроек 0123456789abcdef, записи 0123456789abcdef
 //   # comment lines and empty lines before the first entry are skipped
 //   [101]
 //   Rotate(0, 0, 45);
@@ -13,9 +14,16 @@
 //   Z = 16 * cos(X * Y)
 //
 // An entry is a line holding the pattern number in square brackets, then the formula's text
-// up to the next such line or the end of the file; empty lines at the end of an entry are
-// not part of its text. Every line that begins with "[" starts an entry, so a line of text
-// that begins with "[" or "\" is written with a "\" in front, which reading takes away.
+// up to the next such line or the end of the file; the line end after the text and empty
+// lines at the end of an entry are not part of its text. A line that begins with "[" but
+// holds no number is a line of text, as a block of the notation often is. A line of text
+// that begins with "[" or "\", and a blank line at the end of a text, is written with a "\"
+// in front, which reading takes away; a line of text that ends in CR is written with one
+// more CR, since reading drops one CR before a line end for files with CR LF line ends.
+// So every text comes back exactly as it was written.
+//
+// The first line, a comment, ties the file to the settings file of the same save (see
+// ReadFormulasBeside); a file without it, as older versions wrote, reads as before.
 #pragma once
 
 #include <array>
@@ -55,10 +63,17 @@ struct FormulasRead {
   bool missing = false;     // no file: everything as without user formulas
   bool unreadable = false;  // there, but not read at all (permissions, too large, a folder)
   struct Problem {
-    int slot = 0;  // the pattern whose formula does not compile; 0 for an entry not taken
+    int slot = 0;  // the pattern whose formula does not compile; 0 otherwise
     std::string text;
+    enum class Kind {
+      Skipped,      // an entry not taken, or text outside any entry: gone at the next save
+      NotCompiled,  // the text is kept, the pattern paints the default formula
+      Kept,         // a line that looks like a header is kept as text of its entry
+    } kind = Kind::Skipped;
   };
   std::vector<Problem> problems;
+  // Not one header in a file that holds text: not a formulas file, counted as unreadable.
+  bool noEntry = false;
   // The whole report for the user, naming the file; empty when all is well.
   std::string message;
 };
@@ -72,8 +87,20 @@ FormulasRead ReadFormulasText(std::string_view bytes, const std::string& fileNam
                               UserFormulas& out);
 FormulasRead ReadFormulasFile(const std::string& path, UserFormulas& out);
 
-// The whole file; `settingsName` is named in its opening comment.
-std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view settingsName);
+// Reads the formulas file that belongs with the settings file at settingsPath, as start-up
+// does. A save writes the formulas file's new content first, then puts the settings file in
+// place and the formulas file last; a kill between the two renames leaves the new settings
+// file beside the old formulas file, and the new formulas as the leftover of their write.
+// The fingerprint on the first line tells: where the formulas file was not written with
+// this settings file and the leftover was, whole, the leftover is put in place and read, so
+// that the pair is always the old one or the new one. Otherwise (a file from an older
+// version, a settings file edited by hand) the formulas file is read as it is.
+FormulasRead ReadFormulasBeside(const std::string& settingsPath, UserFormulas& out);
+
+// The whole file; `settingsName` is named in its opening comment, and `settingsBytes`, the
+// settings file written in the same save, gives its fingerprint.
+std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view settingsName,
+                               std::string_view settingsBytes = {});
 
 // The file's part of a save, in two steps, so that it goes into place together with the
 // settings file: Prepare writes the new file beside the old one and puts it on the disk;
@@ -83,7 +110,7 @@ std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view se
 class FormulasSave {
  public:
   FileResult Prepare(const std::string& path, const UserFormulas& formulas,
-                     std::string_view settingsName);
+                     std::string_view settingsName, std::string_view settingsBytes = {});
   FileResult Commit();
 
  private:

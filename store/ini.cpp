@@ -673,7 +673,7 @@ FileResult WriteINIFile(const std::string& path, const Database& db, const DateT
   // rules at the top of this file).
   AtomicFile file;
   if (const int error = file.Open(path, kDatabaseFileRules); error != 0) {
-    return fail(file.Reason(error), error > 0 ? error : 0);
+    return fail(file.Reason(error), error);
   }
   const std::string bytes = FormatINIFile(db, today);
   errno = 0;

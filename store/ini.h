@@ -27,7 +27,9 @@ struct FileResult {
   bool ok = true;
   std::string error;
   FileFault fault = FileFault::None;
-  int errorCode = 0;  // errno where there is one
+  // errno where there is one; for a write also kNotARegularFile or kHasOtherNames
+  // (store/atomic_file.h), so that the advice can fit the cause.
+  int errorCode = 0;
 };
 
 // Names are stored between double quotes, one byte a character, and end a table when empty.

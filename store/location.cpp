@@ -33,6 +33,13 @@ bool ModifiedAt(const std::string& path, DateTime& out) {
 
 }  // namespace
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 ProgramLocation LocateProgramFile(const std::string& programFile) {
   std::string real = programFile;
   if (char* resolved = ::realpath(programFile.c_str(), nullptr)) {
@@ -41,15 +48,8 @@ ProgramLocation LocateProgramFile(const std::string& programFile) {
   }
   ProgramLocation where;
   where.programFile = real;
-  const size_t slash = real.rfind('/');
-  std::string fileName;
-  if (slash == std::string::npos) {
-    where.folder = ".";
-    fileName = real;
-  } else {
-    where.folder = slash == 0 ? "/" : real.substr(0, slash);
-    fileName = real.substr(slash + 1);
-  }
+  where.folder = FolderOf(real);
+  const std::string fileName = real.substr(real.rfind('/') + 1);  // npos + 1: the whole name
   // The extension is what follows the last dot; a leading dot starts no extension.
   const size_t dot = fileName.rfind('.');
   where.baseName = dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);

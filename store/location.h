@@ -20,6 +20,11 @@ ProgramLocation LocateProgram();
 // The location of a program file given by its path.
 ProgramLocation LocateProgramFile(const std::string& programFile);
 
+// The folder a path lies in: everything before its last "/", "/" for a name right under the
+// root, and "." (the current folder) for a name without any "/", which the system looks up
+// there. Every place that needs a path's folder asks this, so that they all agree.
+std::string FolderOf(const std::string& path);
+
 // folder + "/" (not doubled at the root) + base name + ".ini".
 std::string SettingsPath(const ProgramLocation& where);
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "store/formulas_file.h"
+#include "store/location.h"
 #include "store/whole_file.h"
 
 namespace tess {
@@ -23,12 +24,6 @@ constexpr size_t kMaxCopyBytes = 16 * 1024 * 1024;
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '/') return folder + name;
   return folder + "/" + name;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool Exists(const std::string& path) {

@@ -294,7 +294,7 @@ std::shared_ptr<const tess::notation::Program> FormulaOfFile(const std::string& 
 std::shared_ptr<const tess::notation::Program> FormulaOfPattern(const std::string& ini, int16_t n) {
   const std::string path = tess::FormulasPath(ini);
   tess::UserFormulas formulas;
-  const tess::FormulasRead read = tess::ReadFormulasFile(path, formulas);
+  const tess::FormulasRead read = tess::ReadFormulasBeside(ini, formulas);
   if (read.unreadable) Fail(1, read.message);
   for (const tess::FormulasRead::Problem& p : read.problems) {
     if (p.slot == n) Fail(1, path + ": " + p.text);

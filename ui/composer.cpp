@@ -87,7 +87,7 @@ Composer::Composer(MainWindow& window, platform::Services& services) : w_(window
 void Composer::LoadFormulas() {
   UserFormulas& f = w_.userFormulas;
   f = UserFormulas{};
-  const FormulasRead read = ReadFormulasFile(FormulasPath(w_.settingsFile.path), f);
+  const FormulasRead read = ReadFormulasBeside(w_.settingsFile.path, f);
   w_.settingsFile.formulas = &f;
   w_.settingsFile.formulasUnreadable = read.unreadable;
   f.InstallInto(w_.stage.pf);
@@ -177,8 +177,10 @@ platform::ComposeRequest Composer::Request(int16_t edited) {
   r.templates = Templates();
   r.templateNumber = from < kFirstUserPattern ? from : 54;  // 54 is the default formula
 
+  // Checked and painted as it would be kept: a line end after the last step is no part of
+  // the formula, and must not make the longest one too long.
   r.check = [](const std::string& text) {
-    const notation::CompileResult c = notation::Compile(text);
+    const notation::CompileResult c = notation::Compile(Normalized(text));
     platform::CompileCheck check;
     check.ok = c.program != nullptr;
     if (!check.ok) {
@@ -197,7 +199,7 @@ platform::ComposeRequest Composer::Request(int16_t edited) {
   scene->slot = slot >= kFirstUserPattern ? slot : kLastPattern;
   r.preview = [scene](const std::string& text, const platform::ComposeParams& p, int width,
                       int height, const std::atomic<bool>& cancelled, platform::Image& out) {
-    return Paint(*scene, text, p, width, height, cancelled, out);
+    return Paint(*scene, Normalized(text), p, width, height, cancelled, out);
   };
   return r;
 }

@@ -318,9 +318,7 @@ void MainWindow::FillPaletteList(int16_t select) {
 }
 
 std::string MainWindow::ProgramFolder() const {
-  const std::string& path = settingsFile.path;
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  return FolderOf(settingsFile.path);
 }
 
 void MainWindow::ShowScales() {

@@ -16,6 +16,7 @@
 #include "notation/program.h"
 #include "palette/from_picture.h"
 #include "render/frame.h"
+#include "store/location.h"
 #include "ui/stage/graph.h"
 #include "render/oklab.h"
 #include "ui/stage/strip.h"
@@ -58,11 +59,6 @@ void Tell(platform::Services& sys, const std::string& title, const std::string& 
   box.title = title;
   box.icon = platform::Icon::Exclamation;
   sys.MessageBox(box);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 // What a picture is painted from: taken on the user-interface thread, so that the workers

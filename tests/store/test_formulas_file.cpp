@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <random>
 #include <string>
 
+#include "notation/notation.h"
 #include "store/formulas_file.h"
 #include "tests/store/helpers.h"
 
@@ -60,12 +62,144 @@ TEST(FormulasFile, TextsComeBackAsTheyWereWritten) {
   }
 }
 
+// Every text comes back byte for byte, also after a second save of what was read: line ends
+// inside and at the end, lone CRs, blank lines at the end, lines that begin as a header or an
+// escape would.
+TEST(FormulasFile, EveryTextComesBackExactly) {
+  const std::string texts[] = {
+      "Z = 1\rZ = 2",     // a lone CR inside a line
+      "\r",               // nothing but a CR
+      "\r\r",             //
+      "Z = 1\r\nZ = 2",   // CR LF inside the text
+      "Z = 1\r",          // a CR at the end
+      "Z = 1\r\r\n",      //
+      "Z = 1\n",          // a line end at the end
+      "Z = 1\n\n \t\n",  // blank lines at the end
+      "\n",               // nothing but line ends and blanks
+      " ",                //
+      "\nZ = 1",          // a blank line in front
+      "[101]\nZ = 1",     // lines that begin as a header,
+      "\\\n\\[",          // or as an escape
+      "Z = 1\n\\",        //
+      "[Z = 1]\r\n\\ \r",  //
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    UserFormulas written;
+    written.text[101] = text;
+    written.text[102] = "Z = 2";  // an entry after it, so that its end is not the file's
+    const std::string file = FormatFormulasFile(written, "db.ini");
+    UserFormulas read;
+    ReadFormulasText(file, "f", read);
+    EXPECT_EQ(read.text, written.text) << ::testing::PrintToString(file);
+    EXPECT_EQ(FormatFormulasFile(read, "db.ini"), file);
+  }
+}
+
+// The same for texts and whole files made up of the characters that matter to the format,
+// at random (a fixed seed): whatever a file gives, a save writes back and a read gives again.
+TEST(FormulasFile, RandomTextsAndFilesComeBackExactly) {
+  std::mt19937 random(1225);
+  const std::string alphabet = "\r\n \t[]\\#1Z=;\xEF\xBB\xBF";
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), length(0, 24);
+  const auto randomText = [&] {
+    std::string text(length(random), ' ');
+    for (char& c : text) c = alphabet[pick(random)];
+    return text;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    UserFormulas written;
+    written.text[101] = randomText();
+    written.text[150] = randomText();
+    const std::string file = FormatFormulasFile(written, "db.ini");
+    UserFormulas read;
+    ReadFormulasText(file, "f", read);
+    ASSERT_EQ(read.text, written.text) << ::testing::PrintToString(file);
+
+    const std::string bytes = randomText() + "\n[101]\n" + randomText() + randomText();
+    UserFormulas taken;
+    ReadFormulasText(bytes, "f", taken);
+    UserFormulas again;
+    ReadFormulasText(FormatFormulasFile(taken, "db.ini"), "f", again);
+    ASSERT_EQ(again.text, taken.text) << ::testing::PrintToString(bytes);
+  }
+}
+
+// The line end that ends an entry is the file's, not the text's: a text of the longest
+// length still compiles whatever line ends follow it.
+TEST(FormulasFile, TheLineEndAfterAnEntryIsNotPartOfItsText) {
+  const std::string longest = "Z = 1;" + std::string(notation::kMaxTextLength - 6, ' ');
+  for (const std::string& bytes : {"[101]\n" + longest + "\n", "[101]\r\n" + longest + "\r\n",
+                                   "[101]\n" + longest + "\n\n\n[102]\nZ = 2\n"}) {
+    UserFormulas read;
+    const FormulasRead r = ReadFormulasText(bytes, "f", read);
+    EXPECT_EQ(r.message, "");
+    EXPECT_EQ(read.text[101], longest);
+    EXPECT_TRUE(read.program[101]);
+  }
+}
+
+// A line in brackets that holds no pattern number is a line of the entry above it, as a
+// block of the notation is; it is kept, said to be what it is, and written back escaped.
+TEST(FormulasFile, ALineInBracketsThatIsNoNumberIsTextOfItsEntry) {
+  const std::string bytes =
+      "[Z = 2]\n"                             // 1: before any entry
+      "[ 101 ]\n"                             // 2: a header, blanks allowed
+      "Z = 1;\nrepeat 2 times\n[Z = Z + 1]\n"  // 3-5
+      "[102\n";                               // 6: no closing bracket
+  UserFormulas read;
+  const FormulasRead r = ReadFormulasText(bytes, "f.formulas", read);
+  EXPECT_FALSE(r.unreadable);
+  EXPECT_EQ(read.text[101], "Z = 1;\nrepeat 2 times\n[Z = Z + 1]\n[102");
+  EXPECT_FALSE(read.program[101]);  // "[102" is no step
+  std::vector<std::string> problems;
+  for (const auto& p : r.problems) problems.push_back(p.text);
+  ASSERT_EQ(problems.size(), 4u) << r.message;
+  EXPECT_EQ(problems[0], "строка 1: текст вне записи «[Z = 2]» пропущен");
+  EXPECT_EQ(problems[1],
+            "строка 5: «[Z = Z + 1]» — не номер узора в квадратных скобках, а строка формулы "
+            "узора 101; она оставлена в тексте формулы");
+  EXPECT_EQ(problems[2].rfind("строка 6: «[102»", 0), 0u) << problems[2];
+  EXPECT_EQ(r.message.find("1000000"), std::string::npos);
+  EXPECT_NE(r.message.find("будет записана с \\ впереди"), std::string::npos) << r.message;
+
+  // Saved and read again, the text is the same and nothing more is said about the lines.
+  read.text[101] = "Z = 1;\nrepeat 2 times\n[Z = Z + 1]";
+  UserFormulas again;
+  EXPECT_EQ(ReadFormulasText(FormatFormulasFile(read, "db.ini"), "f", again).message, "");
+  EXPECT_EQ(again.text[101], read.text[101]);
+  EXPECT_TRUE(again.program[101]);
+}
+
+// A file with text and not one entry is no formulas file: unreadable, so that a save asks
+// before it replaces it. A file of comments only, as a save with no formulas writes it, is
+// an empty one.
+TEST(FormulasFile, TextWithoutAnyEntryIsUnreadable) {
+  UserFormulas read;
+  const std::string junk("\x7F" "ELF\x02\x01\x01\0\0\0\xFF\xFE\n\x01\x02 Z = 1\n", 21);
+  const FormulasRead r = ReadFormulasText(junk, "/x/db.formulas", read);
+  EXPECT_TRUE(r.unreadable);
+  EXPECT_EQ(r.message.rfind("Файл формул /x/db.formulas не читается: в нём нет ни одной записи", 0),
+            0u)
+      << r.message;
+  EXPECT_TRUE(read.Empty());
+
+  UserFormulas none;
+  const FormulasRead empty = ReadFormulasText(FormatFormulasFile(none, "db.ini"), "f", read);
+  EXPECT_FALSE(empty.unreadable);
+  EXPECT_EQ(empty.message, "");
+  EXPECT_EQ(ReadFormulasText("", "f", read).message, "");
+  EXPECT_EQ(ReadFormulasText(" \t\r\n\n", "f", read).message, "");
+  // Entries that are not taken are still entries: the file is read, and they are named.
+  EXPECT_FALSE(ReadFormulasText("[99]\nZ = 1\n", "f", read).unreadable);
+}
+
 TEST(FormulasFile, ABadEntryCostsOnlyItselfAndIsNamedWithItsLineAndColumn) {
   const std::string bytes =
       "# comment\n"
       "stray text\n"                // 2
       "[101]\nZ = X * Y\n\n"        // 3-5
-      "[1x1]\nZ = 1\n"              // 6-7
+      "[1000000]\nZ = 1\n"          // 6-7
       "[99]\nZ = 2\n"               // 8-9
       "[151]\nZ = 3\n"              // 10-11
       "[102]\nZ = 1;\n\\[Z = 1]\n"  // 12-14: the column counts the escape
@@ -81,8 +215,8 @@ TEST(FormulasFile, ABadEntryCostsOnlyItselfAndIsNamedWithItsLineAndColumn) {
   EXPECT_EQ(problems,
             (std::vector<std::string>{
                 "0 строка 2: текст вне записи «stray text» пропущен",
-                "0 строка 6: запись начинается с номера узора в квадратных скобках, например "
-                "[101], а не «[1x1]»; запись пропущена",
+                "0 строка 6: у узора 1000000 не может быть своей формулы, только у узоров "
+                "101–150; запись пропущена",
                 "0 строка 8: у узора 99 не может быть своей формулы, только у узоров 101–150; "
                 "запись пропущена",
                 "0 строка 10: у узора 151 не может быть своей формулы, только у узоров 101–150; "

@@ -18,6 +18,15 @@ namespace {
 using storetest::TempDir;
 using storetest::WriteBytes;
 
+// One answer everywhere, also for a name without a folder: the current one.
+TEST(FolderOf, IsWhatComesBeforeTheLastSlash) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/a/b/TESS0707.ini", "/a/b"}, {"/TESS0707.ini", "/"}, {"TESS0707.ini", "."},
+      {"a/TESS0707.ini", "a"},       {"", "."},
+  };
+  for (const auto& [path, folder] : cases) EXPECT_EQ(FolderOf(path), folder) << path;
+}
+
 TEST(SettingsPath, IsTheProgramsBaseNameBesideIt) {
   EXPECT_EQ(SettingsPath({"/opt/tess", "TESS0707", "/opt/tess/TESS0707"}),
             "/opt/tess/TESS0707.ini");

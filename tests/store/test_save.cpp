@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/atomic_file.h"
 #include "store/ini.h"
 #include "tests/store/helpers.h"
 
@@ -112,10 +113,13 @@ TEST(SaveRefuses, AnythingButARegularFile) {
       {"folder", [](const std::string& p) { fs::create_directory(p); },
        "на этом месте находится папка", EISDIR, fs::file_type::directory},
       {"named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-       "на этом месте находится именованный канал, а не файл", 0, fs::file_type::fifo},
-      {"socket", MakeSocket, "на этом месте находится сокет, а не файл", 0, fs::file_type::socket},
+       "на этом месте находится именованный канал, а не файл", kNotARegularFile,
+       fs::file_type::fifo},
+      {"socket", MakeSocket, "на этом месте находится сокет, а не файл", kNotARegularFile,
+       fs::file_type::socket},
       {"link to a device", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
-       "на этом месте находится устройство, а не файл", 0, fs::file_type::character},
+       "на этом месте находится устройство, а не файл", kNotARegularFile,
+       fs::file_type::character},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

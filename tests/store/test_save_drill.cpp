@@ -1,5 +1,7 @@
 // A save killed at any moment: the settings file is always the old content or the new one,
-// whole, and what the killed save left behind does not outlive the next save.
+// whole, and what the killed save left behind does not outlive the next save; with composed
+// patterns, start-up reads the settings file and its formulas file of one save, never the
+// new one of one beside the old one of the other.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,8 +11,11 @@
 #include <random>
 #include <string>
 
+#include "store/editing.h"
+#include "store/formulas_file.h"
 #include "store/ini.h"
 #include "tests/store/helpers.h"
+#include "tests/support/fake_services.h"
 
 namespace tess {
 namespace {
@@ -91,6 +96,70 @@ TEST(SaveDrill, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
     ASSERT_EQ(FilesIn(dir.path()), 1u) << "round " << round;
   }
   RecordProperty("leftovers", leftovers);
+}
+
+// Every composed pattern with a formula of its own, different in the two variants.
+UserFormulas FullFormulas(int variant) {
+  UserFormulas f;
+  for (int n = kFirstUserPattern; n <= kLastPattern; ++n) {
+    f.text[n] = "Rotate(0, 0, " + std::to_string(n) + ");\nZ = " + std::to_string(variant + 2) +
+                " * sin(X) * cos(Y) + " + std::to_string(n);
+  }
+  return f;
+}
+
+TEST(SaveDrill, AKilledSaveLeavesTheSettingsAndTheFormulasOfOneSave) {
+  const Database dbs[] = {FullDatabase(0), FullDatabase(1)};
+  const UserFormulas formulas[] = {FullFormulas(0), FullFormulas(1)};
+  testing::FakeServices sys;
+  const std::string settingsBytes[] = {FormatINIFile(dbs[0], sys.today),
+                                       FormatINIFile(dbs[1], sys.today)};
+  ASSERT_NE(settingsBytes[0], settingsBytes[1]);
+
+  TempDir dir;
+  SettingsFile file;
+  file.path = dir / "TESS0707.ini";
+  file.formulas = &formulas[0];
+  ASSERT_TRUE(SaveDatabase(sys, file, dbs[0]));
+  std::mt19937 random(20261225);
+  std::uniform_int_distribution<int> microseconds(200, 4000);
+  int finished = 0;  // kills between the two renames, which start-up had to finish
+  for (int round = 0; round < 300; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (unsigned n = 0;; ++n) {
+        file.formulas = &formulas[1 - n % 2];
+        SaveDatabase(sys, file, dbs[1 - n % 2]);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(microseconds(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const std::string now = ReadBytes(file.path);
+    const int v = now == settingsBytes[0] ? 0 : now == settingsBytes[1] ? 1 : -1;
+    ASSERT_GE(v, 0) << "round " << round << ": the settings file holds neither content";
+    if (ReadBytes(FormulasPath(file.path)) !=
+        FormatFormulasFile(formulas[v], "TESS0707.ini", settingsBytes[v])) {
+      ++finished;
+    }
+    Database read;
+    ASSERT_TRUE(ReadINIFile(file.path, read).ok);
+    UserFormulas readFormulas;
+    const FormulasRead r = ReadFormulasBeside(file.path, readFormulas);
+    ASSERT_EQ(r.message, "") << "round " << round;
+    ASSERT_EQ(readFormulas.text, formulas[v].text)
+        << "round " << round << ": the formulas of the other save beside settings " << v;
+
+    file.formulas = &formulas[round % 2];
+    ASSERT_TRUE(SaveDatabase(sys, file, dbs[round % 2])) << "round " << round;
+    ASSERT_EQ(FilesIn(dir.path()), 2u) << "round " << round;
+  }
+  RecordProperty("finished", finished);
+  EXPECT_TRUE(sys.boxes.empty());
 }
 
 }  // namespace

@@ -183,6 +183,10 @@ TEST(Composing, ThePreviewPaintsTheTextAsTheFramePainterDoes) {
   EXPECT_EQ(bad.line, 2);
   EXPECT_EQ(bad.message.rfind("строка 2, столбец ", 0), 0u) << bad.message;
   EXPECT_TRUE(asked.check(kFormula).ok);
+  // The longest text with a line end after it, as Enter after the last step leaves it.
+  const std::string longest = "Z = 1" + std::string(notation::kMaxTextLength - 8, ' ') + "+ 1";
+  EXPECT_TRUE(asked.check(longest + "\n").ok);
+  EXPECT_TRUE(asked.preview(longest + "\r\n", params, 40, 25, cancelled, image));
   EXPECT_NE(asked.nameFault(""), "");
   EXPECT_EQ(asked.nameFault("Мой узор"), "");
 }
@@ -319,6 +323,28 @@ TEST(Composing, ASaveWritesTheFormulasAndTheNextStartPaintsThem) {
   const std::vector<uint32_t> painted = PaintedFrame(win);
   EXPECT_EQ(painted, Reference(win, program.get()));
   EXPECT_NE(painted, Reference(win, nullptr));
+}
+
+// A save killed after the settings file went into place and before the formulas file did:
+// the next start reads the formulas that belong with the new settings file.
+TEST(Composing, TheStartAfterASaveKilledBetweenTheTwoFilesReadsTheNewPair) {
+  ComposeWindow win(SmallDatabase(101));
+  win.sys.composeAnswers = {Composed("Z = X")};
+  win->commands.Run(Command::ComposePattern);
+  win.sys.answers = {Answer::Yes};
+  win->commands.Run(Command::SaveChanges);
+  const std::string newSettings = FormatINIFile(win->db, {2027, 1, 2, 3, 4});
+  UserFormulas composed;
+  composed.text[101] = "Z = Y";
+  const std::string name = win.path.substr(win.path.rfind('/') + 1);
+  WriteText(win.formulas() + ".tmp", FormatFormulasFile(composed, name, newSettings));
+  WriteText(win.path, newSettings);
+
+  const size_t boxes = win.sys.boxes.size();
+  win.Restart();
+  EXPECT_EQ(win.sys.boxes.size(), boxes);  // nothing to say
+  EXPECT_EQ(win->userFormulas.text[101], "Z = Y");
+  EXPECT_FALSE(std::filesystem::exists(win.formulas() + ".tmp"));
 }
 
 TEST(Composing, ABadFormulasFileIsReportedAndCostsOnlyItsBadEntries) {

@@ -133,7 +133,7 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
   }
   if (r.progress) r.progress(total, total);
 
-  double carry = 0;
+  double carry = r.ZZ;
   auto visitor = makeVisitor();
   for (const Run& run : runs) {
     size_t n = run.leadingFailures;
@@ -269,9 +269,9 @@ struct SlotPainter::State {
 
   // The slot the sweep holds after column c: its last success, or else the column before's.
   uint8_t After(int c) {
-    if (c < 0) return Slot(0);  // the value before the first point
+    if (c < 0) return Slot(r.ZZ);  // the value before the first point
     int k = c;
-    uint8_t slot = Slot(0);
+    uint8_t slot = Slot(r.ZZ);
     for (; k >= 0; --k) {
       if (after[k] != kUnknown) {
         slot = after[k];

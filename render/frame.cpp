@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "formulas/arith.h"
@@ -117,15 +119,25 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
   std::vector<std::thread> pool;
   for (int t = 1; t < threads; ++t) pool.emplace_back(work);
   if (r.progress && threads > 1) {
-    // A reporter tells the progress while every thread works.
+    // A reporter tells the progress while every thread works. It is woken when the work
+    // is done, so that the end does not wait for the rest of its pause.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool over = false;
     std::thread reporter([&] {
-      while (done.load() < total) {
+      std::unique_lock lock(mutex);
+      while (!over) {
         r.progress(done.load(), total);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return over; });
       }
     });
     work();
     for (auto& t : pool) t.join();
+    {
+      std::lock_guard lock(mutex);
+      over = true;
+    }
+    finished.notify_one();
     reporter.join();
   } else {
     work();

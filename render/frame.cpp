@@ -212,6 +212,12 @@ constexpr int64_t kBandPoints = int64_t{1} << 22;
 // come free. A block's row is a cache line's worth of bytes, so that threads seldom write
 // into the same line at once.
 constexpr int kBlockColumns = 64, kBlockRows = 64;
+// The band's last columns go in narrower blocks, enough of them for every thread to take
+// several: the band ends when its slowest thread has finished its last block, and a thread
+// that shares its core with another program takes twice as long over it. A whole block of
+// pattern 36 takes about 2 ms, a narrow one a quarter of a millisecond.
+constexpr int kTailColumns = 8;
+static_assert(kTailColumns <= kBlockColumns, "a narrow block fits the buffer of a whole one");
 // Slot marks of the carried state: no successful point yet, and not worked out yet.
 constexpr uint8_t kNone = 0xFF, kUnknown = 0xFE;
 
@@ -305,9 +311,14 @@ struct SlotPainter::State {
     const int width = r.width, columns = plan.columns;
     const int r0 = band * rowsPerBand, rows = std::min(rowsPerBand, r.height - r0);
     const int blockColumns = std::min(kBlockColumns, columns);
-    const int blocksAcross = (columns + blockColumns - 1) / blockColumns;
     const int blocksDown = (rows + kBlockRows - 1) / kBlockRows;
-    const int blocks = blocksAcross * blocksDown;
+    // The narrow columns hold a whole block's points for every thread, at least.
+    const int64_t tailPoints = static_cast<int64_t>(pool->size()) * kBlockColumns * kBlockRows;
+    const int tailColumns = static_cast<int>(std::min<int64_t>(
+        columns, (tailPoints / std::max(1, rows) + kTailColumns) / kTailColumns * kTailColumns));
+    const int wideEnd = columns - tailColumns;
+    const int wideUnits = (wideEnd + blockColumns - 1) / blockColumns * blocksDown;
+    const int blocks = wideUnits + (tailColumns + kTailColumns - 1) / kTailColumns * blocksDown;
     // Per block row and column: the failures at the block's top, and its last success.
     std::vector<uint8_t> lead(static_cast<size_t>(blocksDown) * columns, 0);
     std::vector<uint8_t> last(static_cast<size_t>(blocksDown) * columns, kNone);
@@ -322,8 +333,11 @@ struct SlotPainter::State {
       int64_t reported = 0;
       for (int k; !stop.load(std::memory_order_relaxed) && (k = next.fetch_add(1)) < blocks;) {
         // Down the band first, so that the threads work on neighbouring columns.
-        const int down = k % blocksDown, across = k / blocksDown;
-        const int c0 = across * blockColumns, c1 = std::min(columns, c0 + blockColumns);
+        const bool wide = k < wideUnits;
+        const int unit = wide ? k : k - wideUnits;
+        const int down = unit % blocksDown, across = unit / blocksDown;
+        const int c0 = wide ? across * blockColumns : wideEnd + across * kTailColumns;
+        const int c1 = std::min(wide ? wideEnd : columns, c0 + (wide ? blockColumns : kTailColumns));
         const int j0 = down * kBlockRows, j1 = std::min(rows, j0 + kBlockRows);
         const int height = j1 - j0;
         for (int c = c0; c < c1; ++c) {

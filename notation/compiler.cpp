@@ -221,7 +221,8 @@ class Lexer {
     }
     const size_t point = tok_.text.find('.');
     const std::string whole = tok_.text.substr(0, point);
-    const std::string digits = whole + (point == std::string::npos ? "" : tok_.text.substr(point + 1));
+    const std::string digits =
+        whole + (point == std::string::npos ? "" : tok_.text.substr(point + 1));
     const long at = static_cast<long>(whole.size()) + exponent;  // where the point goes
     std::string plain;
     if (at <= 0) {
@@ -229,7 +230,8 @@ class Lexer {
     } else if (at >= static_cast<long>(digits.size())) {
       plain = digits + std::string(static_cast<size_t>(at) - digits.size(), '0');
     } else {
-      plain = digits.substr(0, static_cast<size_t>(at)) + "." + digits.substr(static_cast<size_t>(at));
+      plain =
+          digits.substr(0, static_cast<size_t>(at)) + "." + digits.substr(static_cast<size_t>(at));
     }
     if (plain.find('.') != std::string::npos) {
       while (plain.back() == '0') plain.pop_back();
@@ -1050,12 +1052,14 @@ class Compiler {
     const std::string name = "T" + std::to_string(reg - kRegT0);
     const std::string how = reg == kRegT0 ? " (или вызовите Rotate)" : "";
     if (assigned_ & Bit(reg)) {
-      Fail(at, name + " здесь читается, а значение ему присвоено не на всех путях к этому "
-                      "месту: точка зависела бы от точек, нарисованных до неё. Присвойте " +
+      Fail(at, name +
+                   " здесь читается, а значение ему присвоено не на всех путях к этому "
+                   "месту: точка зависела бы от точек, нарисованных до неё. Присвойте " +
                    name + " значение" + how + " на каждом пути, в обеих ветвях if");
     }
-    Fail(at, name + " здесь читается раньше, чем формула присвоит ему значение: точка "
-                    "зависела бы от точек, нарисованных до неё. Присвойте " +
+    Fail(at, name +
+                 " здесь читается раньше, чем формула присвоит ему значение: точка "
+                 "зависела бы от точек, нарисованных до неё. Присвойте " +
                  name + " значение" + how + " до того, как его читать");
   }
   // From here on along this path; If() keeps what holds on every path.

@@ -337,7 +337,8 @@ struct SlotPainter::State {
         const int unit = wide ? k : k - wideUnits;
         const int down = unit % blocksDown, across = unit / blocksDown;
         const int c0 = wide ? across * blockColumns : wideEnd + across * kTailColumns;
-        const int c1 = std::min(wide ? wideEnd : columns, c0 + (wide ? blockColumns : kTailColumns));
+        const int c1 =
+            std::min(wide ? wideEnd : columns, c0 + (wide ? blockColumns : kTailColumns));
         const int j0 = down * kBlockRows, j1 = std::min(rows, j0 + kBlockRows);
         const int height = j1 - j0;
         for (int c = c0; c < c1; ++c) {

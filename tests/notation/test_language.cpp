@@ -133,7 +133,8 @@ TEST(Notation, RotateWithComputedArgumentsIsTheBuiltInRotate) {
   for (const auto& [start, text] :
        {Case{{1, 0, 0, 0, 0, 90}, "T1 = 0; T2 = 0; T3 = 90; Rotate(T1, T2, T3)"},
         Case{{0.3f, -7, 0, 2, -1, -66.7f}, "T1 = 2; T2 = -1; T3 = -66.7; Rotate(T1, T2, T3)"},
-        Case{{500, 400, 0, 300, 400, 51.43f}, "T1 = 300; T2 = 400; T3 = 51.43; Rotate(T1, T2, T3)"}}) {
+        Case{{500, 400, 0, 300, 400, 51.43f},
+             "T1 = 300; T2 = 400; T3 = 51.43; Rotate(T1, T2, T3)"}}) {
     WorkVars expected = start;
     ASSERT_TRUE(Rotate(expected, start.T1, start.T2, start.T3));
     const Outcome out = Evaluate(text, start);

@@ -2,6 +2,7 @@
 // its line and column, and emits the register instructions of the program while it parses.
 // Constant parts of an expression are worked out here, with the very operations the
 // program would run, so that a value cannot depend on where it was computed.
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -150,6 +151,9 @@ struct Token {
   std::string lower;  // a name in lower case
   double value = 0;   // a number
   bool whole = false;
+  // A comma written between two digits, as in "1,5": the number it would be with a point,
+  // should the comma not fit where it stands.
+  std::string decimalComma;
 };
 
 bool IsLetter(char32_t c) {
@@ -197,6 +201,67 @@ class Lexer {
     return true;
   }
 
+  // "1e5" or "2.5E-3": the tables write every number out in digits, and so does the
+  // notation; the message gives the number as it is written here.
+  void RefuseExponent() {
+    size_t i = pos_;
+    if (Lower(At(i)) != 'e') return;
+    ++i;
+    bool negative = false;
+    if (At(i) == '+' || At(i) == '-' || At(i) == U'\u2212') {
+      negative = At(i) != '+';
+      ++i;
+    }
+    if (!IsDigit(At(i))) return;
+    long exponent = 0;
+    for (; IsDigit(At(i)); ++i) exponent = std::min(exponent * 10 + (At(i) - '0'), 1000L);
+    if (negative) exponent = -exponent;
+    if (exponent > 40 || exponent < -40) {
+      throw Failure{tok_.line, tok_.column, "числа пишутся без порядка, одними цифрами"};
+    }
+    const size_t point = tok_.text.find('.');
+    const std::string whole = tok_.text.substr(0, point);
+    const std::string digits =
+        whole + (point == std::string::npos ? "" : tok_.text.substr(point + 1));
+    const long at = static_cast<long>(whole.size()) + exponent;  // where the point goes
+    std::string plain;
+    if (at <= 0) {
+      plain = "0." + std::string(static_cast<size_t>(-at), '0') + digits;
+    } else if (at >= static_cast<long>(digits.size())) {
+      plain = digits + std::string(static_cast<size_t>(at) - digits.size(), '0');
+    } else {
+      plain =
+          digits.substr(0, static_cast<size_t>(at)) + "." + digits.substr(static_cast<size_t>(at));
+    }
+    if (plain.find('.') != std::string::npos) {
+      while (plain.back() == '0') plain.pop_back();
+      if (plain.back() == '.') plain.pop_back();
+    }
+    const size_t first = plain.find_first_not_of('0');
+    if (first == std::string::npos) {
+      plain = "0";
+    } else if (first > 0) {
+      plain.erase(0, plain[first] == '.' ? first - 1 : first);
+    }
+    throw Failure{tok_.line, tok_.column, "числа пишутся без порядка: " + plain};
+  }
+
+  // pos_ stands just after the comma.
+  void NoteDecimalComma() {
+    if (pos_ < 2 || !IsDigit(At(pos_ - 2)) || !IsDigit(At(pos_))) return;
+    size_t begin = pos_ - 2;
+    while (begin > 0 && IsDigit(At(begin - 1))) --begin;
+    // The digits of a name such as T1 are no number.
+    if (begin > 0 && (IsLetter(At(begin - 1)) || At(begin - 1) == '_' || At(begin - 1) == '.')) {
+      return;
+    }
+    std::string number;
+    for (size_t i = begin; i < pos_ - 1; ++i) number += static_cast<char>(At(i));
+    number += '.';
+    for (size_t i = pos_; IsDigit(At(i)); ++i) number += static_cast<char>(At(i));
+    tok_.decimalComma = number;
+  }
+
   void Advance() {
     while (IsSpace(At(pos_))) ++pos_;
     tok_ = Token{};
@@ -237,6 +302,7 @@ class Lexer {
         throw Failure{tok_.line, tok_.column, "слишком большое число"};
       }
       if (!tok_.whole) tok_.whole = std::floor(tok_.value) == tok_.value;
+      RefuseExponent();
       return;
     }
     ++pos_;
@@ -275,6 +341,7 @@ class Lexer {
         return;
       case ',':
         tok_.kind = Tok::kComma;
+        NoteDecimalComma();
         return;
       case U'\u2026':  // …
         tok_.kind = Tok::kEllipsis;
@@ -491,7 +558,13 @@ class Compiler {
   }
 
  private:
+  // Whatever was expected, a word or sign that other languages have is told for what it is.
   [[noreturn]] static void Fail(const Token& at, std::string message) {
+    if (at.kind == Tok::kName && at.lower == "and") {
+      message = "нет операции and: используйте вложенные if";
+    } else if (at.kind == Tok::kComma && !at.decimalComma.empty()) {
+      message = "числа пишутся с точкой: " + at.decimalComma;
+    }
     throw Failure{at.line, at.column, std::move(message)};
   }
 
@@ -774,6 +847,7 @@ class Compiler {
         const int reg = VariableRegister(t.lower);
         if (reg >= 0 || t.lower == "i") {
           if (reg == kRegT2) ReadOfT2(t);
+          if (reg == kRegT0 || reg == kRegT1 || reg == kRegT3) ReadOfCarried(t, reg);
           lex_.Take();
           Operand v;
           v.kind = Operand::kVar;
@@ -960,14 +1034,38 @@ class Compiler {
       "T2 здесь читается раньше, чем формула присвоит ему значение, а формула его меняет: "
       "точки зависели бы друг от друга. Присвойте T2 значение до того, как его читать";
   void ReadOfT2(const Token& at) {
-    if (t2Set_) return;
-    if (t2Assigned_) Fail(at, kT2Order);
+    if (set_ & Bit(kRegT2)) return;
+    if (assigned_ & Bit(kRegT2)) Fail(at, kT2Order);
     if (!t2ReadUnset_) t2ReadUnset_ = at;
   }
   void AssignmentOfT2() {
     if (t2ReadUnset_) Fail(*t2ReadUnset_, kT2Order);
-    t2Assigned_ = true;
-    t2Set_ = true;  // from here on along this path; If() keeps what holds on every path
+  }
+
+  // T0, T1 and T3 keep their values from one point to the next as well, but no built-in
+  // reads one before it has set it (T0 may be set by Rotate). A formula that did would
+  // take over what the point painted before it left there: its picture would depend on
+  // the order of painting, and so on how the work was shared out among threads. So every
+  // read of them must come after a store on every path that leads to it.
+  void ReadOfCarried(const Token& at, int reg) {
+    if (set_ & Bit(reg)) return;
+    const std::string name = "T" + std::to_string(reg - kRegT0);
+    const std::string how = reg == kRegT0 ? " (или вызовите Rotate)" : "";
+    if (assigned_ & Bit(reg)) {
+      Fail(at, name +
+                   " здесь читается, а значение ему присвоено не на всех путях к этому "
+                   "месту: точка зависела бы от точек, нарисованных до неё. Присвойте " +
+                   name + " значение" + how + " на каждом пути, в обеих ветвях if");
+    }
+    Fail(at, name +
+                 " здесь читается раньше, чем формула присвоит ему значение: точка "
+                 "зависела бы от точек, нарисованных до неё. Присвойте " +
+                 name + " значение" + how + " до того, как его читать");
+  }
+  // From here on along this path; If() keeps what holds on every path.
+  void Set(uint32_t vars) {
+    set_ |= vars;
+    assigned_ |= vars;
   }
 
   void Assignment(int reg) {
@@ -975,6 +1073,7 @@ class Compiler {
     Expect(Tok::kEq, "ожидался знак =");
     const Operand v = Expression();
     if (reg == kRegT2) AssignmentOfT2();
+    Set(Bit(reg));
     if (reg == kRegZ) {
       if (v.kind == Operand::kConst) {
         Emit(Op::kLoadK, kRegZ, 0, 0, 0, v.value);  // finite, as every constant is
@@ -1000,6 +1099,7 @@ class Compiler {
     }
     Expect(Tok::kRParen, "ожидалась )");
     Changed(Bit(kRegX) | Bit(kRegY) | Bit(kRegT0));
+    Set(Bit(kRegX) | Bit(kRegY) | Bit(kRegT0));
     bool constant = true;
     for (const Operand& a : arg) {
       constant = constant && a.kind == Operand::kConst && FitsFloat(a.value);
@@ -1125,10 +1225,10 @@ class Compiler {
     lex_.Take();
     const Operand c = InRegister(Condition());
     const int jumpToElse = Emit(Op::kJumpIfNot, 0, c.reg);
-    const bool t2SetBefore = t2Set_;
+    const uint32_t setBefore = set_;
     Block(false);
-    const bool t2SetInFirst = t2Set_;
-    t2Set_ = t2SetBefore;
+    const uint32_t setInFirst = set_;
+    set_ = setBefore;
     if (PeekName("otherwise")) {
       lex_.Take();
       const int jumpToEnd = Emit(Op::kJump);
@@ -1136,8 +1236,8 @@ class Compiler {
       // The second branch starts from what was known before the first.
       Block(false);
       ir_[jumpToEnd].n = Here();
-      // T2 is set after both branches when each of them sets it.
-      t2Set_ = t2Set_ && t2SetInFirst;
+      // A variable is set after both branches when each of them sets it.
+      set_ &= setInFirst;
     } else {
       ir_[jumpToElse].n = Here();
     }
@@ -1190,7 +1290,12 @@ class Compiler {
            {std::tuple{acc.writesDst, in.dst, &out.dst}, std::tuple{acc.writesB, in.b, &out.b}}) {
         if (!writes || !isValue(r)) continue;
         if (free.empty()) {
-          throw Failure{at_[i].line, at_[i].column, "выражение слишком сложное"};
+          throw Failure{at_[i].line, at_[i].column,
+                        "выражение слишком сложное: формуле пришлось бы держать сразу больше " +
+                            std::to_string(kMaxIntermediateValues) +
+                            " промежуточных значений (одинаковые части выражений вычисляются "
+                            "один раз и держатся до последнего использования); сохраните "
+                            "части в T0, T1 или T3"};
         }
         phys[r - kFirstTemp] = free.back();
         free.pop_back();
@@ -1213,9 +1318,10 @@ class Compiler {
   std::vector<notation::Rotation> rotations_;
   std::vector<double> values_;
   int depth_ = 0;
-  // What is known of T2 so far, in the order of the text: set on every path to here, set
-  // somewhere, read before it was set.
-  bool t2Set_ = false, t2Assigned_ = false;
+  // What is known of the working variables so far, in the order of the text, as bits by
+  // register: set on every path to here, set somewhere; and where T2 was first read
+  // before it was set.
+  uint32_t set_ = 0, assigned_ = 0;
   std::optional<Token> t2ReadUnset_;
   int loops_ = 0;
   int repetitions_ = 1;

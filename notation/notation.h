@@ -21,6 +21,10 @@ inline constexpr int kMaxTextLength = 4000;
 inline constexpr int kMaxRepetitions = 64;
 // Brackets and parentheses may lie this deep inside each other.
 inline constexpr int kMaxNesting = 64;
+// A formula may hold this many intermediate values at once: the registers of a program
+// beyond the variables. A part computed once and taken again later holds its value until
+// its last use.
+inline constexpr int kMaxIntermediateValues = kRegisterCount - kFirstTemp;
 
 struct CompileError {
   int line = 0, column = 0;  // 1-based, counted in characters

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "formulas/arith.h"
@@ -117,15 +119,25 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
   std::vector<std::thread> pool;
   for (int t = 1; t < threads; ++t) pool.emplace_back(work);
   if (r.progress && threads > 1) {
-    // A reporter tells the progress while every thread works.
+    // A reporter tells the progress while every thread works. It is woken when the work
+    // is done, so that the end does not wait for the rest of its pause.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool over = false;
     std::thread reporter([&] {
-      while (done.load() < total) {
+      std::unique_lock lock(mutex);
+      while (!over) {
         r.progress(done.load(), total);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return over; });
       }
     });
     work();
     for (auto& t : pool) t.join();
+    {
+      std::lock_guard lock(mutex);
+      over = true;
+    }
+    finished.notify_one();
     reporter.join();
   } else {
     work();
@@ -133,7 +145,7 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
   }
   if (r.progress) r.progress(total, total);
 
-  double carry = 0;
+  double carry = r.ZZ;
   auto visitor = makeVisitor();
   for (const Run& run : runs) {
     size_t n = run.leadingFailures;
@@ -200,6 +212,12 @@ constexpr int64_t kBandPoints = int64_t{1} << 22;
 // come free. A block's row is a cache line's worth of bytes, so that threads seldom write
 // into the same line at once.
 constexpr int kBlockColumns = 64, kBlockRows = 64;
+// The band's last columns go in narrower blocks, enough of them for every thread to take
+// several: the band ends when its slowest thread has finished its last block, and a thread
+// that shares its core with another program takes twice as long over it. A whole block of
+// pattern 36 takes about 2 ms, a narrow one a quarter of a millisecond.
+constexpr int kTailColumns = 8;
+static_assert(kTailColumns <= kBlockColumns, "a narrow block fits the buffer of a whole one");
 // Slot marks of the carried state: no successful point yet, and not worked out yet.
 constexpr uint8_t kNone = 0xFF, kUnknown = 0xFE;
 
@@ -269,9 +287,9 @@ struct SlotPainter::State {
 
   // The slot the sweep holds after column c: its last success, or else the column before's.
   uint8_t After(int c) {
-    if (c < 0) return Slot(0);  // the value before the first point
+    if (c < 0) return Slot(r.ZZ);  // the value before the first point
     int k = c;
-    uint8_t slot = Slot(0);
+    uint8_t slot = Slot(r.ZZ);
     for (; k >= 0; --k) {
       if (after[k] != kUnknown) {
         slot = after[k];
@@ -293,9 +311,14 @@ struct SlotPainter::State {
     const int width = r.width, columns = plan.columns;
     const int r0 = band * rowsPerBand, rows = std::min(rowsPerBand, r.height - r0);
     const int blockColumns = std::min(kBlockColumns, columns);
-    const int blocksAcross = (columns + blockColumns - 1) / blockColumns;
     const int blocksDown = (rows + kBlockRows - 1) / kBlockRows;
-    const int blocks = blocksAcross * blocksDown;
+    // The narrow columns hold a whole block's points for every thread, at least.
+    const int64_t tailPoints = static_cast<int64_t>(pool->size()) * kBlockColumns * kBlockRows;
+    const int tailColumns = static_cast<int>(std::min<int64_t>(
+        columns, (tailPoints / std::max(1, rows) + kTailColumns) / kTailColumns * kTailColumns));
+    const int wideEnd = columns - tailColumns;
+    const int wideUnits = (wideEnd + blockColumns - 1) / blockColumns * blocksDown;
+    const int blocks = wideUnits + (tailColumns + kTailColumns - 1) / kTailColumns * blocksDown;
     // Per block row and column: the failures at the block's top, and its last success.
     std::vector<uint8_t> lead(static_cast<size_t>(blocksDown) * columns, 0);
     std::vector<uint8_t> last(static_cast<size_t>(blocksDown) * columns, kNone);
@@ -310,8 +333,12 @@ struct SlotPainter::State {
       int64_t reported = 0;
       for (int k; !stop.load(std::memory_order_relaxed) && (k = next.fetch_add(1)) < blocks;) {
         // Down the band first, so that the threads work on neighbouring columns.
-        const int down = k % blocksDown, across = k / blocksDown;
-        const int c0 = across * blockColumns, c1 = std::min(columns, c0 + blockColumns);
+        const bool wide = k < wideUnits;
+        const int unit = wide ? k : k - wideUnits;
+        const int down = unit % blocksDown, across = unit / blocksDown;
+        const int c0 = wide ? across * blockColumns : wideEnd + across * kTailColumns;
+        const int c1 =
+            std::min(wide ? wideEnd : columns, c0 + (wide ? blockColumns : kTailColumns));
         const int j0 = down * kBlockRows, j1 = std::min(rows, j0 + kBlockRows);
         const int height = j1 - j0;
         for (int c = c0; c < c1; ++c) {

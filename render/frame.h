@@ -29,6 +29,10 @@ struct FrameRequest {
   // painted before it left there, so a picture taken from the window passes the window's
   // value; a program that has just started has 0.
   float T2 = 0;
+  // The value the sweep holds before its first point, which a point at the very start that
+  // cannot be computed is painted with. In the window the cross-section graph, drawn just
+  // before each cell, leaves its last value there; a program that has just started has 0.
+  double ZZ = 0;
   // The pattern's formula of its own when InxFn is a user pattern (101 to 150); empty for
   // the default formula.
   FormulaRef userFormula;
@@ -88,8 +92,13 @@ class SlotPainter {
 };
 
 // Paints the frame into rgb (3 bytes per pixel, rows top to bottom). The working
-// variables and the last value start as a program that has just started has them, but for
-// the request's T2.
+// variables start as a program that has just started has them, but for the request's T2,
+// and the last value is the request's ZZ. The points are independent of each other but for
+// T2 and the value a failed point takes: the notation refuses a formula that reads T0, T1
+// or T3 before it sets them, and one that reads T2 before it sets it and also changes it,
+// and no built-in formula does either. So the picture is the window's sweep at any number
+// of threads, its row and column beyond the picture included (they count only where the
+// point after them fails).
 void RenderFrame(const FrameRequest& request, std::vector<uint8_t>& rgb);
 
 // The pattern values of the sweep in sweep order (column by column, top to bottom),

@@ -1,11 +1,17 @@
 #include "render/workers.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace tess {
 
-WorkerPool::WorkerPool(int threads) {
-  for (int t = 1; t < threads; ++t) workers_.emplace_back(&WorkerPool::Loop, this, t);
+WorkerPool::WorkerPool(int threads) : workers_(static_cast<size_t>(std::max(threads - 1, 0))) {
+  if (workers_.empty()) return;
+  starter_ = std::thread([this] {
+    for (size_t t = 0; t < workers_.size(); ++t) {
+      workers_[t] = std::thread(&WorkerPool::Loop, this, static_cast<int>(t) + 1);
+    }
+  });
 }
 
 WorkerPool::~WorkerPool() {
@@ -15,6 +21,8 @@ WorkerPool::~WorkerPool() {
     generation_.fetch_add(1);
   }
   wake_.notify_all();
+  // Threads started after this see the pool closed and return at once.
+  if (starter_.joinable()) starter_.join();
   for (auto& t : workers_) t.join();
 }
 

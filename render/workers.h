@@ -31,6 +31,10 @@ class WorkerPool {
  private:
   void Loop(int index);
 
+  // Started by a thread of their own, so that the first Run begins at once and the threads
+  // join it as they come up: starting fourteen threads one after the other takes about a
+  // millisecond, a sixtieth of a screen's picture on all cores.
+  std::thread starter_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;

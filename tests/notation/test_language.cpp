@@ -126,11 +126,18 @@ TEST(Notation, ComparesWithEveryRelationEitherWayRound) {
 }
 
 TEST(Notation, RotateWithComputedArgumentsIsTheBuiltInRotate) {
-  for (const WorkVars start : {WorkVars{1, 0, 0, 0, 0, 90}, WorkVars{0.3f, -7, 0, 2, -1, -66.7f},
-                               WorkVars{500, 400, 0, 300, 400, 51.43f}}) {
+  struct Case {
+    WorkVars start;
+    const char* text;  // sets T1 to T3 as the start has them
+  };
+  for (const auto& [start, text] :
+       {Case{{1, 0, 0, 0, 0, 90}, "T1 = 0; T2 = 0; T3 = 90; Rotate(T1, T2, T3)"},
+        Case{{0.3f, -7, 0, 2, -1, -66.7f}, "T1 = 2; T2 = -1; T3 = -66.7; Rotate(T1, T2, T3)"},
+        Case{{500, 400, 0, 300, 400, 51.43f},
+             "T1 = 300; T2 = 400; T3 = 51.43; Rotate(T1, T2, T3)"}}) {
     WorkVars expected = start;
     ASSERT_TRUE(Rotate(expected, start.T1, start.T2, start.T3));
-    const Outcome out = Evaluate("Rotate(T1, T2, T3)", start);
+    const Outcome out = Evaluate(text, start);
     EXPECT_TRUE(out.ok);
     EXPECT_EQ(out.w.X, expected.X);
     EXPECT_EQ(out.w.Y, expected.Y);
@@ -200,6 +207,17 @@ TEST(Notation, LettingEventsRunHandsTheVariablesToTheHandlers) {
   }
 }
 
+// "T1 = X*1 + ... + X*n; Z = X*n + ... + X*1": the second sum takes the products of the
+// first again, in the other order, so all n of them are held at once, and one sum.
+std::string TwoSumsOfProducts(int n) {
+  std::string up, down;
+  for (int k = 1; k <= n; ++k) {
+    up += (k > 1 ? " + X*" : "X*") + std::to_string(k);
+    down += (k > 1 ? " + X*" : "X*") + std::to_string(n + 1 - k);
+  }
+  return "T1 = " + up + "; Z = " + down;
+}
+
 TEST(Notation, AcceptsTextsUpToTheLimits) {
   const std::string longest = "Z = 1" + std::string(notation::kMaxTextLength - 5, ' ');
   std::string deepest = "Z = " + std::string(notation::kMaxNesting, '(') + "X" +
@@ -209,7 +227,16 @@ TEST(Notation, AcceptsTextsUpToTheLimits) {
         std::string("repeat 2 times [repeat 4 times [for I = 1, 2, ..., 8 [Z = Z + 1]]]"),
         // T2 only read (as formula 43 reads it), or set before it is read
         std::string("Z = sin(T2) + X"), std::string("T2 = X; if T2 > 0 [T2 = T2 * 2]; Z = T2"),
-        std::string("repeat 2 times [T2 = X + Z; Z = Z + T2]")}) {
+        std::string("repeat 2 times [T2 = X + Z; Z = Z + T2]"),
+        // T0, T1, T3 read once set on every path, T0 also by Rotate
+        std::string("Rotate(0, 0, 45); Z = T0"),
+        std::string("if X > 0 [T1 = 1] otherwise [T1 = 2]; Z = T1"),
+        std::string("repeat 2 times [T3 = X]; Z = T3"),
+        std::string("T1 = X; repeat 3 times [T1 = T1 * 2]; Z = T1"),
+        // commas between digits where lists want them
+        std::string("Rotate(0,1,5); for I = 0,1,2 [Z = Z + I]"),
+        // the most intermediate values a formula may hold at once
+        TwoSumsOfProducts(notation::kMaxIntermediateValues - 1)}) {
     const notation::CompileResult r = notation::Compile(text);
     EXPECT_TRUE(r.program) << text.substr(0, 60) << ": " << r.error.Text();
   }
@@ -280,6 +307,38 @@ TEST(Notation, ReportsTheFirstErrorWithItsLineAndColumn) {
        "строка 1, столбец 25: T2 здесь читается раньше, чем формула присвоит ему значение, а "
        "формула его меняет: точки зависели бы друг от друга. Присвойте T2 значение до того, "
        "как его читать"},
+      // T0, T1, T3, which would carry over from the point painted before
+      {"Z = 8 + 7 * sin(5 * T1); T1 = X * Y",
+       "строка 1, столбец 21: T1 здесь читается раньше, чем формула присвоит ему значение: "
+       "точка зависела бы от точек, нарисованных до неё. Присвойте T1 значение до того, как "
+       "его читать"},
+      {"Rotate(T0, 0, 30)",
+       "строка 1, столбец 8: T0 здесь читается раньше, чем формула присвоит ему значение: "
+       "точка зависела бы от точек, нарисованных до неё. Присвойте T0 значение (или вызовите "
+       "Rotate) до того, как его читать"},
+      {"repeat 2 times [Z = Z + T3; T3 = X]",
+       "строка 1, столбец 25: T3 здесь читается раньше, чем формула присвоит ему значение: "
+       "точка зависела бы от точек, нарисованных до неё. Присвойте T3 значение до того, как "
+       "его читать"},
+      {"if X > 0 [T1 = 1];\nZ = T1",
+       "строка 2, столбец 5: T1 здесь читается, а значение ему присвоено не на всех путях к "
+       "этому месту: точка зависела бы от точек, нарисованных до неё. Присвойте T1 значение "
+       "на каждом пути, в обеих ветвях if"},
+      // what other languages write, told for what it is
+      {"if X > 0 and Y > 0 [Z = 1]",
+       "строка 1, столбец 10: нет операции and: используйте вложенные if"},
+      {"Z = X AND Y", "строка 1, столбец 7: нет операции and: используйте вложенные if"},
+      {"Z = 1e5", "строка 1, столбец 5: числа пишутся без порядка: 100000"},
+      {"Z = X * 2.5E-3", "строка 1, столбец 9: числа пишутся без порядка: 0.0025"},
+      {"Z = 0.05e+1", "строка 1, столбец 5: числа пишутся без порядка: 0.5"},
+      {"Z = 1e400", "строка 1, столбец 5: числа пишутся без порядка, одними цифрами"},
+      {"Z = 1,5", "строка 1, столбец 6: числа пишутся с точкой: 1.5"},
+      {"Rotate(0, 0, 12,25)", "строка 1, столбец 16: числа пишутся с точкой: 12.25"},
+      {"T1 = X; Z = T1,5", "строка 1, столбец 15: ожидалась ;"},
+      {TwoSumsOfProducts(notation::kMaxIntermediateValues),
+       "строка 1, столбец 1: выражение слишком сложное: формуле пришлось бы держать сразу "
+       "больше 248 промежуточных значений (одинаковые части выражений вычисляются один раз и "
+       "держатся до последнего использования); сохраните части в T0, T1 или T3"},
       // everything else
       {"Z = X Y", "строка 1, столбец 7: ожидалась ;"},
       {"Z = 1 +", "строка 1, столбец 8: ожидалось выражение"},

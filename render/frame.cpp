@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "formulas/arith.h"
 #include "render/colour.h"
@@ -95,8 +93,11 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
       double ZZ = 0;
       visitor.Begin(run.first, run.last);
       for (int i = run.first; i < run.last; ++i) {
+        // A cancelled sweep leaves its values incomplete; the caller throws them away.
+        if (r.cancel && r.cancel->load(std::memory_order_relaxed)) break;
         const int col = columns[i];
         for (size_t j = 0; j < rows.size(); ++j) {
+          if (r.cancel && r.cancel->load(std::memory_order_relaxed)) break;
           double z;
           if (pf.Z(plan.XX[col], plan.YY(col, rows[j]), r.InxFn, z)) {
             ZZ = z;
@@ -114,23 +115,8 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
       runs[k] = run;
     }
   };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-  if (r.progress && threads > 1) {
-    // A reporter tells the progress while every thread works.
-    std::thread reporter([&] {
-      while (done.load() < total) {
-        r.progress(done.load(), total);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-    });
-    work();
-    for (auto& t : pool) t.join();
-    reporter.join();
-  } else {
-    work();
-    for (auto& t : pool) t.join();
-  }
+  WorkerPool pool(threads);
+  pool.Run([&](int) { work(); });
   if (r.progress) r.progress(total, total);
 
   double carry = 0;
@@ -326,6 +312,11 @@ struct SlotPainter::State {
           bool any = false;
           int failures = 0;
           for (int j = j0; j < j1; ++j) {
+            // Checked at every point too: a slow formula takes milliseconds a point.
+            if (Cancelled()) {
+              stop = true;
+              return;
+            }
             double z;
             if (pf.Z(x, yy[j], r.InxFn, z)) {
               ZZ = z;

@@ -1,0 +1,198 @@
+#include "render/scheduler.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "render/workers.h"
+
+namespace tess {
+
+namespace {
+
+thread_local Priority currentPriority = Priority::Export;
+
+}  // namespace
+
+int ThreadCount() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+struct Scheduler::Section {
+  const std::function<void(int)>* task = nullptr;
+  int room = 0;  // helpers it may still take
+  int joined = 0, running = 0;
+  bool open = true;
+  std::condition_variable done;
+};
+
+Scheduler::Scheduler(int threads) {
+  for (int t = 0; t < std::max(1, threads); ++t) threads_.emplace_back(&Scheduler::Loop, this);
+}
+
+Scheduler::~Scheduler() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    for (const Job& job : running_) job->cancelled_ = true;
+    for (const Waiting& w : queue_) {
+      if (!w.job) continue;
+      w.job->cancelled_ = true;
+      w.job->finished_ = true;
+    }
+    std::erase_if(queue_, [](const Waiting& w) { return w.job != nullptr; });
+    posted_.fetch_add(1);
+  }
+  wake_.notify_all();
+  finished_.notify_all();
+  for (auto& t : threads_) t.join();
+}
+
+Scheduler& Scheduler::Shared() {
+  static Scheduler shared(ThreadCount());
+  return shared;
+}
+
+Priority Scheduler::CurrentPriority() {
+  return currentPriority;
+}
+
+Job Scheduler::Submit(Priority priority, Work work) {
+  auto job = std::make_shared<JobHandle>();
+  {
+    std::lock_guard lock(mutex_);
+    if (quit_) {
+      job->cancelled_ = true;
+      job->finished_ = true;
+      return job;
+    }
+    queue_.push_back({priority, order_++, job, nullptr, std::move(work)});
+    posted_.fetch_add(1, std::memory_order_release);
+  }
+  wake_.notify_one();
+  return job;
+}
+
+void Scheduler::Cancel(const Job& job) {
+  if (!job) return;
+  std::lock_guard lock(mutex_);
+  job->cancelled_ = true;
+  if (job->started_ || job->finished_) return;
+  std::erase_if(queue_, [&](const Waiting& w) { return w.job == job; });
+  job->finished_ = true;
+  finished_.notify_all();
+}
+
+void Scheduler::Wait(const Job& job) {
+  if (!job) return;
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, [&] { return job->finished_.load(); });
+}
+
+void Scheduler::Parallel(Priority priority, int helpers,
+                         const std::function<void(int)>& task) {
+  helpers = std::min(helpers, threads());
+  if (helpers <= 0) {
+    task(0);
+    return;
+  }
+  Section section;
+  section.task = &task;
+  section.room = helpers;
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({priority, order_++, nullptr, &section, {}});
+    posted_.fetch_add(1, std::memory_order_release);
+  }
+  wake_.notify_all();
+  task(0);
+  // A thread that comes later finds the section closed; the work is done already.
+  std::unique_lock lock(mutex_);
+  section.open = false;
+  std::erase_if(queue_, [&](const Waiting& w) { return w.section == &section; });
+  section.done.wait(lock, [&] { return section.running == 0; });
+}
+
+int Scheduler::Best() const {
+  int best = -1;
+  for (int k = 0; k < static_cast<int>(queue_.size()); ++k) {
+    const Waiting& w = queue_[k];
+    if (best < 0) {
+      best = k;
+      continue;
+    }
+    const Waiting& b = queue_[best];
+    // A section belongs to a job already under way: at the same priority, helping it finish
+    // comes before starting another.
+    const auto rank = [](const Waiting& x) {
+      return std::tuple(static_cast<int>(x.priority), x.section ? 0 : 1, x.order);
+    };
+    if (rank(w) < rank(b)) best = k;
+  }
+  return best;
+}
+
+void Scheduler::Loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!quit_ && Best() < 0) {
+      // The steps of a painting follow each other within a millisecond or so: a thread that
+      // looks out for the next one a little while finds it without being woken.
+      const uint64_t seen = posted_.load(std::memory_order_acquire);
+      lock.unlock();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+      while (posted_.load(std::memory_order_acquire) == seen &&
+             std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+      }
+      lock.lock();
+      wake_.wait(lock, [&] { return quit_ || Best() >= 0; });
+    }
+    if (quit_) return;
+    const int k = Best();
+    Waiting& w = queue_[k];
+    if (w.section) {
+      Section& s = *w.section;
+      const Priority priority = w.priority;
+      const int index = ++s.joined;
+      ++s.running;
+      if (--s.room == 0) queue_.erase(queue_.begin() + k);
+      lock.unlock();
+      currentPriority = priority;
+      (*s.task)(index);
+      lock.lock();
+      if (--s.running == 0 && !s.open) s.done.notify_all();
+      continue;
+    }
+    Waiting taken = std::move(w);
+    queue_.erase(queue_.begin() + k);
+    taken.job->started_ = true;
+    running_.push_back(taken.job);
+    lock.unlock();
+    currentPriority = taken.priority;
+    try {
+      taken.work(taken.job->cancelled_);
+    } catch (...) {
+      // The job's owner finds it finished without a result: a job hands back what it made
+      // itself, and a failure it did not catch leaves nothing to hand back.
+    }
+    taken.work = nullptr;  // what it holds goes before the job counts as finished
+    lock.lock();
+    std::erase(running_, taken.job);
+    taken.job->finished_.store(true, std::memory_order_release);
+    finished_.notify_all();
+  }
+}
+
+WorkerPool::WorkerPool(int threads, Scheduler* scheduler)
+    : threads_(std::max(1, threads)), scheduler_(scheduler) {}
+
+void WorkerPool::Run(const std::function<void(int)>& task) {
+  if (threads_ <= 1) {
+    task(0);
+    return;
+  }
+  Scheduler& s = scheduler_ ? *scheduler_ : Scheduler::Shared();
+  s.Parallel(Scheduler::CurrentPriority(), threads_ - 1, task);
+}
+
+}  // namespace tess

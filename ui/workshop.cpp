@@ -190,12 +190,13 @@ void WriteShown(const Scene& scene, const platform::Image& shown, const std::str
       texts.emplace_back(kRecipeKeyword, FormatRecipe(RecipeOf(f, scene.edition, Repeat::None)));
     }
   }
-  int err = 0;
-  const std::string error = WriteRgbPng(path, shown.width, shown.height, RgbOf(shown), kScreenDpi,
-                                        texts, ThreadCount(), &err);
+  // The pixels go back to the slots of the palette they were painted in.
+  const Colour* slots = scene.valid ? scene.palettes.Pal[scene.InxSpectr].data() : nullptr;
+  const ExportResult written = ExportShown(path, shown.width, shown.height, RgbOf(shown), slots,
+                                           kScreenDpi, texts, ThreadCount());
   progress(1);
-  outcome.failed = !error.empty();
-  outcome.error = error;
+  outcome.failed = !written.ok();
+  outcome.error = written.error;
 }
 
 std::string StemOf(const std::string& path) {

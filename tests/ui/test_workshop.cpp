@@ -419,6 +419,13 @@ TEST(Pictures, AsShownIsThePictureAreaPixelForPixel) {
   EXPECT_EQ(png.height, surf.pixelHeight());
   EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(PixelsOf(png), surf.pixels());
+  // Its palette is the current palette's slots in their order, as the painted pictures'.
+  const auto& slots = win->db.palettes.Pal[win->db.settings.InxSpectr];
+  ASSERT_GE(png.palette.size(), 16u);
+  EXPECT_LE(png.palette.size(), 17u);
+  for (int k = 0; k < static_cast<int>(png.palette.size()); ++k) {
+    EXPECT_EQ(png.palette[k], slots[k]) << k;
+  }
   EXPECT_EQ(png.texts.at("Title"), win->db.patterns.StrNameFn[1]);
   // A one-cell frame of the current pattern, whole: its recipe paints it again.
   const RecipeResult read = ReadRecipeFromPng(files / "shown.png");

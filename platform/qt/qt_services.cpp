@@ -83,10 +83,8 @@ QtServices::QtServices() : home_(std::make_unique<QObject>()) {
 QtServices::~QtServices() {
   // Work still running is told to stop and waited for: it must not outlive what it uses.
   tess::Scheduler& scheduler = tess::Scheduler::Shared();
-  for (const auto& run : running_) {
-    run->cancelled = true;
-    scheduler.Cancel(run->job);
-  }
+  // Each is let start, so that its work sees the flag and ends as it would on "Отмена".
+  for (const auto& run : running_) run->cancelled = true;
   for (const auto& run : running_) scheduler.Wait(run->job);
   home_.reset();  // what the workers posted and was not handled yet goes with it
   if (translator_) QCoreApplication::removeTranslator(translator_.get());

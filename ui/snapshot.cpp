@@ -12,8 +12,9 @@ namespace tess {
 
 namespace {
 
-// A sketch is worth its cost only where the picture takes longer than a glance.
-constexpr double kSketchWorthMs = 50;
+// The finer sketch costs a 64th of the picture: it is painted only where the picture
+// takes so long that waiting for it with the coarse one alone would be a wait.
+constexpr double kSketchWorthMs = 1000;
 constexpr int kCoarseStep = 32, kFineStep = 8;
 
 // The sweep's values on a grid of every `step`-th point, each filling its square.

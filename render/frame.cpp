@@ -290,11 +290,13 @@ struct SlotPainter::State {
     std::atomic<int64_t> done{0};
     std::atomic<bool> stop{false};
     const int64_t bandPoints = static_cast<int64_t>(rows) * columns;
-    auto work = [&](bool reporting) {
+    auto work = [&](int worker) {
+      const bool reporting = worker == 0;
       PatternFunction pf = MakePatternFunction(r, plan.Aspect);
       std::vector<uint8_t> block(static_cast<size_t>(blockColumns) * kBlockRows);
       int64_t reported = 0;
-      for (int k; !stop.load(std::memory_order_relaxed) && (k = next.fetch_add(1)) < blocks;) {
+      for (int k; !stop.load(std::memory_order_relaxed) && !pool->ShouldLeave(worker) &&
+                  (k = next.fetch_add(1)) < blocks;) {
         // Down the band first, so that the threads work on neighbouring columns.
         const int down = k % blocksDown, across = k / blocksDown;
         const int c0 = across * blockColumns, c1 = std::min(columns, c0 + blockColumns);
@@ -346,7 +348,7 @@ struct SlotPainter::State {
         }
       }
     };
-    pool->Run([&](int worker) { work(worker == 0); });
+    pool->Run(work);
     if (stop || Cancelled()) {
       cancelled = true;
       return false;

@@ -10,6 +10,9 @@ namespace tess {
 namespace {
 
 thread_local Priority currentPriority = Priority::Export;
+// Set when a helper leaves its section for a job of a higher priority.
+thread_local bool leftEarly = false;
+constexpr int kNoneWaiting = 1 << 20;
 
 }  // namespace
 
@@ -22,6 +25,8 @@ struct Scheduler::Section {
   int room = 0;  // helpers it may still take
   int joined = 0, running = 0;
   bool open = true;
+  bool queued = true;  // its room is on the queue
+  uint64_t order = 0;
   std::condition_variable done;
 };
 
@@ -40,6 +45,7 @@ Scheduler::~Scheduler() {
       w.job->finished_ = true;
     }
     std::erase_if(queue_, [](const Waiting& w) { return w.job != nullptr; });
+    Refresh();
     posted_.fetch_add(1);
   }
   wake_.notify_all();
@@ -66,6 +72,7 @@ Job Scheduler::Submit(Priority priority, Work work) {
       return job;
     }
     queue_.push_back({priority, order_++, job, nullptr, std::move(work)});
+    Refresh();
     posted_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_one();
@@ -78,6 +85,7 @@ void Scheduler::Cancel(const Job& job) {
   job->cancelled_ = true;
   if (job->started_ || job->finished_) return;
   std::erase_if(queue_, [&](const Waiting& w) { return w.job == job; });
+  Refresh();
   job->finished_ = true;
   finished_.notify_all();
 }
@@ -100,7 +108,8 @@ void Scheduler::Parallel(Priority priority, int helpers,
   section.room = helpers;
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back({priority, order_++, nullptr, &section, {}});
+    section.order = order_++;
+    queue_.push_back({priority, section.order, nullptr, &section, {}});
     posted_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
@@ -131,6 +140,18 @@ int Scheduler::Best() const {
   return best;
 }
 
+void Scheduler::Refresh() {
+  int most = kNoneWaiting;
+  for (const Waiting& w : queue_) {
+    if (w.job) most = std::min(most, static_cast<int>(w.priority));
+  }
+  urgent_.store(most, std::memory_order_relaxed);
+}
+
+bool Scheduler::ShouldYield(Priority priority) const {
+  return urgent_.load(std::memory_order_relaxed) < static_cast<int>(priority);
+}
+
 void Scheduler::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -155,16 +176,29 @@ void Scheduler::Loop() {
       const Priority priority = w.priority;
       const int index = ++s.joined;
       ++s.running;
-      if (--s.room == 0) queue_.erase(queue_.begin() + k);
+      if (--s.room == 0) {
+        queue_.erase(queue_.begin() + k);
+        s.queued = false;
+      }
       lock.unlock();
       currentPriority = priority;
+      leftEarly = false;
       (*s.task)(index);
       lock.lock();
+      if (leftEarly && s.open) {
+        // It left for a more urgent job: its place waits for the next thread that is free.
+        ++s.room;
+        if (!s.queued) {
+          queue_.push_back({priority, s.order, nullptr, &s, {}});
+          s.queued = true;
+        }
+      }
       if (--s.running == 0 && !s.open) s.done.notify_all();
       continue;
     }
     Waiting taken = std::move(w);
     queue_.erase(queue_.begin() + k);
+    Refresh();
     taken.job->started_ = true;
     running_.push_back(taken.job);
     lock.unlock();
@@ -193,6 +227,14 @@ void WorkerPool::Run(const std::function<void(int)>& task) {
   }
   Scheduler& s = scheduler_ ? *scheduler_ : Scheduler::Shared();
   s.Parallel(Scheduler::CurrentPriority(), threads_ - 1, task);
+}
+
+bool WorkerPool::ShouldLeave(int worker) const {
+  if (worker == 0 || threads_ <= 1) return false;
+  const Scheduler& s = scheduler_ ? *scheduler_ : Scheduler::Shared();
+  if (!s.ShouldYield(Scheduler::CurrentPriority())) return false;
+  leftEarly = true;
+  return true;
 }
 
 }  // namespace tess

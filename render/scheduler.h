@@ -73,6 +73,10 @@ class Scheduler {
   // priority waits; sections may run side by side.
   void Parallel(Priority priority, int helpers, const std::function<void(int worker)>& task);
 
+  // True when a job of a higher priority than `priority` waits: a helper of a section of
+  // that priority then leaves it between two pieces of work (see WorkerPool::ShouldLeave).
+  bool ShouldYield(Priority priority) const;
+
   // The priority of the job the calling thread runs (Export outside the scheduler's jobs):
   // the parallel sections of a job have its priority.
   static Priority CurrentPriority();
@@ -89,6 +93,8 @@ class Scheduler {
   void Loop();
   // The best entry of the queue (the lock held); -1 when there is none.
   int Best() const;
+  // Notes the most urgent job waiting (the lock held).
+  void Refresh();
 
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
@@ -98,6 +104,7 @@ class Scheduler {
   // Counts what was queued, so that a thread that has just come free can look out for the
   // next step of a painting a little while without taking the lock.
   std::atomic<uint64_t> posted_{0};
+  std::atomic<int> urgent_{1 << 20};  // the priority of the most urgent job waiting
   bool quit_ = false;
   std::vector<std::thread> threads_;
 };

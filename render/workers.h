@@ -27,6 +27,11 @@ class WorkerPool {
   // join.
   void Run(const std::function<void(int worker)>& task);
 
+  // Asked by a worker between two pieces of work: true when it should return from the task
+  // at once, leaving the rest to the others, since a more urgent job waits for a thread.
+  // Never for worker 0, which finishes whatever is left.
+  bool ShouldLeave(int worker) const;
+
  private:
   int threads_;
   Scheduler* scheduler_;

@@ -140,6 +140,42 @@ TEST(Scheduler, SectionsInsideJobs) {
   EXPECT_EQ(sum.load(), 999 * 1000 / 2);
 }
 
+// An export that holds every thread gives one up between two pieces of its work when a
+// preview comes, and takes it back once the preview has its thread: the export's driver
+// waits here until the preview has run, which it could not without a helper leaving.
+TEST(Scheduler, AHelperLeavesItsSectionForAMoreUrgentJob) {
+  Scheduler s(2);
+  WorkerPool pool(3, &s);
+  std::atomic<bool> previewRan{false}, helping{false};
+  std::atomic<int> helpersLeft{0}, shares{0};
+  Job preview;
+  const Job exportJob = s.Submit(Priority::Export, [&](const std::atomic<bool>&) {
+    std::atomic<int> next{0};
+    pool.Run([&](int worker) {
+      if (worker == 0) {
+        while (!helping) std::this_thread::yield();
+        preview = s.Submit(Priority::Interactive, [&](const std::atomic<bool>&) { previewRan = true; });
+        while (!previewRan) std::this_thread::yield();
+      } else {
+        helping = true;
+      }
+      for (;;) {
+        if (pool.ShouldLeave(worker)) {
+          ++helpersLeft;
+          return;
+        }
+        if (next.fetch_add(1) >= 1000 && previewRan) return;
+        ++shares;
+      }
+    });
+  });
+  s.Wait(exportJob);
+  s.Wait(preview);
+  EXPECT_TRUE(previewRan);
+  EXPECT_GE(helpersLeft.load(), 1);
+  EXPECT_FALSE(pool.ShouldLeave(0));
+}
+
 TEST(Scheduler, GoingCancelsWhatWaitsAndEndsWhatRuns) {
   std::atomic<bool> sawFlag{false}, ran{false};
   Gate gate;

@@ -67,24 +67,25 @@ void BM_Preview(benchmark::State& state, int formula, bool coarseToFine) {
     const auto since = [&] {
       return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };
-    const tess::Job job = scheduler.Submit(tess::Priority::Interactive,
-                                           [&](const std::atomic<bool>& cancelled) {
-      tess::platform::Image out;
-      if (coarseToFine) {
-        tess::PaintCoarseToFine(scene, kWidth, kHeight, cancelled,
-                                [&](const tess::platform::Image&) {
-                                  if (firstMs == 0) firstMs = since();
-                                },
-                                out);
-      } else {
-        std::vector<uint8_t> rgb;
-        tess::RenderFrame(scene.Frame(kWidth, kHeight, &cancelled), rgb);
-        out = tess::ImageOf(rgb, kWidth, kHeight);
-      }
-      wholeMs = since();
-      if (firstMs == 0) firstMs = wholeMs;
-      benchmark::DoNotOptimize(out.pixels.data());
-    });
+    const tess::Job job =
+        scheduler.Submit(tess::Priority::Interactive, [&](const std::atomic<bool>& cancelled) {
+          tess::platform::Image out;
+          if (coarseToFine) {
+            tess::PaintCoarseToFine(
+                scene, kWidth, kHeight, cancelled,
+                [&](const tess::platform::Image&) {
+                  if (firstMs == 0) firstMs = since();
+                },
+                out);
+          } else {
+            std::vector<uint8_t> rgb;
+            tess::RenderFrame(scene.Frame(kWidth, kHeight, &cancelled), rgb);
+            out = tess::ImageOf(rgb, kWidth, kHeight);
+          }
+          wholeMs = since();
+          if (firstMs == 0) firstMs = wholeMs;
+          benchmark::DoNotOptimize(out.pixels.data());
+        });
     scheduler.Wait(job);
     first.push_back(firstMs);
     whole.push_back(wholeMs);
@@ -97,10 +98,22 @@ void BM_Preview(benchmark::State& state, int formula, bool coarseToFine) {
   state.counters["whole_ms"] = median(whole);
 }
 
-BENCHMARK_CAPTURE(BM_Preview, Fast36Whole, 36, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_Preview, Fast36CoarseToFine, 36, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_Preview, SlowestWhole, -1, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Preview, SlowestCoarseToFine, -1, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Preview, Fast36Whole, 36, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Preview, Fast36CoarseToFine, 36, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Preview, SlowestWhole, -1, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_Preview, SlowestCoarseToFine, -1, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

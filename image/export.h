@@ -58,9 +58,9 @@ ExportResult ExportPicture(const std::string& path, const ExportRequest& request
 // colours in slot order, then black (slot 16) as the 17th where a pixel is black and no
 // slot before it is, or where other colours follow. A pixel of another colour (cells
 // painted in other palettes, the background of a frame not painted to its end) takes the
-// entries after those, in order of first appearance; beyond 256 colours in all the picture is written as RGB. Without
-// `slots` (no palette to speak of) the palette is the colours used, in order of first
-// appearance.
+// entries after those, in order of first appearance; beyond 256 colours in all the picture is
+// written as RGB. Without `slots` (no palette to speak of) the palette is the colours used, in
+// order of first appearance.
 ExportResult ExportShown(const std::string& path, int width, int height,
                          const std::vector<uint8_t>& rgb, const Colour* slots, int dpi,
                          const std::vector<std::pair<std::string, std::string>>& texts,

@@ -96,8 +96,7 @@ void Scheduler::Wait(const Job& job) {
   finished_.wait(lock, [&] { return job->finished_.load(); });
 }
 
-void Scheduler::Parallel(Priority priority, int helpers,
-                         const std::function<void(int)>& task) {
+void Scheduler::Parallel(Priority priority, int helpers, const std::function<void(int)>& task) {
   helpers = std::min(helpers, threads());
   if (helpers <= 0) {
     task(0);

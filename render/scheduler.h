@@ -86,8 +86,8 @@ class Scheduler {
   struct Waiting {
     Priority priority;
     uint64_t order;
-    Job job;             // a job, or
-    Section* section;    // a section's room for helpers
+    Job job;           // a job, or
+    Section* section;  // a section's room for helpers
     Work work;
   };
   void Loop();

@@ -89,8 +89,8 @@ bool PaintCoarseToFine(const Snapshot& snapshot, int width, int height,
     sketch(rough);
     // How long the whole picture would take, from the cost of the coarse grid's points.
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    const double coarsePoints = static_cast<double>(rough.width / kCoarseStep + 1) *
-                                (rough.height / kCoarseStep + 1);
+    const double coarsePoints =
+        static_cast<double>(rough.width / kCoarseStep + 1) * (rough.height / kCoarseStep + 1);
     if (ms * points / coarsePoints > kSketchWorthMs) {
       if (!Sketch(frame, kFineStep, rough)) return false;
       sketch(rough);

@@ -36,9 +36,9 @@ platform::Image ImageOf(const std::vector<uint8_t>& rgb, int width, int height);
 
 // Paints the snapshot's frame of width x height pixels into `out`, coarse to fine: first
 // on a grid of every 32nd point each way, then (where the whole picture would take more than
-// a second) every 8th, each grid point filling its square, and each shown through `sketch` as soon as
-// it is there; then the picture itself, exactly as the window's frame. False when
-// `cancelled` turned true or the size is none.
+// a second) every 8th, each grid point filling its square, and each shown through `sketch` as soon
+// as it is there; then the picture itself, exactly as the window's frame. False when `cancelled`
+// turned true or the size is none.
 bool PaintCoarseToFine(const Snapshot& snapshot, int width, int height,
                        const std::atomic<bool>& cancelled,
                        const std::function<void(const platform::Image&)>& sketch,

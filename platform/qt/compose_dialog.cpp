@@ -328,9 +328,8 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
       return preview(j.text, j.params, kPreviewWidth, kPreviewHeight, cancelled, out, sketch);
     };
   }
-  p.previewer =
-      std::make_unique<ComposePreviewer>(paint, this, [this](uint64_t job, const Image& image,
-                                                            bool finished) {
+  p.previewer = std::make_unique<ComposePreviewer>(
+      paint, this, [this](uint64_t job, const Image& image, bool finished) {
         Parts& q = *p_;
         if (job < q.drawn || (job == q.shown && q.shown > 0)) return;  // a newer one is there
         const QImage shown = ToQImage(image);

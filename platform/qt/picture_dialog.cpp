@@ -233,9 +233,8 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
       return preview(j.choice, j.size.width(), j.size.height(), cancelled, out, sketch);
     };
   }
-  p.previewer =
-      std::make_unique<PicturePreviewer>(paint, this, [this](uint64_t job, const Image& image,
-                                                            bool finished) {
+  p.previewer = std::make_unique<PicturePreviewer>(
+      paint, this, [this](uint64_t job, const Image& image, bool finished) {
         Parts& q = *p_;
         if (job < q.drawn || (job == q.shown && q.shown > 0)) return;  // a newer one is there
         const QImage shown = ToQImage(image);

@@ -26,8 +26,8 @@ class Previewer {
   using Sketch = std::function<void(const Image&)>;
   // Paints `job` into `out`, telling rough versions to `sketch` meanwhile; false (or a
   // cancel meanwhile) shows nothing more.
-  using Paint = std::function<bool(const Job& job, const std::atomic<bool>& cancelled,
-                                   Image& out, const Sketch& sketch)>;
+  using Paint = std::function<bool(const Job& job, const std::atomic<bool>& cancelled, Image& out,
+                                   const Sketch& sketch)>;
   // Runs on the receiver's thread with a picture of request `id`: a sketch, or with
   // `finished` the preview itself.
   using Deliver = std::function<void(uint64_t id, const Image&, bool finished)>;

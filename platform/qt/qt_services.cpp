@@ -299,7 +299,8 @@ void QtServices::RunInBackground(BackgroundTask task) {
   };
   auto showProgress = [run, dialog] {
     run->reportPending = false;
-    if (dialog) dialog->setValue(static_cast<int>(std::clamp(run->progress.load(), 0.0, 1.0) * 1000));
+    if (!dialog) return;
+    dialog->setValue(static_cast<int>(std::clamp(run->progress.load(), 0.0, 1.0) * 1000));
   };
   run->job = scheduler.Submit(
       tess::Priority::Export,

@@ -279,8 +279,8 @@ TEST(ExportShown, ThePaletteIsTheSlotsInTheirOrder) {
       rgb.insert(rgb.end(), {static_cast<uint8_t>(Red(p)), static_cast<uint8_t>(Green(p)),
                              static_cast<uint8_t>(Blue(p))});
     }
-    const ExportResult r = ExportShown(dir / "shown.png", 4, 1, rgb,
-                                       c.withSlots ? slots.data() : nullptr, 96, {}, 2);
+    const ExportResult r =
+        ExportShown(dir / "shown.png", 4, 1, rgb, c.withSlots ? slots.data() : nullptr, 96, {}, 2);
     ASSERT_TRUE(r.ok()) << r.error;
     const auto png = DecodePng(dir / "shown.png");
     ASSERT_TRUE(png.ok);

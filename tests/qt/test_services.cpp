@@ -352,7 +352,8 @@ TEST(QtServicesTest, TheProgressDialogIsGoneBeforeTheTaskTellsItsEnd) {
   QtServices services;
   const auto progressDialogs = [] {
     int n = 0;
-    for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<QProgressDialog*>(w) != nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      n += qobject_cast<QProgressDialog*>(w) != nullptr;
     return n;
   };
   for (const bool shownFirst : {false, true}) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
-
 #include <QObject>
 #include <QTest>
 #include <atomic>

@@ -46,8 +46,10 @@ TEST(Scheduler, JobsStartByPriorityThenInTheOrderTheyCame) {
   std::mutex m;
   std::string order;
   std::vector<Job> jobs;
-  for (const auto& [p, name] : {std::pair{Priority::Background, 'b'}, {Priority::Export, 'e'},
-                                {Priority::Interactive, 'i'}, {Priority::Export, 'f'},
+  for (const auto& [p, name] : {std::pair{Priority::Background, 'b'},
+                                {Priority::Export, 'e'},
+                                {Priority::Interactive, 'i'},
+                                {Priority::Export, 'f'},
                                 {Priority::Interactive, 'j'}}) {
     jobs.push_back(s.Submit(p, [&, name = name](const std::atomic<bool>&) {
       std::lock_guard lock(m);
@@ -70,7 +72,8 @@ TEST(Scheduler, ACancelledJobNeverStartsOrSeesItsFlag) {
   });
   gate.WaitReached();
   std::atomic<bool> ran{false};
-  const Job waiting = s.Submit(Priority::Interactive, [&](const std::atomic<bool>&) { ran = true; });
+  const Job waiting =
+      s.Submit(Priority::Interactive, [&](const std::atomic<bool>&) { ran = true; });
   s.Cancel(waiting);
   EXPECT_TRUE(waiting->finished());  // at once: it was only waiting
   s.Wait(waiting);
@@ -103,7 +106,8 @@ TEST(Scheduler, AParallelSectionDoesAllItsWorkWithTheThreadsThatAreFree) {
     std::vector<Job> busy;
     if (othersBusy) {
       for (int k = 0; k < 3; ++k) {
-        busy.push_back(s.Submit(Priority::Background, [&](const std::atomic<bool>&) { gate.Pass(); }));
+        busy.push_back(
+            s.Submit(Priority::Background, [&](const std::atomic<bool>&) { gate.Pass(); }));
       }
       gate.WaitReached();
     }
@@ -154,7 +158,8 @@ TEST(Scheduler, AHelperLeavesItsSectionForAMoreUrgentJob) {
     pool.Run([&](int worker) {
       if (worker == 0) {
         while (!helping) std::this_thread::yield();
-        preview = s.Submit(Priority::Interactive, [&](const std::atomic<bool>&) { previewRan = true; });
+        preview =
+            s.Submit(Priority::Interactive, [&](const std::atomic<bool>&) { previewRan = true; });
         while (!previewRan) std::this_thread::yield();
       } else {
         helping = true;

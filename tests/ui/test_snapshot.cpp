@@ -25,8 +25,8 @@ TEST(Snapshot, SketchesComeFirstAndThePictureIsTheFramePaintersOwn) {
   std::atomic<bool> cancelled{false};
   std::vector<platform::Image> sketches;
   platform::Image out;
-  ASSERT_TRUE(PaintCoarseToFine(scene, 100, 70, cancelled,
-                                [&](const platform::Image& s) { sketches.push_back(s); }, out));
+  ASSERT_TRUE(PaintCoarseToFine(
+      scene, 100, 70, cancelled, [&](const platform::Image& s) { sketches.push_back(s); }, out));
   ASSERT_FALSE(sketches.empty());
   for (const platform::Image& s : sketches) {
     EXPECT_EQ(s.width, 100);
@@ -42,8 +42,8 @@ TEST(Snapshot, SketchesComeFirstAndThePictureIsTheFramePaintersOwn) {
 
   cancelled = true;
   sketches.clear();
-  EXPECT_FALSE(PaintCoarseToFine(scene, 100, 70, cancelled,
-                                 [&](const platform::Image& s) { sketches.push_back(s); }, out));
+  EXPECT_FALSE(PaintCoarseToFine(
+      scene, 100, 70, cancelled, [&](const platform::Image& s) { sketches.push_back(s); }, out));
   EXPECT_TRUE(sketches.empty());
 }
 

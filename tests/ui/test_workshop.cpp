@@ -483,8 +483,8 @@ TEST(Pictures, TheRepeatPreviewTilesMirrorImages) {
   std::atomic<bool> cancelled{false};
   platform::Image out;
   // Tiles of 2 x 10 by 2 x 5 pixels: three each way fill the preview.
-  ASSERT_TRUE(
-      request.preview(PictureChoice{PictureKind::Repeat, 400, 200, 300}, 60, 30, cancelled, out, {}));
+  ASSERT_TRUE(request.preview(PictureChoice{PictureKind::Repeat, 400, 200, 300}, 60, 30, cancelled,
+                              out, {}));
   ASSERT_EQ(out.width, 60);
   ASSERT_EQ(out.height, 30);
   const auto at = [&](int x, int y) { return out.pixels[static_cast<size_t>(y) * 60 + x]; };

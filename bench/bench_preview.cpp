@@ -1,7 +1,7 @@
 // The previews of the formula editor and the picture dialog (400 x 250): how long until the
 // first picture shows and until the whole preview is there, for a fast built-in formula and
-// for the slowest formula the notation's limits allow (4000 characters, loops of 64 in all,
-// as many terms as an expression may have). Painted as the previewer paints it, as a job of
+// for about the slowest formula the notation's limits allow (4000 characters, loops of 64
+// in all). Painted as the previewer paints it, as a job of
 // the scheduler; "Whole" paints the picture at once as the previews did before they were
 // painted coarse to fine, for comparison.
 #include <benchmark/benchmark.h>
@@ -23,22 +23,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 400, kHeight = 250;
 
-// The heaviest text the limits take: two nested loops of 8, in them one step of as many
-// calls of the slow functions as an expression may hold and the text has room for.
+// The heaviest text the limits take: two nested loops of 8 (64 in all), in them as many
+// steps of 50 nested sines as 4000 characters hold. About 0.75 ms a point, where the
+// built-ins take well under a microsecond.
 std::string SlowestText() {
-  std::string best;
-  for (int terms = 1;; ++terms) {
-    std::string e = "sin(X * " + std::to_string(terms) + ")";
-    for (int k = 1; k < terms; ++k) {
-      e += (k % 2 ? " + exp(cos(Y + T0 * " : " - sqrt(abs(sin(X - Z * ");
-      e += std::to_string(k % 10) + (k % 2 ? "))" : ")))");
-    }
-    const std::string text =
-        "Z = 0; T0 = 0;\nrepeat 8 times [repeat 8 times [T0 = T0 + 0.1; Z = Z + " + e +
-        "]];\nZ = (Z mod 16)";
-    if (text.size() > 4000 || !tess::notation::Compile(text).program) return best;
-    best = text;
+  std::string step = "Z = ";
+  for (int d = 0; d < 50; ++d) step += "sin(";
+  step += "Z + X";
+  for (int d = 0; d < 50; ++d) step += ")";
+  step += "; ";
+  const auto text = [](const std::string& body) {
+    return "Z = Y; repeat 8 times [repeat 8 times [" + body + "]]";
+  };
+  std::string body = step;
+  while (text(body + step).size() <= 4000 && tess::notation::Compile(text(body + step)).program) {
+    body += step;
   }
+  return text(body);
 }
 
 tess::Snapshot SceneOf(int formula) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <tuple>
 
 #include "render/workers.h"
 
@@ -27,6 +29,7 @@ struct Scheduler::Section {
   bool open = true;
   bool queued = true;  // its room is on the queue
   uint64_t order = 0;
+  std::exception_ptr failure;  // of a helper, thrown again on the thread that asked
   std::condition_variable done;
 };
 
@@ -112,12 +115,23 @@ void Scheduler::Parallel(Priority priority, int helpers, const std::function<voi
     posted_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
-  task(0);
-  // A thread that comes later finds the section closed; the work is done already.
-  std::unique_lock lock(mutex_);
-  section.open = false;
-  std::erase_if(queue_, [&](const Waiting& w) { return w.section == &section; });
-  section.done.wait(lock, [&] { return section.running == 0; });
+  // A thread that comes later finds the section closed; the work is done already. The
+  // section lives on this stack: it is closed and its helpers gone before it goes, also
+  // when the task throws.
+  const auto close = [&] {
+    std::unique_lock lock(mutex_);
+    section.open = false;
+    std::erase_if(queue_, [&](const Waiting& w) { return w.section == &section; });
+    section.done.wait(lock, [&] { return section.running == 0; });
+  };
+  try {
+    task(0);
+  } catch (...) {
+    close();
+    throw;
+  }
+  close();
+  if (section.failure) std::rethrow_exception(section.failure);
 }
 
 int Scheduler::Best() const {
@@ -182,8 +196,14 @@ void Scheduler::Loop() {
       lock.unlock();
       currentPriority = priority;
       leftEarly = false;
-      (*s.task)(index);
+      std::exception_ptr failure;
+      try {
+        (*s.task)(index);
+      } catch (...) {
+        failure = std::current_exception();
+      }
       lock.lock();
+      if (failure && !s.failure) s.failure = failure;
       if (leftEarly && s.open) {
         // It left for a more urgent job: its place waits for the next thread that is free.
         ++s.room;

@@ -85,7 +85,7 @@ TEST(Scheduler, ACancelledJobNeverStartsOrSeesItsFlag) {
   EXPECT_FALSE(ran);
 }
 
-TEST(Scheduler, AJobThatThrowsStillEnds) {
+TEST(Scheduler, AJobThatThrowsStillEndsAndAHelperThatThrowsIsHeardOf) {
   Scheduler s(2);
   const Job failing =
       s.Submit(Priority::Export, [](const std::atomic<bool>&) { throw std::runtime_error("x"); });
@@ -94,6 +94,16 @@ TEST(Scheduler, AJobThatThrowsStillEnds) {
   const Job next = s.Submit(Priority::Export, [&](const std::atomic<bool>&) { ran = true; });
   s.Wait(next);
   EXPECT_TRUE(ran);
+  // Whichever thread throws, the one that asked hears of it once the section is closed.
+  for (int thrower : {0, 1}) {
+    std::atomic<bool> joined{false};
+    EXPECT_THROW(WorkerPool(2, &s).Run([&](int worker) {
+      if (worker == 1) joined = true;
+      while (!joined) std::this_thread::yield();
+      if (worker == thrower) throw std::runtime_error("x");
+    }),
+                 std::runtime_error);
+  }
 }
 
 // The work of a section is all done, each share once, whether the pool's threads are free

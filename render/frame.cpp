@@ -82,7 +82,7 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
     runs[k].first = total * k / runCount;
     runs[k].last = total * (k + 1) / runCount;
   }
-  std::atomic<int> next{0}, done{0};
+  std::atomic<int> next{0};
   auto work = [&] {
     PatternFunction pf = MakePatternFunction(r, plan.g.Aspect);
     auto visitor = makeVisitor();
@@ -108,7 +108,6 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
           }
           visitor.Point(i, static_cast<int>(j), ZZ);
         }
-        done.fetch_add(1, std::memory_order_relaxed);
       }
       visitor.End();
       run.lastValue = ZZ;

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "image/export.h"
 #include "render/frame.h"
+#include "render/scheduler.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void BM_Frame(benchmark::State& state) {
 }
 
 void Args(benchmark::internal::Benchmark* b) {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = tess::ThreadCount();
   for (int n : {0, 36, 58}) {
     b->Args({n, 1});
     for (int t = 2; t < cores; t *= 2) b->Args({n, t});
@@ -76,7 +76,7 @@ void BM_ExportPng(benchmark::State& state) {
 }
 
 void ExportArgs(benchmark::internal::Benchmark* b) {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = tess::ThreadCount();
   b->Arg(1);
   if (cores > 1) b->Arg(cores);
 }

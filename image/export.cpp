@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "image/png_encoder.h"
@@ -217,6 +218,87 @@ class Export {
 
 ExportResult ExportPicture(const std::string& path, const ExportRequest& request) {
   return Export(path, request).Run();
+}
+
+ExportResult ExportShown(const std::string& path, int width, int height,
+                         const std::vector<uint8_t>& rgb, const Colour* slots, int dpi,
+                         const std::vector<std::pair<std::string, std::string>>& texts,
+                         int threads) {
+  ExportResult r;
+  const auto fail = [&](int err, const std::string& why) {
+    r.status = ExportResult::Status::Failed;
+    r.errorCode = err > 0 ? err : 0;
+    r.error = "Не удалось записать картинку " + path + ": " + why + ".";
+    return r;
+  };
+  if (width <= 0 || height <= 0 ||
+      rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+    return fail(0, "точки картинки не сходятся с её размером");
+  }
+  PngHeader h;
+  h.width = width;
+  h.height = height;
+  h.dpi = dpi;
+  h.texts = texts;
+  // The index of a colour is its slot, as in every other picture the program writes: a
+  // designer's or a mill's tool reads the index as the slot.
+  std::unordered_map<Colour, int> index;
+  if (slots) {
+    for (int k = 0; k < kStoredColours; ++k) {
+      index.try_emplace(slots[k], k);
+      h.palette.push_back(slots[k]);
+    }
+  }
+  const auto pixel = [&](size_t p) { return RGB(rgb[3 * p], rgb[3 * p + 1], rgb[3 * p + 2]); };
+  const size_t pixels = rgb.size() / 3;
+  std::vector<Colour> others;
+  bool black = false;
+  {
+    std::unordered_map<Colour, int> seen;
+    for (size_t p = 0; p < pixels && others.size() <= 256; ++p) {
+      const Colour c = pixel(p);
+      if (index.count(c)) continue;
+      if (slots && c == slots[kPaletteSlots - 1]) {
+        black = true;
+      } else if (seen.try_emplace(c, 0).second) {
+        others.push_back(c);
+      }
+    }
+  }
+  // Black keeps index 16 also where only other colours follow, so that every index below
+  // 17 is its slot.
+  if (black || (slots && !others.empty())) {
+    // Where a slot before it is black too, its pixels keep that slot.
+    index.try_emplace(slots[kPaletteSlots - 1], kStoredColours);
+    h.palette.push_back(slots[kPaletteSlots - 1]);
+  }
+  for (const Colour c : others) {
+    if (!index.try_emplace(c, static_cast<int>(h.palette.size())).second) continue;
+    h.palette.push_back(c);
+  }
+  std::vector<uint8_t> samples;
+  h.indexed = h.palette.size() <= 256;
+  if (h.indexed) {
+    const size_t n = h.palette.size();
+    h.bitDepth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+    samples.resize(pixels);
+    for (size_t p = 0; p < pixels; ++p) samples[p] = static_cast<uint8_t>(index.at(pixel(p)));
+  } else {
+    h.palette.clear();
+  }
+  r.bitDepth = h.indexed ? h.bitDepth : 8;
+  AtomicFile file;
+  int e = file.Open(path);
+  if (!e) {
+    PngEncoder png(file.file(), h, threads);
+    e = png.Begin();
+    if (!e) e = png.AddRows(h.indexed ? samples.data() : rgb.data(), height);
+    if (!e) e = png.Finish();
+  }
+  if (!e) e = file.Commit();
+  if (e) return fail(e, file.Reason(e));
+  r.status = ExportResult::Status::Written;
+  return r;
 }
 
 std::vector<uint8_t> MirroredRepeat(const std::vector<uint8_t>& rgb, int width, int height) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "image/recipe.h"
@@ -51,6 +52,19 @@ struct ExportResult {
 // until it shows or they fill a few tens of megabytes; a picture in which it first shows
 // beyond that is painted once more.
 ExportResult ExportPicture(const std::string& path, const ExportRequest& request);
+
+// Writes a picture taken from the screen (RGB, 3 bytes a pixel, rows top to bottom) to path
+// atomically, as an indexed PNG whose palette reads as the painted pictures' do: `slots`' 16
+// colours in slot order, then black (slot 16) as the 17th where a pixel is black and no
+// slot before it is, or where other colours follow. A pixel of another colour (cells
+// painted in other palettes, the background of a frame not painted to its end) takes the
+// entries after those, in order of first appearance; beyond 256 colours in all the picture is
+// written as RGB. Without `slots` (no palette to speak of) the palette is the colours used, in
+// order of first appearance.
+ExportResult ExportShown(const std::string& path, int width, int height,
+                         const std::vector<uint8_t>& rgb, const Colour* slots, int dpi,
+                         const std::vector<std::pair<std::string, std::string>>& texts,
+                         int threads);
 
 // The mirrored repeat of an RGB picture (3 bytes a pixel, rows top to bottom): 2W x 2H, the
 // picture at the top left, its mirror image to the right, both mirrored below; as

@@ -94,9 +94,12 @@ struct ComposeRequest {
   // Why a name is refused, as a sentence; empty when it is taken.
   std::function<std::string(const std::string& name)> nameFault;
   // Paints the text at a size into `out`; false when it does not compile or `cancelled`
-  // turned true. Runs on a worker thread, on a snapshot of the tables of its own.
+  // turned true. Runs on a worker thread, on a snapshot of the tables of its own; rough
+  // versions of a picture that takes long go to `sketch` (when given) meanwhile, from the
+  // same thread.
   std::function<bool(const std::string& text, const ComposeParams& params, int width, int height,
-                     const std::atomic<bool>& cancelled, Image& out)>
+                     const std::atomic<bool>& cancelled, Image& out,
+                     const std::function<void(const Image&)>& sketch)>
       preview;
 };
 struct ComposeResult {
@@ -132,9 +135,11 @@ struct PictureDialogRequest {
   PictureChoice initial;
   // Paints what the choice makes into `out`, fitted into width x height pixels (a repeat
   // shown tiled 3 x 3); false when `cancelled` turned true. Runs on a worker thread, on a
-  // snapshot of its own.
+  // snapshot of its own; rough versions of a picture that takes long go to `sketch` (when
+  // given) meanwhile, from the same thread.
   std::function<bool(const PictureChoice& choice, int width, int height,
-                     const std::atomic<bool>& cancelled, Image& out)>
+                     const std::atomic<bool>& cancelled, Image& out,
+                     const std::function<void(const Image&)>& sketch)>
       preview;
 };
 

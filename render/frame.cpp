@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "formulas/arith.h"
 #include "render/colour.h"
@@ -86,7 +82,7 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
     runs[k].first = total * k / runCount;
     runs[k].last = total * (k + 1) / runCount;
   }
-  std::atomic<int> next{0}, done{0};
+  std::atomic<int> next{0};
   auto work = [&] {
     PatternFunction pf = MakePatternFunction(r, plan.g.Aspect);
     auto visitor = makeVisitor();
@@ -97,8 +93,11 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
       double ZZ = 0;
       visitor.Begin(run.first, run.last);
       for (int i = run.first; i < run.last; ++i) {
+        // A cancelled sweep leaves its values incomplete; the caller throws them away.
+        if (r.cancel && r.cancel->load(std::memory_order_relaxed)) break;
         const int col = columns[i];
         for (size_t j = 0; j < rows.size(); ++j) {
+          if (r.cancel && r.cancel->load(std::memory_order_relaxed)) break;
           double z;
           if (pf.Z(plan.XX[col], plan.YY(col, rows[j]), r.InxFn, z)) {
             ZZ = z;
@@ -109,40 +108,14 @@ void Sweep(const FrameRequest& r, const SweepPlan& plan, int step, MakeVisitor&&
           }
           visitor.Point(i, static_cast<int>(j), ZZ);
         }
-        done.fetch_add(1, std::memory_order_relaxed);
       }
       visitor.End();
       run.lastValue = ZZ;
       runs[k] = run;
     }
   };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-  if (r.progress && threads > 1) {
-    // A reporter tells the progress while every thread works. It is woken when the work
-    // is done, so that the end does not wait for the rest of its pause.
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool over = false;
-    std::thread reporter([&] {
-      std::unique_lock lock(mutex);
-      while (!over) {
-        r.progress(done.load(), total);
-        finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return over; });
-      }
-    });
-    work();
-    for (auto& t : pool) t.join();
-    {
-      std::lock_guard lock(mutex);
-      over = true;
-    }
-    finished.notify_one();
-    reporter.join();
-  } else {
-    work();
-    for (auto& t : pool) t.join();
-  }
+  WorkerPool pool(threads);
+  pool.Run([&](int) { work(); });
   if (r.progress) r.progress(total, total);
 
   double carry = r.ZZ;
@@ -327,11 +300,13 @@ struct SlotPainter::State {
     std::atomic<int64_t> done{0};
     std::atomic<bool> stop{false};
     const int64_t bandPoints = static_cast<int64_t>(rows) * columns;
-    auto work = [&](bool reporting) {
+    auto work = [&](int worker) {
+      const bool reporting = worker == 0;
       PatternFunction pf = MakePatternFunction(r, plan.Aspect);
       std::vector<uint8_t> block(static_cast<size_t>(blockColumns) * kBlockRows);
       int64_t reported = 0;
-      for (int k; !stop.load(std::memory_order_relaxed) && (k = next.fetch_add(1)) < blocks;) {
+      for (int k; !stop.load(std::memory_order_relaxed) && !pool->ShouldLeave(worker) &&
+                  (k = next.fetch_add(1)) < blocks;) {
         // Down the band first, so that the threads work on neighbouring columns.
         const bool wide = k < wideUnits;
         const int unit = wide ? k : k - wideUnits;
@@ -353,6 +328,11 @@ struct SlotPainter::State {
           bool any = false;
           int failures = 0;
           for (int j = j0; j < j1; ++j) {
+            // Checked at every point too: a slow formula takes milliseconds a point.
+            if (Cancelled()) {
+              stop = true;
+              return;
+            }
             double z;
             if (pf.Z(x, yy[j], r.InxFn, z)) {
               ZZ = z;
@@ -382,7 +362,7 @@ struct SlotPainter::State {
         }
       }
     };
-    pool->Run([&](int worker) { work(worker == 0); });
+    pool->Run(work);
     if (stop || Cancelled()) {
       cancelled = true;
       return false;

@@ -1,47 +1,40 @@
-// Threads that stay for a whole painting, so that its bands and the compression of its rows
-// use threads already running: starting threads anew for every step costs a few
-// milliseconds each time, as much as compressing a screen's picture takes.
+// A painting's share of the program's threads: its bands and the compression of its rows
+// use the scheduler's threads, which stay for the whole run, so that no step of a painting
+// starts threads of its own (that costs a few milliseconds each time, as much as
+// compressing a screen's picture takes).
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+
+#include "render/scheduler.h"
 
 namespace tess {
 
+// A parallel section's view of the scheduler for the painters and the encoder: up to
+// `threads` threads in all, the calling thread among them, at the priority of the job that
+// paints (see Scheduler::CurrentPriority).
 class WorkerPool {
  public:
-  // threads in all, the calling thread of Run among them.
-  explicit WorkerPool(int threads);
-  ~WorkerPool();
+  explicit WorkerPool(int threads, Scheduler* scheduler = nullptr);
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  int size() const { return static_cast<int>(workers_.size()) + 1; }
+  int size() const { return threads_; }
 
-  // Runs task on the calling thread (as worker 0) and on the pool's threads that are free
-  // to join (as 1, 2, ...), and returns when every one of them has returned. The task takes
-  // its share of the work itself, from a counter shared by all, so it must not rely on how
-  // many threads join. One Run at a time.
+  // Runs task on the calling thread (as worker 0) and on the threads free to join (as 1,
+  // 2, ...), and returns when every one of them has returned. The task takes its share of
+  // the work itself, from a counter shared by all, so it must not rely on how many threads
+  // join.
   void Run(const std::function<void(int worker)>& task);
 
- private:
-  void Loop(int index);
+  // Asked by a worker between two pieces of work: true when it should return from the task
+  // at once, leaving the rest to the others, since a more urgent job waits for a thread.
+  // Never for worker 0, which finishes whatever is left.
+  bool ShouldLeave(int worker) const;
 
-  // Started by a thread of their own, so that the first Run begins at once and the threads
-  // join it as they come up: starting fourteen threads one after the other takes about a
-  // millisecond, a sixtieth of a screen's picture on all cores.
-  std::thread starter_;
-  std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  std::atomic<unsigned> generation_{0};
-  const std::function<void(int)>* task_ = nullptr;
-  bool open_ = false, quit_ = false;
-  int running_ = 0;
+ private:
+  int threads_;
+  Scheduler* scheduler_;
 };
 
 }  // namespace tess

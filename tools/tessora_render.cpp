@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "image/export.h"
@@ -390,8 +389,7 @@ int main(int argc, char** argv) {
   request.width = o.width > 0 ? o.width : r.width;
   request.height = o.height > 0 ? o.height : r.height;
   request.T2 = o.hasT2 ? o.T2 : recipe.ok ? r.T2 : 0.0f;
-  request.threads =
-      o.threads > 0 ? o.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  request.threads = o.threads > 0 ? o.threads : tess::ThreadCount();
   q.repeat = !o.repeat.empty() ? (o.repeat == "mirror" ? tess::Repeat::Mirror : tess::Repeat::None)
              : recipe.ok       ? r.repeat
                                : tess::Repeat::None;

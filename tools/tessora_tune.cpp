@@ -11,7 +11,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "render/colour.h"
@@ -273,9 +272,8 @@ int main(int argc, char** argv) {
       choices[n] = c;
     }
   };
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) pool.emplace_back(work);
-  for (auto& t : pool) t.join();
+  tess::WorkerPool pool(tess::ThreadCount());
+  pool.Run([&](int) { work(); });
   for (int n = 0; n <= 100; ++n) {
     if (only >= 0 && n != only) continue;
     const Choice& c = choices[n];

@@ -1,7 +1,6 @@
 #include "ui/composer.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "data/defaults.h"
 #include "notation/notation.h"
@@ -9,6 +8,7 @@
 #include "store/formulas_file.h"
 #include "store/ini.h"
 #include "ui/main_window.h"
+#include "ui/snapshot.h"
 
 namespace tess {
 
@@ -17,48 +17,23 @@ namespace {
 constexpr const char* kTitle = "Сочинить узор";
 
 // What a preview paints with: taken on the user-interface thread when the editor opens, so
-// that the worker never reads the window's tables.
-struct PreviewScene {
-  const FormulaLibrary* library = nullptr;
-  PaletteTable palettes;
-  int16_t InxRange = 0;
-  float T2 = 0;
-  int16_t slot = kLastPattern;
-};
+// that the worker never reads the window's tables. Each preview puts the edited pattern's
+// values and formula into a copy of it.
+struct PreviewScene : Snapshot {};
 
 bool Paint(const PreviewScene& scene, const std::string& text, const platform::ComposeParams& p,
-           int width, int height, const std::atomic<bool>& cancelled, platform::Image& out) {
+           int width, int height, const std::atomic<bool>& cancelled, platform::Image& out,
+           const std::function<void(const platform::Image&)>& sketch) {
   const notation::CompileResult compiled = notation::Compile(text);
   if (!compiled.program || width <= 0 || height <= 0) return false;
-  PatternTable patterns;
-  patterns.M[scene.slot] = p.M;
-  patterns.Mz[scene.slot] = p.Mz;
-  patterns.Up[scene.slot] = p.Up;
-  FrameRequest r;
-  r.library = scene.library;
-  r.patterns = &patterns;
-  r.palettes = &scene.palettes;
-  r.InxFn = scene.slot;
-  r.InxSpectr = static_cast<int16_t>(
+  Snapshot s = scene;
+  s.patterns.M[s.InxFn] = p.M;
+  s.patterns.Mz[s.InxFn] = p.Mz;
+  s.patterns.Up[s.InxFn] = p.Up;
+  s.InxSpectr = static_cast<int16_t>(
       std::clamp<int>(p.palette, 0, std::max<int>(scene.palettes.InxSpectrs, 0)));
-  r.InxRange = scene.InxRange;
-  r.width = width;
-  r.height = height;
-  r.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  r.T2 = scene.T2;
-  r.userFormula = compiled.program->Ref();
-  r.cancel = &cancelled;
-  std::vector<uint8_t> rgb;
-  RenderFrame(r, rgb);
-  if (cancelled || rgb.size() != static_cast<size_t>(width) * height * 3) return false;
-  out.width = width;
-  out.height = height;
-  out.pixels.resize(static_cast<size_t>(width) * height);
-  for (size_t k = 0; k < out.pixels.size(); ++k) {
-    out.pixels[k] =
-        0xFF000000u | uint32_t{rgb[3 * k]} << 16 | uint32_t{rgb[3 * k + 1]} << 8 | rgb[3 * k + 2];
-  }
-  return true;
+  s.program = compiled.program;
+  return PaintCoarseToFine(s, width, height, cancelled, sketch, out);
 }
 
 // Line ends as the formulas file keeps them, and no blank end: a formula ends with its
@@ -196,10 +171,11 @@ platform::ComposeRequest Composer::Request(int16_t edited) {
   scene->palettes = db.palettes;
   scene->InxRange = w_.stage.InxRange;
   scene->T2 = w_.stage.pf.state.w.T2;
-  scene->slot = slot >= kFirstUserPattern ? slot : kLastPattern;
+  scene->InxFn = slot >= kFirstUserPattern ? slot : kLastPattern;
   r.preview = [scene](const std::string& text, const platform::ComposeParams& p, int width,
-                      int height, const std::atomic<bool>& cancelled, platform::Image& out) {
-    return Paint(*scene, Normalized(text), p, width, height, cancelled, out);
+                      int height, const std::atomic<bool>& cancelled, platform::Image& out,
+                      const std::function<void(const platform::Image&)>& sketch) {
+    return Paint(*scene, Normalized(text), p, width, height, cancelled, out, sketch);
   };
   return r;
 }

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "image/export.h"
@@ -16,11 +15,13 @@
 #include "notation/program.h"
 #include "palette/from_picture.h"
 #include "render/frame.h"
+#include "render/scheduler.h"
 #include "store/location.h"
 #include "ui/stage/graph.h"
 #include "render/oklab.h"
 #include "ui/stage/strip.h"
 #include "ui/main_window.h"
+#include "ui/snapshot.h"
 
 namespace tess {
 
@@ -49,10 +50,6 @@ constexpr const char* kPictureFilter =
 constexpr int kScreenDpi = 96;
 constexpr int kPrintDpi = 300;
 
-int Threads() {
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 void Tell(platform::Services& sys, const std::string& title, const std::string& text) {
   platform::MessageBoxRequest box;
   box.text = text;
@@ -61,36 +58,11 @@ void Tell(platform::Services& sys, const std::string& title, const std::string& 
   sys.MessageBox(box);
 }
 
-// What a picture is painted from: taken on the user-interface thread, so that the workers
-// never read the window's tables, which the window goes on changing meanwhile.
-struct Scene {
-  const FormulaLibrary* library = nullptr;
-  PatternTable patterns;
-  PaletteTable palettes;
-  int16_t InxFn = 0, InxSpectr = 0, InxRange = 0;
-  float T2 = 0;
-  // Kept alive for the painting: an edit of the pattern may replace it meanwhile.
-  std::shared_ptr<const notation::Program> program;
+// What a picture is painted from, with what the file says of it besides.
+struct Scene : Snapshot {
   std::string edition;
   std::string title;   // of a picture as shown
   bool valid = false;  // the current pattern and palette are entries of the tables
-
-  FrameRequest Frame(int width, int height, const std::atomic<bool>* cancel) const {
-    FrameRequest f;
-    f.library = library;
-    f.patterns = &patterns;
-    f.palettes = &palettes;
-    f.InxFn = InxFn;
-    f.InxSpectr = InxSpectr;
-    f.InxRange = InxRange;
-    f.width = width;
-    f.height = height;
-    f.threads = Threads();
-    f.T2 = T2;
-    if (program) f.userFormula = program->Ref();
-    f.cancel = cancel;
-    return f;
-  }
 };
 
 std::shared_ptr<const Scene> TakeScene(const MainWindow& w) {
@@ -122,17 +94,6 @@ std::shared_ptr<const Scene> TakeScene(const MainWindow& w) {
   return s;
 }
 
-platform::Image ImageOf(const std::vector<uint8_t>& rgb, int width, int height) {
-  platform::Image out;
-  out.width = width;
-  out.height = height;
-  out.pixels.resize(static_cast<size_t>(width) * height);
-  for (size_t k = 0; k < out.pixels.size(); ++k) {
-    out.pixels[k] = platform::Picture::ToDisplay(RGB(rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2]));
-  }
-  return out;
-}
-
 std::vector<uint8_t> RgbOf(const platform::Image& image) {
   std::vector<uint8_t> rgb(image.pixels.size() * 3);
   for (size_t k = 0; k < image.pixels.size(); ++k) {
@@ -149,17 +110,37 @@ int Mirrored(int t, int n) {
   return t < n ? t : 2 * n - 1 - t;
 }
 
-bool PaintPreview(const Scene& scene, const platform::Image& shown,
-                  const platform::PictureChoice& choice, int width, int height,
-                  const std::atomic<bool>& cancelled, platform::Image& out) {
-  if (width < 1 || height < 1 || width > kMaxFramePixels || height > kMaxFramePixels) {
-    return false;
-  }
+// The painted tile fitted into width x height: as it is, or a repeat three times each way.
+platform::Image Fitted(const platform::Image& painted, bool repeat, int width, int height) {
+  if (!repeat) return painted;
+  platform::Image out;
   out.width = width;
   out.height = height;
   out.pixels.assign(static_cast<size_t>(width) * height, 0);
+  const int w = painted.width, h = painted.height;
+  for (int y = 0; y < height; ++y) {
+    const int sy = Mirrored(y % (2 * h), h);
+    for (int x = 0; x < width; ++x) {
+      const int sx = Mirrored(x % (2 * w), w);
+      out.pixels[static_cast<size_t>(y) * width + x] =
+          painted.pixels[static_cast<size_t>(sy) * w + sx];
+    }
+  }
+  return out;
+}
+
+bool PaintPreview(const Scene& scene, const platform::Image& shown,
+                  const platform::PictureChoice& choice, int width, int height,
+                  const std::atomic<bool>& cancelled, platform::Image& out,
+                  const std::function<void(const platform::Image&)>& sketch) {
+  if (width < 1 || height < 1 || width > kMaxFramePixels || height > kMaxFramePixels) {
+    return false;
+  }
   if (choice.kind == platform::PictureKind::AsShown) {
     if (shown.width < 1 || shown.height < 1) return false;
+    out.width = width;
+    out.height = height;
+    out.pixels.assign(static_cast<size_t>(width) * height, 0);
     for (int y = 0; y < height; ++y) {
       const size_t sy = static_cast<size_t>(y) * shown.height / height;
       for (int x = 0; x < width; ++x) {
@@ -174,18 +155,13 @@ bool PaintPreview(const Scene& scene, const platform::Image& shown,
   const bool repeat = choice.kind == platform::PictureKind::Repeat;
   const int w = repeat ? std::max(1, (width + 5) / 6) : width;
   const int h = repeat ? std::max(1, (height + 5) / 6) : height;
-  std::vector<uint8_t> rgb;
-  RenderFrame(scene.Frame(w, h, &cancelled), rgb);
-  if (cancelled || rgb.size() != static_cast<size_t>(w) * h * 3) return false;
-  const platform::Image painted = ImageOf(rgb, w, h);
-  for (int y = 0; y < height; ++y) {
-    const int sy = repeat ? Mirrored(y % (2 * h), h) : y;
-    for (int x = 0; x < width; ++x) {
-      const int sx = repeat ? Mirrored(x % (2 * w), w) : x;
-      out.pixels[static_cast<size_t>(y) * width + x] =
-          painted.pixels[static_cast<size_t>(sy) * w + sx];
-    }
+  std::function<void(const platform::Image&)> rough;
+  if (sketch) {
+    rough = [&](const platform::Image& tile) { sketch(Fitted(tile, repeat, width, height)); };
   }
+  platform::Image painted;
+  if (!PaintCoarseToFine(scene, w, h, cancelled, rough, painted)) return false;
+  out = Fitted(painted, repeat, width, height);
   return true;
 }
 
@@ -215,12 +191,13 @@ void WriteShown(const Scene& scene, const platform::Image& shown, const std::str
       texts.emplace_back(kRecipeKeyword, FormatRecipe(RecipeOf(f, scene.edition, Repeat::None)));
     }
   }
-  int err = 0;
-  const std::string error = WriteRgbPng(path, shown.width, shown.height, RgbOf(shown), kScreenDpi,
-                                        texts, Threads(), &err);
+  // The pixels go back to the slots of the palette they were painted in.
+  const Colour* slots = scene.valid ? scene.palettes.Pal[scene.InxSpectr].data() : nullptr;
+  const ExportResult written = ExportShown(path, shown.width, shown.height, RgbOf(shown), slots,
+                                           kScreenDpi, texts, ThreadCount());
   progress(1);
-  outcome.failed = !error.empty();
-  outcome.error = error;
+  outcome.failed = !written.ok();
+  outcome.error = written.error;
 }
 
 std::string StemOf(const std::string& path) {
@@ -361,8 +338,9 @@ platform::PictureDialogRequest Workshop::PictureRequest() {
   }
   auto shown = std::make_shared<const platform::Image>(ShownPicture());
   r.preview = [scene, shown](const platform::PictureChoice& choice, int width, int height,
-                             const std::atomic<bool>& cancelled, platform::Image& out) {
-    return PaintPreview(*scene, *shown, choice, width, height, cancelled, out);
+                             const std::atomic<bool>& cancelled, platform::Image& out,
+                             const std::function<void(const platform::Image&)>& sketch) {
+    return PaintPreview(*scene, *shown, choice, width, height, cancelled, out, sketch);
   };
   return r;
 }

@@ -172,7 +172,8 @@ struct ComposeDialog::Parts {
   std::unique_ptr<ComposePreviewer> previewer;
 
   uint64_t job = 0;    // the newest preview asked for
-  uint64_t shown = 0;  // the newest preview on the screen
+  uint64_t shown = 0;  // the newest finished preview on the screen
+  uint64_t drawn = 0;  // the newest preview or sketch on the screen
   int previewsShown = 0;
   QElapsedTimer sinceEdit;
   double lastPreviewMs = 0;
@@ -323,16 +324,18 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
   ComposePreviewer::Paint paint;
   if (request.preview) {
     paint = [preview = request.preview](const ComposeJob& j, const std::atomic<bool>& cancelled,
-                                        Image& out) {
-      return preview(j.text, j.params, kPreviewWidth, kPreviewHeight, cancelled, out);
+                                        Image& out, const ComposePreviewer::Sketch& sketch) {
+      return preview(j.text, j.params, kPreviewWidth, kPreviewHeight, cancelled, out, sketch);
     };
   }
-  p.previewer =
-      std::make_unique<ComposePreviewer>(paint, this, [this](uint64_t job, const Image& image) {
+  p.previewer = std::make_unique<ComposePreviewer>(
+      paint, this, [this](uint64_t job, const Image& image, bool finished) {
         Parts& q = *p_;
-        if (job < q.shown) return;  // a newer one is already there
+        if (job < q.drawn || (job == q.shown && q.shown > 0)) return;  // a newer one is there
         const QImage shown = ToQImage(image);
         q.preview->setPixmap(QPixmap::fromImage(shown));
+        q.drawn = job;
+        if (!finished) return;  // a sketch, until the picture itself comes
         q.shown = job;
         ++q.previewsShown;
         if (job == q.job) q.lastPreviewMs = static_cast<double>(q.sinceEdit.nsecsElapsed()) / 1e6;

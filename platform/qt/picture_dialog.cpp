@@ -73,7 +73,8 @@ struct PictureDialog::Parts {
   // The chosen size in pixels: the spin boxes show it in their unit.
   int pixelWidth = 0, pixelHeight = 0;
   uint64_t job = 0;    // the newest preview asked for
-  uint64_t shown = 0;  // the newest preview on the screen
+  uint64_t shown = 0;  // the newest finished preview on the screen
+  uint64_t drawn = 0;  // the newest preview or sketch on the screen
   int previewsShown = 0;
   QImage last;
 
@@ -235,16 +236,18 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
   PicturePreviewer::Paint paint;
   if (request.preview) {
     paint = [preview = request.preview](const PictureJob& j, const std::atomic<bool>& cancelled,
-                                        Image& out) {
-      return preview(j.choice, j.size.width(), j.size.height(), cancelled, out);
+                                        Image& out, const PicturePreviewer::Sketch& sketch) {
+      return preview(j.choice, j.size.width(), j.size.height(), cancelled, out, sketch);
     };
   }
-  p.previewer =
-      std::make_unique<PicturePreviewer>(paint, this, [this](uint64_t job, const Image& image) {
+  p.previewer = std::make_unique<PicturePreviewer>(
+      paint, this, [this](uint64_t job, const Image& image, bool finished) {
         Parts& q = *p_;
-        if (job < q.shown) return;  // a newer one is already there
+        if (job < q.drawn || (job == q.shown && q.shown > 0)) return;  // a newer one is there
         const QImage shown = ToQImage(image);
         q.preview->setPixmap(QPixmap::fromImage(shown));
+        q.drawn = job;
+        if (!finished) return;  // a sketch, until the picture itself comes
         q.last = shown;
         q.shown = job;
         ++q.previewsShown;

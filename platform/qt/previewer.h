@@ -1,89 +1,83 @@
-// Paints previews on a thread of its own, the newest request first: a new request cancels
-// the one in progress, and requests that came in between are never painted. A finished
-// preview goes to its receiver through the event queue; the window's thread never waits for
-// the painting thread but when the previewer goes, and then the painting is already
-// cancelled. Shared by the dialogs that show a live preview.
+// Paints previews as jobs of the program's scheduler, the newest request first: a new
+// request cancels the one in progress and takes its place, so that requests that came in
+// between are never painted. A preview's rough sketches and the finished preview go to the
+// receiver through the event queue; the window's thread never waits for a painting but
+// when the previewer goes, and then the painting is already cancelled and returns within a
+// point. Shared by the dialogs that show a live preview.
 #pragma once
 
 #include <QMetaObject>
 #include <QObject>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/services.h"
+#include "render/scheduler.h"
 
 namespace tess::platform::qt {
 
 template <typename Job>
 class Previewer {
  public:
-  // Paints `job` into `out`; false (or a cancel meanwhile) shows nothing.
-  using Paint = std::function<bool(const Job& job, const std::atomic<bool>& cancelled, Image& out)>;
-  // Runs on the receiver's thread with the preview of request `id`.
-  using Deliver = std::function<void(uint64_t id, const Image&)>;
+  using Sketch = std::function<void(const Image&)>;
+  // Paints `job` into `out`, telling rough versions to `sketch` meanwhile; false (or a
+  // cancel meanwhile) shows nothing more.
+  using Paint = std::function<bool(const Job& job, const std::atomic<bool>& cancelled, Image& out,
+                                   const Sketch& sketch)>;
+  // Runs on the receiver's thread with a picture of request `id`: a sketch, or with
+  // `finished` the preview itself.
+  using Deliver = std::function<void(uint64_t id, const Image&, bool finished)>;
 
-  // Without `paint` there is no thread and requests are dropped.
-  Previewer(Paint paint, QObject* receiver, Deliver deliver)
-      : paint_(std::move(paint)), receiver_(receiver), deliver_(std::move(deliver)) {
-    if (paint_) worker_ = std::thread([this] { Loop(); });
-  }
+  // Without `paint` requests are dropped.
+  Previewer(Paint paint, QObject* receiver, Deliver deliver,
+            Scheduler& scheduler = Scheduler::Shared())
+      : paint_(std::make_shared<Paint>(std::move(paint))),
+        receiver_(receiver),
+        deliver_(std::make_shared<Deliver>(std::move(deliver))),
+        scheduler_(scheduler) {}
   ~Previewer() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-      cancelled_ = true;
-    }
-    wake_.notify_one();
-    if (worker_.joinable()) worker_.join();
+    // What is painting must not outlive what it reports to.
+    for (const tess::Job& job : jobs_) scheduler_.Cancel(job);
+    for (const tess::Job& job : jobs_) scheduler_.Wait(job);
   }
   Previewer(const Previewer&) = delete;
   Previewer& operator=(const Previewer&) = delete;
 
   void Request(uint64_t id, Job job) {
-    if (!paint_) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      next_.emplace(id, std::move(job));
-      cancelled_ = true;
-    }
-    wake_.notify_one();
+    if (!*paint_) return;
+    for (const tess::Job& old : jobs_) scheduler_.Cancel(old);
+    std::erase_if(jobs_, [](const tess::Job& j) { return j->finished(); });
+    QObject* receiver = receiver_;
+    std::shared_ptr<Paint> paint = paint_;
+    std::shared_ptr<Deliver> deliver = deliver_;
+    jobs_.push_back(scheduler_.Submit(
+        Priority::Interactive,
+        [paint, deliver, receiver, id, job = std::move(job)](const std::atomic<bool>& cancelled) {
+          const auto post = [&](Image image, bool finished) {
+            if (cancelled) return;
+            QMetaObject::invokeMethod(
+                receiver,
+                [deliver, id, image = std::move(image), finished] {
+                  (*deliver)(id, image, finished);
+                },
+                Qt::QueuedConnection);
+          };
+          Image out;
+          const Sketch sketch = [&](const Image& rough) { post(rough, false); };
+          if ((*paint)(job, cancelled, out, sketch)) post(std::move(out), true);
+        }));
   }
 
  private:
-  void Loop() {
-    for (;;) {
-      std::pair<uint64_t, Job> job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || next_; });
-        if (stop_) return;
-        job = std::move(*next_);
-        next_.reset();
-        cancelled_ = false;
-      }
-      Image image;
-      if (!paint_(job.second, cancelled_, image) || cancelled_) continue;
-      QMetaObject::invokeMethod(
-          receiver_, [this, id = job.first, image = std::move(image)] { deliver_(id, image); },
-          Qt::QueuedConnection);
-    }
-  }
-
-  Paint paint_;
+  std::shared_ptr<Paint> paint_;
   QObject* receiver_;
-  Deliver deliver_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::optional<std::pair<uint64_t, Job>> next_;
-  bool stop_ = false;
-  std::atomic<bool> cancelled_{false};
-  std::thread worker_;
+  std::shared_ptr<Deliver> deliver_;
+  Scheduler& scheduler_;
+  std::vector<tess::Job> jobs_;  // the newest last; the older ones cancelled
 };
 
 }  // namespace tess::platform::qt

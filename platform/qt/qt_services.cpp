@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QImage>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QClipboard>
 #include <QDateTime>
@@ -27,14 +28,18 @@
 #include "platform/qt/compose_dialog.h"
 #include "platform/qt/picture_dialog.h"
 #include "platform/qt/qt_support.h"
+#include "render/scheduler.h"
 
 namespace tess::platform {
 
 struct QtServices::Running {
+  tess::Job job;
+  // Set by the dialog's "Отмена" or the program's end. The job is always let run, so that
+  // its end, which closes the dialog, is always told.
   std::atomic<bool> cancelled{false};
   std::atomic<double> progress{0};
-  std::atomic<bool> finished{false};
-  std::thread worker;
+  // A progress report waits in the event queue: the worker posts no other meanwhile.
+  std::atomic<bool> reportPending{false};
 };
 
 
@@ -56,7 +61,7 @@ QMessageBox::StandardButton ToStandard(Answer a) {
 
 }  // namespace
 
-QtServices::QtServices() {
+QtServices::QtServices() : home_(std::make_unique<QObject>()) {
   sinceEvents_.start();
   const QLocale russian(QLocale::Russian, QLocale::Russia);
   QLocale::setDefault(russian);
@@ -77,10 +82,11 @@ QtServices::QtServices() {
 
 QtServices::~QtServices() {
   // Work still running is told to stop and waited for: it must not outlive what it uses.
+  tess::Scheduler& scheduler = tess::Scheduler::Shared();
+  // Each is let start, so that its work sees the flag and ends as it would on "Отмена".
   for (const auto& run : running_) run->cancelled = true;
-  for (const auto& run : running_) {
-    if (run->worker.joinable()) run->worker.join();
-  }
+  for (const auto& run : running_) scheduler.Wait(run->job);
+  home_.reset();  // what the workers posted and was not handled yet goes with it
   if (translator_) QCoreApplication::removeTranslator(translator_.get());
 }
 
@@ -269,36 +275,45 @@ FileDialogResult QtServices::SaveFileDialog(const FileDialogRequest& request) {
 void QtServices::RunInBackground(BackgroundTask task) {
   auto run = std::make_shared<Running>();
   running_.push_back(run);
-  auto* dialog = new QProgressDialog(qt::ToQString(task.text), QString::fromUtf8("Отмена"), 0,
-                                     1000, QApplication::activeWindow());
+  QPointer<QProgressDialog> dialog =
+      new QProgressDialog(qt::ToQString(task.text), QString::fromUtf8("Отмена"), 0, 1000,
+                          QApplication::activeWindow());
   dialog->setWindowTitle(qt::ToQString(task.title));
   dialog->setWindowModality(Qt::WindowModal);
   dialog->setAutoClose(false);
   dialog->setAutoReset(false);
   dialog->setMinimumDuration(300);  // quick work shows no dialog at all
   dialog->setValue(0);
+  tess::Scheduler& scheduler = tess::Scheduler::Shared();
   QObject::connect(dialog, &QProgressDialog::canceled, dialog, [run] { run->cancelled = true; });
-  auto work = std::move(task.work);
-  run->worker = std::thread([run, work] {
-    work(run->cancelled, [run](double share) { run->progress = share; });
-    run->finished = true;
-  });
-  // The dialog follows the worker at display rate; `done` runs here, on this thread.
-  auto* timer = new QTimer(dialog);
-  auto done = std::move(task.done);
-  QObject::connect(timer, &QTimer::timeout, dialog, [this, run, dialog, timer, done] {
-    if (dialog->wasCanceled()) run->cancelled = true;
-    dialog->setValue(static_cast<int>(std::clamp(run->progress.load(), 0.0, 1.0) * 1000));
-    if (!run->finished) return;
-    timer->stop();
-    run->worker.join();
+  // The worker reports through the event queue: its progress, at most one report waiting
+  // at a time, and its end, on which the dialog goes before `done` runs. The dialog is
+  // destroyed there and then, so that nothing of it (its timer that shows it once the
+  // minimum duration has passed) can come back over a message that `done` shows.
+  QObject* home = home_.get();
+  auto finish = [this, run, dialog, done = std::move(task.done)] {
     running_.erase(std::remove(running_.begin(), running_.end(), run), running_.end());
-    const bool cancelled = run->cancelled;
-    dialog->hide();
-    dialog->deleteLater();
+    const bool cancelled = run->cancelled || (dialog && dialog->wasCanceled());
+    delete dialog.data();
     if (done) done(cancelled);
-  });
-  timer->start(15);
+  };
+  auto showProgress = [run, dialog] {
+    run->reportPending = false;
+    if (!dialog) return;
+    dialog->setValue(static_cast<int>(std::clamp(run->progress.load(), 0.0, 1.0) * 1000));
+  };
+  run->job = scheduler.Submit(
+      tess::Priority::Export,
+      [run, home, work = std::move(task.work), finish = std::move(finish),
+       showProgress](const std::atomic<bool>&) {
+        work(run->cancelled, [run, home, &showProgress](double share) {
+          run->progress = share;
+          if (!run->reportPending.exchange(true)) {
+            QMetaObject::invokeMethod(home, showProgress, Qt::QueuedConnection);
+          }
+        });
+        QMetaObject::invokeMethod(home, std::move(finish), Qt::QueuedConnection);
+      });
 }
 
 void QtServices::CopyImageToClipboard(const Image& image) {

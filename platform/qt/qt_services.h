@@ -10,6 +10,7 @@
 
 #include "platform/services.h"
 
+class QObject;
 class QTranslator;
 
 namespace tess::platform {
@@ -41,9 +42,9 @@ class QtServices : public Services {
   FileDialogResult OpenFileDialog(const FileDialogRequest& request) override;
   // Asks in Russian before it lets the user choose a file that exists.
   FileDialogResult SaveFileDialog(const FileDialogRequest& request) override;
-  // A window-modal progress dialog while a worker thread does the work; the window goes
-  // on painting. Cancel (or the program ending) sets the flag; the dialog closes when the
-  // work has returned.
+  // A window-modal progress dialog while a job of the scheduler does the work; the window
+  // goes on painting. Cancel (or the program ending) sets the flag; the dialog is gone
+  // when the work has returned, before `done` runs.
   void RunInBackground(BackgroundTask task) override;
   void CopyImageToClipboard(const Image& image) override;
   // The editor of compose_dialog.h, modal over the active window.
@@ -59,7 +60,9 @@ class QtServices : public Services {
   uint32_t untilClock_ = kCallsPerClockRead;
   QElapsedTimer sinceEvents_;
   std::unique_ptr<QTranslator> translator_;
-  // Work still running; ended (cancelled and joined) when the services go.
+  // Where the workers' reports are posted: the event queue of the window's thread.
+  std::unique_ptr<QObject> home_;
+  // Work still running; ended (cancelled and waited for) when the services go.
   struct Running;
   std::vector<std::shared_ptr<Running>> running_;
 };

@@ -20,6 +20,7 @@ struct DecodedPng {
   int width = 0, height = 0, bitDepth = 0, colourType = 0, paletteSize = 0;
   int dpi = 0;
   std::vector<uint8_t> rgb;  // 3 bytes a pixel
+  std::vector<uint32_t> palette;  // the PLTE entries, red in the lowest byte
   std::map<std::string, std::string> texts;
 };
 
@@ -54,6 +55,10 @@ inline DecodedPng DecodePng(const std::string& path) {
   d.colourType = png_get_color_type(png, info);
   png_colorp palette = nullptr;
   png_get_PLTE(png, info, &palette, &d.paletteSize);
+  for (int k = 0; k < d.paletteSize; ++k) {
+    d.palette.push_back(palette[k].red | uint32_t{palette[k].green} << 8 |
+                        uint32_t{palette[k].blue} << 16);
+  }
   png_uint_32 xres = 0, yres = 0;
   int unit = 0;
   if (png_get_pHYs(png, info, &xres, &yres, &unit) && unit == PNG_RESOLUTION_METER) {

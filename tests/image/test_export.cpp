@@ -252,5 +252,69 @@ TEST(ExportPicture, AFailedWriteSaysWhyAndLeavesNothing) {
             ExportResult::Status::Failed);
 }
 
+// A picture taken from the screen gets the palette the painted pictures have: the slots in
+// their order, black as the 17th where it shows, the colours of other palettes after them.
+TEST(ExportShown, ThePaletteIsTheSlotsInTheirOrder) {
+  std::array<Colour, kPaletteSlots> slots{};
+  for (int k = 0; k < kStoredColours; ++k) slots[k] = RGB(10 + 15 * k, 200 - 11 * k, 7 * k);
+  slots[kPaletteSlots - 1] = RGB(0, 0, 0);
+  const Colour other = RGB(0, 128, 0), another = RGB(1, 2, 3);
+  struct Case {
+    const char* what;
+    std::vector<Colour> pixels;  // in order; the picture is 4 pixels wide
+    bool withSlots;
+    int entries, bitDepth;
+  };
+  const std::vector<Case> cases = {
+      {"a few slots, backwards", {slots[9], slots[3], slots[3], slots[0]}, true, 16, 4},
+      {"slot 16 shows", {slots[5], slots[16], slots[2], slots[16]}, true, 17, 8},
+      {"another palette's colours", {another, slots[1], other, slots[16]}, true, 19, 8},
+      {"without a palette", {another, other, another, other}, false, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<uint8_t> rgb;
+    for (const Colour p : c.pixels) {
+      rgb.insert(rgb.end(), {static_cast<uint8_t>(Red(p)), static_cast<uint8_t>(Green(p)),
+                             static_cast<uint8_t>(Blue(p))});
+    }
+    const ExportResult r =
+        ExportShown(dir / "shown.png", 4, 1, rgb, c.withSlots ? slots.data() : nullptr, 96, {}, 2);
+    ASSERT_TRUE(r.ok()) << r.error;
+    const auto png = DecodePng(dir / "shown.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png.paletteSize, c.entries);
+    EXPECT_EQ(png.bitDepth, c.bitDepth);
+    EXPECT_EQ(png.rgb, rgb);
+    if (c.withSlots) {
+      // Every slot's colour stands at its slot's index.
+      for (int k = 0; k < std::min(c.entries, kPaletteSlots); ++k) {
+        EXPECT_EQ(png.palette[k], slots[k]) << k;
+      }
+    } else {
+      EXPECT_EQ(png.palette, (std::vector<uint32_t>{another, other}));
+    }
+  }
+}
+
+TEST(ExportShown, MoreThan256ColoursAreWrittenAsRgb) {
+  TempDir dir;
+  std::array<Colour, kPaletteSlots> slots{};
+  std::vector<uint8_t> rgb;
+  for (int k = 0; k < 300; ++k) {
+    rgb.insert(rgb.end(), {static_cast<uint8_t>(k % 256), static_cast<uint8_t>(k / 256), 9});
+  }
+  ASSERT_TRUE(ExportShown(dir / "many.png", 300, 1, rgb, slots.data(), 0, {}, 1).ok());
+  const auto png = DecodePng(dir / "many.png");
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(png.rgb, rgb);
+  const ExportResult failed = ExportShown(dir / "no/such.png", 300, 1, rgb, slots.data(), 0, {}, 1);
+  EXPECT_EQ(failed.status, ExportResult::Status::Failed);
+  EXPECT_EQ(failed.errorCode, ENOENT);
+}
+
 }  // namespace
 }  // namespace tess

@@ -84,7 +84,9 @@ ComposeRequest Request(Painter& painter) {
   };
   r.preview = [&painter](const std::string& text, const ComposeParams&, int w, int h,
                          const std::atomic<bool>& cancelled,
-                         Image& out) { return painter.Paint(text, w, h, cancelled, out); };
+                         Image& out, const std::function<void(const Image&)>&) {
+    return painter.Paint(text, w, h, cancelled, out);
+  };
   return r;
 }
 

@@ -60,7 +60,9 @@ PictureDialogRequest Request(Painter& painter) {
   r.maxSide = 20000;
   r.initial = {PictureKind::AsShown, 800, 500, 300};
   r.preview = [&painter](const PictureChoice& c, int w, int h, const std::atomic<bool>& cancelled,
-                         Image& out) { return painter.Paint(c, w, h, cancelled, out); };
+                         Image& out, const std::function<void(const Image&)>&) {
+    return painter.Paint(c, w, h, cancelled, out);
+  };
   return r;
 }
 

@@ -345,6 +345,54 @@ TEST(QtServicesTest, BackgroundWorkEndsOnTheWindowsThreadAndCancels) {
   EXPECT_TRUE(wasCancelled);
 }
 
+// A task that fails tells it in `done`: by then its progress dialog is gone, so that it
+// can no longer come back over the message (its own timer would show it once its minimum
+// time has passed), whether it had shown itself yet or not.
+TEST(QtServicesTest, TheProgressDialogIsGoneBeforeTheTaskTellsItsEnd) {
+  QtServices services;
+  const auto progressDialogs = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      n += qobject_cast<QProgressDialog*>(w) != nullptr;
+    return n;
+  };
+  for (const bool shownFirst : {false, true}) {
+    SCOPED_TRACE(shownFirst);
+    std::atomic<bool> release{!shownFirst};
+    bool done = false;
+    int dialogsAtDone = -1;
+    bool boxOnTop = false;
+    BackgroundTask failing;
+    failing.title = "Сохранить картинку";
+    failing.work = [&](const std::atomic<bool>& cancelled, const std::function<void(double)>&) {
+      while (!release && !cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    failing.done = [&](bool) {
+      dialogsAtDone = progressDialogs();
+      WhenMessageBox([&](QMessageBox* box) {
+        boxOnTop = QApplication::activeModalWidget() == box;
+        box->button(QMessageBox::Ok)->click();
+      });
+      MessageBoxRequest error;
+      error.text = "Не удалось записать картинку /папка/p.png: доступ запрещён.";
+      error.icon = Icon::Exclamation;
+      services.MessageBox(error);
+      done = true;
+    };
+    services.RunInBackground(failing);
+    if (shownFirst) {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<QProgressDialog*>(w)) d->show();
+      }
+      release = true;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_EQ(dialogsAtDone, 0);
+    EXPECT_TRUE(boxOnTop);
+    EXPECT_EQ(progressDialogs(), 0);
+  }
+}
+
 // Work still running when the services go is stopped and waited for.
 TEST(QtServicesTest, BackgroundWorkStopsWhenTheProgramEnds) {
   std::atomic<bool> stopped{false};

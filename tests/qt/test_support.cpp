@@ -2,7 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QObject>
+#include <QTest>
+#include <atomic>
+#include <thread>
+#include <vector>
 
+#include "platform/qt/previewer.h"
 #include "platform/qt/qt_support.h"
 
 namespace tess::platform::qt {
@@ -62,4 +68,40 @@ TEST(QtSupportTest, OldFiltersBecomeQtNameFilters) {
 }
 
 }  // namespace
+// A newer preview cancels the one in progress: the older one never shows, its sketches
+// included, and what the newer one paints comes through the event queue, sketch first.
+TEST(PreviewerTest, TheNewestRequestCancelsTheOlder) {
+  QObject receiver;
+  std::atomic<bool> firstStarted{false}, firstCancelled{false};
+  std::vector<std::pair<uint64_t, bool>> delivered;
+  {
+    Previewer<int> previewer(
+        [&](const int& job, const std::atomic<bool>& cancelled, Image& out,
+            const Previewer<int>::Sketch& sketch) {
+          Image image;
+          image.width = image.height = 1;
+          image.pixels = {static_cast<uint32_t>(job)};
+          if (job == 1) {
+            firstStarted = true;
+            while (!cancelled) std::this_thread::yield();
+            firstCancelled = true;
+            sketch(image);  // too late: nothing of a cancelled preview shows
+            return true;
+          }
+          sketch(image);
+          out = image;
+          return true;
+        },
+        &receiver,
+        [&](uint64_t id, const Image&, bool finished) { delivered.emplace_back(id, finished); });
+    previewer.Request(1, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstStarted.load(); }, 5000));
+    previewer.Request(2, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 2; }, 5000));
+    EXPECT_TRUE(firstCancelled);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(delivered, (std::vector<std::pair<uint64_t, bool>>{{2, false}, {2, true}}));
+}
+
 }  // namespace tess::platform::qt

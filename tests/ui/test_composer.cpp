@@ -150,7 +150,7 @@ TEST(Composing, ThePreviewPaintsTheTextAsTheFramePainterDoes) {
   const platform::ComposeParams params{2, 2.5f, 3, -1};
   std::atomic<bool> cancelled{false};
   platform::Image image;
-  ASSERT_TRUE(asked.preview(kFormula, params, 40, 25, cancelled, image));
+  ASSERT_TRUE(asked.preview(kFormula, params, 40, 25, cancelled, image, {}));
   ASSERT_EQ(image.pixels.size(), 40u * 25u);
   PatternTable patterns;
   patterns.M[150] = 2.5f;
@@ -175,9 +175,9 @@ TEST(Composing, ThePreviewPaintsTheTextAsTheFramePainterDoes) {
   }
 
   cancelled = true;
-  EXPECT_FALSE(asked.preview(kFormula, params, 40, 25, cancelled, image));
+  EXPECT_FALSE(asked.preview(kFormula, params, 40, 25, cancelled, image, {}));
   cancelled = false;
-  EXPECT_FALSE(asked.preview("Z = (", params, 40, 25, cancelled, image));
+  EXPECT_FALSE(asked.preview("Z = (", params, 40, 25, cancelled, image, {}));
   const platform::CompileCheck bad = asked.check("Z = 1;\nrepeat 2 times [Z = Z + 1");
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ(bad.line, 2);
@@ -186,7 +186,7 @@ TEST(Composing, ThePreviewPaintsTheTextAsTheFramePainterDoes) {
   // The longest text with a line end after it, as Enter after the last step leaves it.
   const std::string longest = "Z = 1" + std::string(notation::kMaxTextLength - 8, ' ') + "+ 1";
   EXPECT_TRUE(asked.check(longest + "\n").ok);
-  EXPECT_TRUE(asked.preview(longest + "\r\n", params, 40, 25, cancelled, image));
+  EXPECT_TRUE(asked.preview(longest + "\r\n", params, 40, 25, cancelled, image, {}));
   EXPECT_NE(asked.nameFault(""), "");
   EXPECT_EQ(asked.nameFault("Мой узор"), "");
 }

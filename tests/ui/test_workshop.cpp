@@ -535,6 +535,13 @@ TEST(Pictures, AsShownIsThePictureAreaPixelForPixel) {
   EXPECT_EQ(png.height, surf.pixelHeight());
   EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(PixelsOf(png), surf.pixels());
+  // Its palette is the current palette's slots in their order, as the painted pictures'.
+  const auto& slots = win->db.palettes.Pal[win->db.settings.InxSpectr];
+  ASSERT_GE(png.palette.size(), 16u);
+  EXPECT_LE(png.palette.size(), 17u);
+  for (int k = 0; k < static_cast<int>(png.palette.size()); ++k) {
+    EXPECT_EQ(png.palette[k], slots[k]) << k;
+  }
   EXPECT_EQ(png.texts.at("Title"), win->db.patterns.StrNameFn[1]);
   // A one-cell frame of the current pattern, whole: its recipe paints it again.
   const RecipeResult read = ReadRecipeFromPng(files / "shown.png");
@@ -592,8 +599,8 @@ TEST(Pictures, TheRepeatPreviewTilesMirrorImages) {
   std::atomic<bool> cancelled{false};
   platform::Image out;
   // Tiles of 2 x 10 by 2 x 5 pixels: three each way fill the preview.
-  ASSERT_TRUE(
-      request.preview(PictureChoice{PictureKind::Repeat, 400, 200, 300}, 60, 30, cancelled, out));
+  ASSERT_TRUE(request.preview(PictureChoice{PictureKind::Repeat, 400, 200, 300}, 60, 30, cancelled,
+                              out, {}));
   ASSERT_EQ(out.width, 60);
   ASSERT_EQ(out.height, 30);
   const auto at = [&](int x, int y) { return out.pixels[static_cast<size_t>(y) * 60 + x]; };

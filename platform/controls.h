@@ -100,6 +100,10 @@ class Control {
   // caption and get their hint text here.
   const std::string& accessibleName() const { return accessibleName_; }
   void SetAccessibleName(const std::string& text);
+  // Reached with the Tab key and pressed with Space: buttons, toggles and lists are, other
+  // controls only where the window says so (a picture that answers a click).
+  bool tabStop() const { return tabStop_; }
+  void SetTabStop(bool v);
 
   // Events from the user. Handlers are set by the window's logic.
   std::function<void(MouseButton, int modifiers, double x, double y)> onMouseDown;
@@ -134,6 +138,7 @@ class Control {
   Pointer pointer_ = Pointer::Default;
   std::string picture_;
   std::string accessibleName_;
+  bool tabStop_ = kind_ == Kind::Button || kind_ == Kind::Toggle || kind_ == Kind::List;
   ControlView* view_ = nullptr;
 };
 
@@ -391,6 +396,9 @@ class FrameWindow : public Control {
   std::function<bool()> onCloseRequest;
   // Told after the client area changed size (twips).
   std::function<void()> onResize;
+  // Where the keyboard focus goes when the control holding it is hidden or moved out of
+  // sight; the window itself when this is null or cannot be seen either.
+  Control* focusHome = nullptr;
   // The size of the client area, twips, as the toolkit last reported it.
   double clientWidth() const { return clientWidth_; }
   double clientHeight() const { return clientHeight_; }

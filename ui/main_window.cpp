@@ -115,9 +115,12 @@ void MainWindow::Wire() {
 // which for two of them follows their state.
 void MainWindow::NameToolbarButtons() {
   const EditionTexts& texts = *edition_.texts;
-  auto name = [&](platform::Control* b, HintFor what, int k = 0, bool down = false) {
-    if (!b || !b->caption().empty()) return;
-    std::string text = Hint(texts, what, k, down).value_or(std::string());
+  // `fallback`: for a button whose caption says nothing ("File", "F9"), where the edition
+  // gives it no hint.
+  auto name = [&](platform::Control* b, HintFor what, int k = 0, bool down = false,
+                  const char* fallback = nullptr) {
+    if (!b || (!b->caption().empty() && !fallback)) return;
+    std::string text = Hint(texts, what, k, down).value_or(fallback ? fallback : "");
     const size_t first = text.find_first_not_of(' ');
     text = first == std::string::npos ? std::string()
                                       : text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -134,6 +137,8 @@ void MainWindow::NameToolbarButtons() {
   name(c.GP3DAnalys, HintFor::Analys, 0, c.GP3DAnalys->down());
   name(c.Cmd3DVizir, HintFor::Vizir);
   name(c.Cmd3DSave, HintFor::Save);
+  name(c.Cmd3DFile, HintFor::File, 0, false, "Открыть INI-файл");
+  name(c.Cmd3DFull, HintFor::Full, 0, false, "Убрать названия узоров и палитр");
 }
 
 void MainWindow::DefineCommands() {

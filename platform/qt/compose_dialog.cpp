@@ -209,6 +209,8 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
   p.editor->setAccessibleName(QString::fromUtf8("Формула"));
   p.editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   p.editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // A formula needs no tab characters: Tab goes on to the other fields and to OK.
+  p.editor->setTabChangesFocus(true);
   p.editor->setMinimumSize(480, ComposeDialog::kPreviewHeight);
   new NotationHighlighter(p.editor->document());
 

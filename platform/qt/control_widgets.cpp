@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <utility>
 
 #include "platform/qt/button_pictures.h"
 #include "platform/qt/qt_support.h"
@@ -21,6 +23,22 @@ namespace {
 
 bool SameFont(const Font& a, const Font& b) {
   return a.family == b.family && a.points == b.points && a.bold == b.bold;
+}
+
+// Space and Enter press the control that has the focus, as a left click does.
+bool IsClickKey(const QKeyEvent& e) {
+  const int key = e.key();
+  return (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+         !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// The dotted frame inside a control that has the keyboard focus.
+void DrawFocusFrame(QPainter& p, const QRect& r) {
+  QPen pen(Qt::black, 1, Qt::DotLine);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  const int inset = std::min({3, r.width() / 4, r.height() / 4});
+  p.drawRect(r.adjusted(inset, inset, -inset - 1, -inset - 1));
 }
 
 ControlWidget* CreateWidget(Control& c, ControlWidget& container, FrameClock& clock) {
@@ -135,6 +153,7 @@ void ControlWidget::Changed() {
   SyncGeometry();
   if (!IsRoot() && (!synced_ || widget_.isHidden() == control_->visible())) {
     widget_.setVisible(control_->visible());
+    LaidOut();
   }
   synced_ = true;
   SyncChildren();
@@ -164,7 +183,13 @@ void ControlWidget::SyncCommon() {
   // program knows it by. Not before the first sync: telling Qt from inside the widget's
   // constructor would make it describe a half-built widget, and keep that description.
   if (!synced_) widget_.setAccessibleDescription(ToQString(c.name()));
-  const std::string& spoken = c.accessibleName().empty() ? c.caption() : c.accessibleName();
+  // A label speaks what it shows, and its given name only while it shows nothing of its own
+  // (no text, or its control name, as a hint label does before its first hint); any other
+  // control is called by its given name before its caption ("<-", "F9").
+  const bool showsNothing = c.caption().empty() || c.caption() == c.name();
+  const bool named = !c.accessibleName().empty() &&
+                     (c.kind() != Control::Kind::Label || showsNothing);
+  const std::string& spoken = named ? c.accessibleName() : c.caption();
   if (!synced_ || spoken != accessibleName_) {
     accessibleName_ = spoken;
     widget_.setAccessibleName(ToQString(accessibleName_));
@@ -197,7 +222,15 @@ QRect ControlWidget::Geometry() const {
 void ControlWidget::SyncGeometry() {
   if (!control_ || IsRoot()) return;
   const QRect r = Geometry();
-  if (r != widget_.geometry()) widget_.setGeometry(r);
+  if (r == widget_.geometry()) return;
+  widget_.setGeometry(r);
+  LaidOut();
+}
+
+void ControlWidget::LaidOut() {
+  ControlWidget* root = this;
+  while (root->container_) root = root->container_;
+  static_cast<RootWidget*>(root)->LaidOut();
 }
 
 void ControlWidget::AddChild(Control& c, std::vector<Child>& into) {
@@ -331,6 +364,17 @@ void PanelWidget::mouseMoveEvent(QMouseEvent* e) {
 RootWidget::RootWidget(FrameWindow& frame, FrameClock& clock)
     : PanelWidget(frame, nullptr, clock, nullptr), frame_(frame) {}
 
+void RootWidget::LaidOut() {
+  // Once the program has done with its layout: a layout pass moves many controls one by
+  // one, and only where they end up counts.
+  if (layoutPending_ || !onLaidOut) return;
+  layoutPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    layoutPending_ = false;
+    if (onLaidOut) onLaidOut();
+  });
+}
+
 void RootWidget::SyncKind() {
   QWidget* w = window();
   if (w == this) return;  // not in its window yet
@@ -408,11 +452,13 @@ void LabelWidget::mouseMoveEvent(QMouseEvent* e) {
 
 ButtonWidget::ButtonWidget(Control& c, ControlWidget* container, FrameClock& clock, QWidget* parent)
     : QWidget(parent), ControlWidget(c, *this, container, clock) {
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(c.tabStop() ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void ButtonWidget::SyncKind() {
   update();
+  const Qt::FocusPolicy policy = control_->tabStop() ? Qt::StrongFocus : Qt::NoFocus;
+  if (focusPolicy() != policy) setFocusPolicy(policy);
   if (control_->kind() != Control::Kind::Toggle) return;
   const bool down = static_cast<const Toggle*>(control_)->down();
   if (down == shownDown_) return;
@@ -451,6 +497,40 @@ void ButtonWidget::paintEvent(QPaintEvent*) {
   face.font = font();
   face.sunken = Sunken();
   DrawButton(p, rect(), face);
+  if (hasFocus()) DrawFocusFrame(p, rect());
+}
+
+void ButtonWidget::keyPressEvent(QKeyEvent* e) {
+  if (!IsClickKey(*e)) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  e->accept();
+  // Held down, the key repeats; a click is one press.
+  if (!e->isAutoRepeat()) Click();
+}
+
+void ButtonWidget::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  update();
+}
+
+void ButtonWidget::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update();
+}
+
+void ButtonWidget::Click() {
+  if (!control_) return;
+  // A plain left click in the middle of the button: first what the button does when the
+  // mouse goes down (the scale buttons act there), then what a click does.
+  if (control_->onMouseDown) {
+    QPointer<QWidget> alive(this);
+    const auto handler = control_->onMouseDown;
+    handler(MouseButton::Left, 0, ToTwips(width() / 2.0), ToTwips(height() / 2.0));
+    if (!alive || !control_) return;
+  }
+  Press();
 }
 
 void ButtonWidget::mousePressEvent(QMouseEvent* e) {
@@ -597,9 +677,75 @@ void ListWidget::showPopup() {
   popup->setGeometry(r);
 }
 
+namespace {
+
+bool IsModifierKey(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+         key == Qt::Key_Meta || key == Qt::Key_AltGr;
+}
+
+// The key starts a command of the window's menus.
+bool IsMenuShortcut(const QWidget& w, const QKeyEvent& e) {
+  if (IsModifierKey(e.key())) return false;
+  const QKeySequence pressed(e.keyCombination());
+  for (const QAction* a : w.window()->actions()) {
+    if (!a->isEnabled()) continue;
+    for (const QKeySequence& k : a->shortcuts()) {
+      if (k.matches(pressed) == QKeySequence::ExactMatch) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ListWidget::event(QEvent* e) {
+  // Qt asks the field first whether it wants a key before trying the menus' shortcuts; a
+  // line edit claims Ctrl+C and others for itself. The menus' keys work wherever the focus
+  // is, so the field lets them pass, and the modifier held for them was no key of its own.
+  if (e->type() == QEvent::ShortcutOverride && IsMenuShortcut(*this, *static_cast<QKeyEvent*>(e))) {
+    heldModifier_ = 0;
+    e->ignore();
+    return true;
+  }
+  if (e->type() == QEvent::FocusOut) heldModifier_ = 0;
+  return QComboBox::event(e);
+}
+
+void ListWidget::ReportKey(int code) {
+  if (code == 0 || !list() || !list()->onKeyDown) return;
+  const auto handler = list()->onKeyDown;
+  handler(code);
+}
+
+void ListWidget::keyReleaseEvent(QKeyEvent* e) {
+  // A modifier pressed and let go on its own was a key of the field after all.
+  if (heldModifier_ != 0 && IsModifierKey(e->key()) && !e->isAutoRepeat()) {
+    const int code = std::exchange(heldModifier_, 0);
+    QPointer<QWidget> alive(this);
+    ReportKey(code);
+    if (!alive) return;
+  }
+  QComboBox::keyReleaseEvent(e);
+}
+
 void ListWidget::keyPressEvent(QKeyEvent* e) {
   const int code = WindowsKeyCode(*e);
   const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  // A modifier is told to the program with the next key, or when it is let go: pressed
+  // for a menu's shortcut (Ctrl of Ctrl+N) it is not a key of the field, and the program's
+  // answer to it (a message box) would swallow the shortcut.
+  if (IsModifierKey(e->key())) {
+    if (!e->isAutoRepeat() && code != 0) heldModifier_ = code;
+    QComboBox::keyPressEvent(e);
+    return;
+  }
+  if (heldModifier_ != 0) {
+    const int held = std::exchange(heldModifier_, 0);
+    QPointer<QWidget> alive(this);
+    ReportKey(held);
+    if (!alive) return;
+  }
   if (code != 0 && list() && list()->onKeyDown) {
     QPointer<QWidget> alive(this);
     const auto handler = list()->onKeyDown;
@@ -627,6 +773,12 @@ void ListWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool ListWidget::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == lineEdit() && e->type() == QEvent::ShortcutOverride &&
+      IsMenuShortcut(*this, *static_cast<QKeyEvent*>(e))) {
+    heldModifier_ = 0;
+    e->ignore();
+    return true;
+  }
   if (watched == lineEdit() &&
       (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove)) {
     const auto* me = static_cast<QMouseEvent*>(e);
@@ -647,9 +799,70 @@ PictureWidget::PictureWidget(Picture& c, ControlWidget* container, FrameClock& c
                              QWidget* parent)
     : QWidget(parent), ControlWidget(c, *this, container, clock) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // A click on a picture takes the caret out of a list's text field, so that the keys of
-  // the menus (Ctrl+C for the picture among them) reach the menus again.
-  setFocusPolicy(Qt::ClickFocus);
+  // A click on a picture takes the caret out of a list's text field; the picture the
+  // window lets the keyboard click is reached with Tab too.
+  setFocusPolicy(c.tabStop() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void PictureWidget::SyncKind() {
+  const Qt::FocusPolicy policy = control_->tabStop() ? Qt::StrongFocus : Qt::ClickFocus;
+  if (focusPolicy() != policy) setFocusPolicy(policy);
+}
+
+QPoint PictureWidget::KeyPoint() const {
+  const int inset = Inset();
+  const QRect inner = rect().adjusted(inset, inset, -inset, -inset);
+  if (inner.isEmpty()) return QPoint(inset, inset);
+  const QPoint middle(inner.left() + inner.width() / 2, inner.top() + inner.height() / 2);
+  const QPoint at = keyPoint_.value_or(middle);
+  return QPoint(std::clamp(at.x(), inner.left(), inner.right()),
+                std::clamp(at.y(), inner.top(), inner.bottom()));
+}
+
+QRect PictureWidget::KeyMark() const {
+  const QPoint at = KeyPoint();
+  return QRect(at.x() - 6, at.y() - 6, 13, 13);
+}
+
+void PictureWidget::keyPressEvent(QKeyEvent* e) {
+  if (IsClickKey(*e)) {
+    e->accept();
+    if (e->isAutoRepeat()) return;
+    // A left click at the keyboard's point, which the arrow keys move.
+    if (!control_ || !control_->onMouseDown) return;
+    const QPoint at = KeyPoint();
+    const double inset = Inset();
+    const auto handler = control_->onMouseDown;
+    handler(MouseButton::Left, 0, ToTwips(at.x() - inset), ToTwips(at.y() - inset));
+    return;
+  }
+  QPoint step;
+  switch (e->key()) {
+    case Qt::Key_Left: step = {-1, 0}; break;
+    case Qt::Key_Right: step = {1, 0}; break;
+    case Qt::Key_Up: step = {0, -1}; break;
+    case Qt::Key_Down: step = {0, 1}; break;
+    default:
+      QWidget::keyPressEvent(e);
+      return;
+  }
+  e->accept();
+  // Shift: ten pixels at a time.
+  if (e->modifiers() & Qt::ShiftModifier) step *= 10;
+  update(KeyMark());
+  keyPoint_ = KeyPoint() + step;
+  keyPoint_ = KeyPoint();
+  update(KeyMark());
+}
+
+void PictureWidget::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  update(KeyMark());
+}
+
+void PictureWidget::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update(KeyMark());
 }
 
 const QImage& PictureWidget::Image() {
@@ -695,6 +908,18 @@ void PictureWidget::paintEvent(QPaintEvent* e) {
     }
   }
   DrawLines(p);
+  // Where Space clicks: a small cross in a frame, in the colours that stand out on any
+  // pixel.
+  if (hasFocus() && focusPolicy() == Qt::StrongFocus) {
+    const QRect mark = KeyMark();
+    const QPoint at = KeyPoint();
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawRect(mark.adjusted(0, 0, -1, -1));
+    p.drawLine(at.x() - 3, at.y(), at.x() + 3, at.y());
+    p.drawLine(at.x(), at.y() - 3, at.x(), at.y() + 3);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
   p.setClipping(false);
   DrawBorder(p);
 }

@@ -3,6 +3,7 @@
 // formula can be started from, and the result keeps what the user did not touch.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -131,6 +132,23 @@ TEST(ComposeDialogTest, ATypedErrorIsToldAndUnderlinedWhereItIs) {
   d.findChild<QLineEdit*>("patternName")->clear();
   EXPECT_EQ(d.message()->text(), QString::fromUtf8("Имя пустое."));
   EXPECT_FALSE(OkButton(d)->isEnabled());
+}
+
+TEST(ComposeDialogTest, TabLeavesTheFormulaAndReachesOk) {
+  Painter painter;
+  ComposeDialog d(Request(painter));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  QApplication::setActiveWindow(&d);
+  d.editor()->setFocus();
+  const QString text = d.editor()->toPlainText();
+  bool reached = false;
+  for (int k = 0; k < 30 && !reached; ++k) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    reached = QApplication::focusWidget() == OkButton(d);
+  }
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(d.editor()->toPlainText(), text);  // no tab character went into it
 }
 
 TEST(ComposeDialogTest, APreviewFollowsTheEditsAndAnEditCancelsTheOneInProgress) {

@@ -27,6 +27,7 @@
 
 #include "platform/qt/previewer.h"
 #include "platform/qt/qt_support.h"
+#include "platform/qt/screen_fit.h"
 
 namespace tess::platform::qt {
 
@@ -318,9 +319,7 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
   auto* columns = new QHBoxLayout;
   columns->addLayout(left, 1);
   columns->addLayout(right);
-  auto* all = new QVBoxLayout(this);
-  all->addLayout(columns, 1);
-  all->addWidget(buttons);
+  LayOutFitting(*this, columns, buttons);
 
   ComposePreviewer::Paint paint;
   if (request.preview) {
@@ -405,6 +404,11 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
 }
 
 ComposeDialog::~ComposeDialog() = default;
+
+void ComposeDialog::showEvent(QShowEvent* e) {
+  FitToScreen(*this);
+  QDialog::showEvent(e);
+}
 
 ComposeResult ComposeDialog::Result() const {
   ComposeResult r;

@@ -23,6 +23,7 @@
 
 #include "platform/qt/previewer.h"
 #include "platform/qt/qt_support.h"
+#include "platform/qt/screen_fit.h"
 
 namespace tess::platform::qt {
 
@@ -264,9 +265,7 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
   auto* columns = new QHBoxLayout;
   columns->addLayout(left);
   columns->addLayout(right, 1);
-  auto* all = new QVBoxLayout(this);
-  all->addLayout(columns, 1);
-  all->addWidget(buttons);
+  LayOutFitting(*this, columns, buttons);
 
   PicturePreviewer::Paint paint;
   if (request.preview) {
@@ -380,6 +379,11 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
 }
 
 PictureDialog::~PictureDialog() = default;
+
+void PictureDialog::showEvent(QShowEvent* e) {
+  FitToScreen(*this);
+  QDialog::showEvent(e);
+}
 
 PictureChoice PictureDialog::Choice() const {
   return p_->Choice();

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <algorithm>
@@ -104,6 +105,21 @@ void TypeInto(QPlainTextEdit* editor, const char* lines) {
     if (k) QTest::keyClick(editor, Qt::Key_Return);
     QTest::keyClicks(editor, all[k]);
   }
+}
+
+TEST(ComposeDialogTest, FitsTheScreenWithItsButtonsInSight) {
+  Painter painter;
+  ComposeDialog d(Request(painter));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  const QRect room = d.screen()->availableGeometry();
+  // Offscreen the screen is 800 x 600, less than the dialog would take unbounded.
+  EXPECT_TRUE(room.contains(d.frameGeometry())) << d.frameGeometry().width() << " x "
+                                               << d.frameGeometry().height();
+  QPushButton* ok = OkButton(d);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->isVisible());
+  EXPECT_TRUE(room.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
 }
 
 TEST(ComposeDialogTest, ATypedErrorIsToldAndUnderlinedWhereItIs) {

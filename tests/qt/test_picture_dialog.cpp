@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScreen>
 #include <QTest>
 #include <atomic>
 #include <mutex>
@@ -64,6 +65,21 @@ PictureDialogRequest Request(Painter& painter) {
   r.preview = [&painter](const PictureChoice& c, int w, int h, const std::atomic<bool>& cancelled,
                          Image& out) { return painter.Paint(c, w, h, cancelled, out); };
   return r;
+}
+
+TEST(PictureDialog, FitsTheScreenWithItsButtonsInSight) {
+  Painter painter;
+  PictureDialog d(Request(painter));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  const QRect room = d.screen()->availableGeometry();
+  // Offscreen the screen is 800 x 600, less than the dialog would take unbounded.
+  EXPECT_TRUE(room.contains(d.frameGeometry())) << d.frameGeometry().width() << " x "
+                                               << d.frameGeometry().height();
+  QPushButton* ok = d.okButton();
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->isVisible());
+  EXPECT_TRUE(room.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
 }
 
 TEST(PictureDialog, PresetsPixelsAndCentimetres) {

@@ -261,6 +261,18 @@ class Picture : public Control {
 
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
+  // The image has one pixel per pixel of the layout (15 twips), or, with device pixels on,
+  // one per pixel of the screen: the screen's ratio (told by the toolkit) to a pixel of
+  // the layout. Drawing coordinates are always 15 to a pixel of the image, so with a
+  // density d they are twips times d: the painting sees a picture d times as large.
+  double density() const { return devicePixels_ ? screenRatio_ : 1.0; }
+  bool devicePixels() const { return devicePixels_; }
+  void SetDevicePixels(bool v);
+  double screenRatio() const { return screenRatio_; }
+  void SetScreenRatio(double ratio);
+  // The size in drawing coordinates.
+  double drawingWidth() const { return width() * density(); }
+  double drawingHeight() const { return height() * density(); }
   // Clears the image to the background colour (also after a change of size).
   void Clear();
   // Sets the pixel under (x, y) twips; points outside the image are ignored.
@@ -339,6 +351,8 @@ class Picture : public Control {
   void BackgroundChanged() override { Clear(); }
 
   int pixelWidth_ = 0, pixelHeight_ = 0;
+  bool devicePixels_ = false;
+  double screenRatio_ = 1.0;
   std::vector<uint32_t> pixels_;
   std::vector<uint8_t> changedColumns_;  // 1 for a column changed since TakeDirty
   ColumnWriter* writers_ = nullptr;

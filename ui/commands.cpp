@@ -51,6 +51,7 @@ constexpr std::array<Binding, static_cast<size_t>(Command::kCount)> kBindings = 
     {Command::ImportPalette, "mnuWorkPaletteImport", ""},
     {Command::PaletteFromPicture, "mnuWorkPaletteFromPicture", ""},
     {Command::ComposePattern, "mnuWorkCompose", ""},
+    {Command::DevicePixels, "mnuWorkDevicePixels", ""},
 }};
 
 constexpr bool InOrder() {

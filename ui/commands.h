@@ -54,6 +54,7 @@ enum class Command {
   ImportPalette,       // mnuWorkPaletteImport
   PaletteFromPicture,  // mnuWorkPaletteFromPicture
   ComposePattern,      // mnuWorkCompose
+  DevicePixels,        // mnuWorkDevicePixels: the picture area paints every device pixel
   kCount
 };
 

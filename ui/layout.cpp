@@ -397,7 +397,10 @@ void BuildMenus(platform::FrameWindow& w, WindowControls& c, const EditionLayout
              {"mnuWorkPaletteFromPicture", "Палитра из картинки…", "Ctrl+P",
               &c.mnuWorkPaletteFromPicture},
              {"mnuWorkSep2", ""},
-             {"mnuWorkCompose", "Сочинить узор…", "Ctrl+N", &c.mnuWorkCompose}});
+             {"mnuWorkCompose", "Сочинить узор…", "Ctrl+N", &c.mnuWorkCompose},
+             {"mnuWorkSep3", ""},
+             {"mnuWorkDevicePixels", "Рисовать каждую точку экрана", {},
+              &c.mnuWorkDevicePixels}});
   BuildMenu(w, "mnuH", "О...",
             Numbered("mnuHelp", c.mnuHelp,
                      {{"О программе", ""}, {"Об авторах", ""}, {"", ""}, {"Помощь", ""}}));

@@ -218,6 +218,15 @@ void MainWindow::DefineCommands() {
   t.Define(C::ImportPalette, [this] { workshop.ImportPalette(); });
   t.Define(C::PaletteFromPicture, [this] { workshop.PaletteFromPicture(); });
   t.Define(C::ComposePattern, [this] { composer.Run(); });
+  // On a scaled screen the picture area paints every pixel of the screen instead of one
+  // point to a pixel of the layout: its geometry changes, so the layout pass follows.
+  t.Define(
+      C::DevicePixels,
+      [this] {
+        c.PicSurf->SetDevicePixels(!c.PicSurf->devicePixels());
+        SetPanels();
+      },
+      [this] { return c.PicSurf->devicePixels(); });
 }
 
 void MainWindow::WireHints() {
@@ -445,13 +454,15 @@ void MainWindow::SetAnalys(bool v) {
 
 namespace {
 
-void LayOutLabels(const std::array<platform::Label*, 10>& labels, double n, int16_t XmaxS) {
+// `density`: the picture's drawing coordinates (XmaxS) per twip of the labels.
+void LayOutLabels(const std::array<platform::Label*, 10>& labels, double n, int16_t XmaxS,
+                  double density) {
   for (int j = 1; j <= 9; ++j) {
     if (labels[j]) labels[j]->SetVisible(false);
   }
   for (int j = 1; j <= static_cast<int>(n) && j <= 9; ++j) {
     if (!labels[j]) continue;
-    const double cell = 2 * (XmaxS / n);
+    const double cell = 2 * (XmaxS / n) / density;
     labels[j]->SetLeft(cell * (j - 1) + 15);
     labels[j]->SetWidth(cell - 15);
     labels[j]->SetVisible(true);
@@ -461,10 +472,10 @@ void LayOutLabels(const std::array<platform::Label*, 10>& labels, double n, int1
 }  // namespace
 
 void MainWindow::SetLblFns(double n) {
-  LayOutLabels(c.LblFns, n, stage.g.XmaxS);
+  LayOutLabels(c.LblFns, n, stage.g.XmaxS, c.PicSurf->density());
 }
 void MainWindow::SetLblSps(double n) {
-  LayOutLabels(c.LblSps, n, stage.g.XmaxS);
+  LayOutLabels(c.LblSps, n, stage.g.XmaxS, c.PicSurf->density());
 }
 
 void MainWindow::SetNames() {

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/qt/button_pictures.h"
@@ -87,8 +88,10 @@ LineView::LineView(Line& line, ControlWidget& container) : line_(&line), contain
 
 QRect LineView::Extent() const {
   const int inset = container_.Inset();
-  const QPoint a(inset + ToPixels(line_->x1()), inset + ToPixels(line_->y1()));
-  const QPoint b(inset + ToPixels(line_->x2()), inset + ToPixels(line_->y2()));
+  // Drawn in the container's drawing coordinates (a picture's may be finer than twips).
+  const double d = container_.Density();
+  const QPoint a(inset + ToPixels(line_->x1() / d), inset + ToPixels(line_->y1() / d));
+  const QPoint b(inset + ToPixels(line_->x2() / d), inset + ToPixels(line_->y2() / d));
   const int pad = std::max(1, line_->penWidth()) / 2 + 2;
   return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
@@ -112,8 +115,9 @@ void LineView::Draw(QPainter& p) const {
   pen.setWidth(std::max(1, line_->penWidth()));
   pen.setCapStyle(Qt::FlatCap);
   p.setPen(pen);
-  p.drawLine(QPoint(inset + ToPixels(line_->x1()), inset + ToPixels(line_->y1())),
-             QPoint(inset + ToPixels(line_->x2()), inset + ToPixels(line_->y2())));
+  const double d = container_.Density();
+  p.drawLine(QPoint(inset + ToPixels(line_->x1() / d), inset + ToPixels(line_->y1() / d)),
+             QPoint(inset + ToPixels(line_->x2() / d), inset + ToPixels(line_->y2() / d)));
 }
 
 void LineView::Discard() {
@@ -227,10 +231,14 @@ void ControlWidget::SyncGeometry() {
   LaidOut();
 }
 
-void ControlWidget::LaidOut() {
+RootWidget& ControlWidget::Root() {
   ControlWidget* root = this;
   while (root->container_) root = root->container_;
-  static_cast<RootWidget*>(root)->LaidOut();
+  return static_cast<RootWidget&>(*root);
+}
+
+void ControlWidget::LaidOut() {
+  Root().LaidOut();
 }
 
 void ControlWidget::AddChild(Control& c, std::vector<Child>& into) {
@@ -325,8 +333,9 @@ void ControlWidget::MouseDown(const QMouseEvent& e, QPointF pos) {
   const double inset = Inset();
   // A copy: the handler may replace itself.
   const auto handler = control_->onMouseDown;
-  handler(static_cast<MouseButton>(button), ToModifiers(e.modifiers()), ToTwips(pos.x() - inset),
-          ToTwips(pos.y() - inset));
+  const double d = Density();
+  handler(static_cast<MouseButton>(button), ToModifiers(e.modifiers()),
+          ToTwips(pos.x() - inset) * d, ToTwips(pos.y() - inset) * d);
 }
 
 void ControlWidget::MouseMove(const QMouseEvent& e, QPointF pos) {
@@ -334,7 +343,7 @@ void ControlWidget::MouseMove(const QMouseEvent& e, QPointF pos) {
   const double inset = Inset();
   const auto handler = control_->onMouseMove;
   handler(static_cast<MouseButton>(ToButtons(e.buttons())), ToModifiers(e.modifiers()),
-          ToTwips(pos.x() - inset), ToTwips(pos.y() - inset));
+          ToTwips(pos.x() - inset) * Density(), ToTwips(pos.y() - inset) * Density());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -363,6 +372,12 @@ void PanelWidget::mouseMoveEvent(QMouseEvent* e) {
 
 RootWidget::RootWidget(FrameWindow& frame, FrameClock& clock)
     : PanelWidget(frame, nullptr, clock, nullptr), frame_(frame) {}
+
+void RootWidget::RelayOut() {
+  if (!control_ || !frame_.onResize) return;
+  const auto handler = frame_.onResize;
+  handler();
+}
 
 void RootWidget::LaidOut() {
   // Once the program has done with its layout: a layout pass moves many controls one by
@@ -833,7 +848,8 @@ void PictureWidget::keyPressEvent(QKeyEvent* e) {
     const QPoint at = KeyPoint();
     const double inset = Inset();
     const auto handler = control_->onMouseDown;
-    handler(MouseButton::Left, 0, ToTwips(at.x() - inset), ToTwips(at.y() - inset));
+    handler(MouseButton::Left, 0, ToTwips(at.x() - inset) * Density(),
+            ToTwips(at.y() - inset) * Density());
     return;
   }
   QPoint step;
@@ -865,6 +881,24 @@ void PictureWidget::focusOutEvent(QFocusEvent* e) {
   update(KeyMark());
 }
 
+double PictureWidget::Density() const {
+  return control_ ? picture()->density() : 1.0;
+}
+
+void PictureWidget::CheckScreenRatio() {
+  const double ratio = devicePixelRatioF();
+  if (!control_ || ratio == picture()->screenRatio() || ratioPending_) return;
+  // Not from inside a notification or a paint: the program may lay out anew.
+  ratioPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    ratioPending_ = false;
+    if (!control_) return;
+    const double before = picture()->density();
+    picture()->SetScreenRatio(devicePixelRatioF());
+    if (picture()->density() != before) Root().RelayOut();
+  });
+}
+
 const QImage& PictureWidget::Image() {
   const Picture& pic = *picture();
   const uchar* pixels = reinterpret_cast<const uchar*>(pic.pixels().data());
@@ -875,6 +909,7 @@ const QImage& PictureWidget::Image() {
                                   : QImage(pixels, pic.pixelWidth(), pic.pixelHeight(),
                                            pic.pixelWidth() * 4, QImage::Format_RGB32);
   }
+  if (!image_.isNull()) image_.setDevicePixelRatio(pic.density());
   return image_;
 }
 
@@ -882,7 +917,11 @@ void PictureWidget::TickKind() {
   const Picture::Dirty d = picture()->TakeDirty();
   if (d.x2 < d.x1 || d.y2 < d.y1) return;
   const int inset = Inset();
-  update(QRect(inset + d.x1, inset + d.y1, d.x2 - d.x1 + 1, d.y2 - d.y1 + 1));
+  // Image pixels to widget pixels, outwards.
+  const double k = Density();
+  const int x1 = static_cast<int>(std::floor(d.x1 / k)), y1 = static_cast<int>(std::floor(d.y1 / k));
+  const int x2 = static_cast<int>(std::ceil((d.x2 + 1) / k)), y2 = static_cast<int>(std::ceil((d.y2 + 1) / k));
+  update(QRect(inset + x1, inset + y1, x2 - x1, y2 - y1));
 }
 
 void PictureWidget::paintEvent(QPaintEvent* e) {
@@ -894,12 +933,23 @@ void PictureWidget::paintEvent(QPaintEvent* e) {
   p.setClipRect(inner);
   // The picture's own pixels as they stand: a repaint for any other reason shows what was
   // painted up to now, and the display clock asks for the repaint of what changed.
+  CheckScreenRatio();
   const QImage& image = Image();
-  const QRect imageRect(inset, inset, image.width(), image.height());
+  // The image's pixels are the screen's own where the picture paints device pixels, and
+  // blocks of them otherwise: drawn without smoothing either way, so every point stays a
+  // sharp square.
+  const double k = Density();
+  const QRect imageRect(inset, inset, static_cast<int>(std::floor(image.width() / k)),
+                        static_cast<int>(std::floor(image.height() / k)));
   const QColor background = ToQColor(pic.background());
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   for (const QRect& r : e->region()) {
     const QRect shown = r & imageRect;
-    if (!shown.isEmpty()) p.drawImage(shown.topLeft(), image, shown.translated(-inset, -inset));
+    if (!shown.isEmpty()) {
+      const QRectF source((shown.x() - inset) * k, (shown.y() - inset) * k, shown.width() * k,
+                          shown.height() * k);
+      p.drawImage(QRectF(shown), image, source);
+    }
     if (shown != r) {
       // Beyond the image: the background colour.
       for (const QRect& rest : QRegion(r).subtracted(QRegion(imageRect))) {

@@ -23,6 +23,7 @@ class QPainter;
 namespace tess::platform::qt {
 
 class ControlWidget;
+class RootWidget;
 
 // The display clock of one window: at display rate every control shows what changed in
 // it without a notification (the pixels of a picture) or what was only marked (lines).
@@ -78,6 +79,9 @@ class ControlWidget : public ControlView {
   void Detach();
   // Repaints `r` (widget pixels) at the next frame.
   void MarkDirty(const QRect& r) { dirty_ |= r; }
+  // Drawing coordinates per twip inside the control: 1 but for a picture that paints
+  // device pixels.
+  virtual double Density() const { return 1.0; }
   void Tick();
 
  protected:
@@ -105,6 +109,11 @@ class ControlWidget : public ControlView {
   void SyncGeometry();
   // The widget moved, changed size, or was shown or hidden.
   void LaidOut();
+
+ protected:
+  RootWidget& Root();
+
+ private:
   void AddChild(Control& c, std::vector<Child>& into);
 
   QWidget& widget_;
@@ -139,6 +148,8 @@ class RootWidget final : public PanelWidget {
   // hiding any of them.
   std::function<void()> onLaidOut;
   void LaidOut();
+  // Runs the program's layout pass, as after a change of size.
+  void RelayOut();
 
  protected:
   void SyncKind() override;
@@ -234,9 +245,14 @@ class PictureWidget final : public QWidget, public ControlWidget {
   void focusOutEvent(QFocusEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  double Density() const override;
 
  private:
   Picture* picture() const { return static_cast<Picture*>(control_); }
+  // The picture learns the screen's device-pixel ratio, and the program lays out anew
+  // where that changes what the picture paints.
+  void CheckScreenRatio();
+  bool ratioPending_ = false;
   // The picture's pixels as an image, without a copy.
   const QImage& Image();
   // Where Space clicks (widget pixels; the middle until an arrow key moves it), and the

@@ -679,3 +679,50 @@ TEST(QtFontsTest, OldWindowsFontsHaveInstalledStandInsWithCyrillic) {
 
 }  // namespace
 }  // namespace tess::platform
+
+namespace tess::platform {
+namespace {
+
+// Run on a screen scaled twice (QT_SCALE_FACTOR=2); skipped on any other.
+TEST(ScaledScreen, APictureOfDevicePixelsShowsEachOfThemAndOneOfLayoutPixelsSharpSquares) {
+  FrameWindow frame{"MDIForm1"};
+  Picture& picture = frame.Add(std::make_unique<Picture>("PicSurf"));
+  picture.Move(0, 0, 300, 150);  // 20 x 10 pixels of the layout
+  picture.SetBackground(RGB(0, 128, 0));
+  QtWindow window(frame);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QWidget* w = window.WidgetOf(picture);
+  if (w->devicePixelRatioF() != 2) GTEST_SKIP() << "not a screen scaled twice";
+  QApplication::processEvents();
+  EXPECT_EQ(picture.screenRatio(), 2);  // the picture learnt it
+
+  // One point to a pixel of the layout: a point is a sharp 2 x 2 square, no smoothing.
+  const auto checker = [&] {
+    for (int y = 0; y < picture.pixelHeight(); ++y) {
+      for (int x = 0; x < picture.pixelWidth(); ++x) {
+        picture.SetPixelAt(x, y, (x + y) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+      }
+    }
+    w->repaint();
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  QImage shown = checker();
+  ASSERT_EQ(shown.width(), 40);
+  for (const QPoint at : {QPoint(0, 0), QPoint(1, 1), QPoint(2, 0), QPoint(3, 1), QPoint(13, 6)}) {
+    const bool white = ((at.x() / 2) + (at.y() / 2)) % 2 != 0;
+    EXPECT_EQ(shown.pixel(at), white ? 0xFFFFFFFFu : 0xFF000000u) << at.x() << "," << at.y();
+  }
+  // Device pixels: the image has the screen's pixels and shows each as it is.
+  picture.SetDevicePixels(true);
+  EXPECT_EQ(picture.pixelWidth(), 40);
+  EXPECT_EQ(picture.pixelHeight(), 20);
+  shown = checker();
+  for (const QPoint at : {QPoint(0, 0), QPoint(1, 0), QPoint(1, 1), QPoint(2, 1), QPoint(13, 6)}) {
+    const bool white = (at.x() + at.y()) % 2 != 0;
+    EXPECT_EQ(shown.pixel(at), white ? 0xFFFFFFFFu : 0xFF000000u) << at.x() << "," << at.y();
+  }
+}
+
+}  // namespace
+}  // namespace tess::platform

@@ -58,6 +58,7 @@ TESS_SETTER(Control, Align, align_, Align)
 TESS_SETTER(Control, Pointer, pointer_, Pointer)
 TESS_SETTER(Control, Picture, picture_, const std::string&)
 TESS_SETTER(Control, AccessibleName, accessibleName_, const std::string&)
+TESS_SETTER(Control, TabStop, tabStop_, bool)
 TESS_SETTER(Label, AutoSize, autoSize_, bool)
 TESS_SETTER(Label, WordWrap, wordWrap_, bool)
 TESS_SETTER(Toggle, PictureUp, pictureUp_, const std::string&)
@@ -143,9 +144,28 @@ int PixelsOf(double twips) {
 
 }  // namespace
 
+void Picture::SetDevicePixels(bool v) {
+  if (v == devicePixels_) return;
+  devicePixels_ = v;
+  Resized();
+  Clear();  // what was painted at the other density is no picture at this one
+  Notify();
+}
+
+void Picture::SetScreenRatio(double ratio) {
+  // Anything odd is taken as a screen without scaling.
+  if (!(ratio >= 1 && ratio <= 8)) ratio = 1;
+  if (ratio == screenRatio_) return;
+  screenRatio_ = ratio;
+  if (!devicePixels_) return;
+  Resized();
+  Clear();
+  Notify();
+}
+
 void Picture::Resized() {
-  const int w = PixelsOf(width());
-  const int h = PixelsOf(height());
+  const int w = PixelsOf(drawingWidth());
+  const int h = PixelsOf(drawingHeight());
   if (w == pixelWidth_ && h == pixelHeight_) return;
   // What was painted stays where it was; new parts show the background.
   std::vector<uint32_t> next(static_cast<size_t>(w) * h, ToDisplay(background()));

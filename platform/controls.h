@@ -100,6 +100,10 @@ class Control {
   // caption and get their hint text here.
   const std::string& accessibleName() const { return accessibleName_; }
   void SetAccessibleName(const std::string& text);
+  // Reached with the Tab key and pressed with Space: buttons, toggles and lists are, other
+  // controls only where the window says so (a picture that answers a click).
+  bool tabStop() const { return tabStop_; }
+  void SetTabStop(bool v);
 
   // Events from the user. Handlers are set by the window's logic.
   std::function<void(MouseButton, int modifiers, double x, double y)> onMouseDown;
@@ -134,6 +138,7 @@ class Control {
   Pointer pointer_ = Pointer::Default;
   std::string picture_;
   std::string accessibleName_;
+  bool tabStop_ = kind_ == Kind::Button || kind_ == Kind::Toggle || kind_ == Kind::List;
   ControlView* view_ = nullptr;
 };
 
@@ -256,6 +261,18 @@ class Picture : public Control {
 
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
+  // The image has one pixel per pixel of the layout (15 twips), or, with device pixels on,
+  // one per pixel of the screen: the screen's ratio (told by the toolkit) to a pixel of
+  // the layout. Drawing coordinates are always 15 to a pixel of the image, so with a
+  // density d they are twips times d: the painting sees a picture d times as large.
+  double density() const { return devicePixels_ ? screenRatio_ : 1.0; }
+  bool devicePixels() const { return devicePixels_; }
+  void SetDevicePixels(bool v);
+  double screenRatio() const { return screenRatio_; }
+  void SetScreenRatio(double ratio);
+  // The size in drawing coordinates.
+  double drawingWidth() const { return width() * density(); }
+  double drawingHeight() const { return height() * density(); }
   // Clears the image to the background colour (also after a change of size).
   void Clear();
   // Sets the pixel under (x, y) twips; points outside the image are ignored.
@@ -334,6 +351,8 @@ class Picture : public Control {
   void BackgroundChanged() override { Clear(); }
 
   int pixelWidth_ = 0, pixelHeight_ = 0;
+  bool devicePixels_ = false;
+  double screenRatio_ = 1.0;
   std::vector<uint32_t> pixels_;
   std::vector<uint8_t> changedColumns_;  // 1 for a column changed since TakeDirty
   ColumnWriter* writers_ = nullptr;
@@ -391,6 +410,9 @@ class FrameWindow : public Control {
   std::function<bool()> onCloseRequest;
   // Told after the client area changed size (twips).
   std::function<void()> onResize;
+  // Where the keyboard focus goes when the control holding it is hidden or moved out of
+  // sight; the window itself when this is null or cannot be seen either.
+  Control* focusHome = nullptr;
   // The size of the client area, twips, as the toolkit last reported it.
   double clientWidth() const { return clientWidth_; }
   double clientHeight() const { return clientHeight_; }

@@ -148,6 +148,12 @@ const CommandRow kRows[] = {
     {C::ComposePattern, "mnuWork", "mnuWorkCompose", "Сочинить узор…", "Ctrl+N", "",
      [](W& w) { w.composer.Run(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuWorkCompose; }},
     {kSeparator, "mnuWork", "mnuWorkSep3"},
+    // On a scaled screen the picture area paints every pixel of the screen instead of one
+    // point to a pixel of the layout.
+    {C::DevicePixels, "mnuWork", "mnuWorkDevicePixels", "Рисовать каждую точку экрана", "", "",
+     [](W& w) { w.ToggleDevicePixels(); }, [](const W& w) { return w.c.PicSurf->devicePixels(); },
+     [](Wc& c) -> Mi*& { return c.mnuWorkDevicePixels; }},
+    {kSeparator, "mnuWork", "mnuWorkSep4"},
     {C::WorkshopHelp, "mnuWork", "mnuWorkHlp", "Справка", "", "",
      [](W& w) { w.ShowHelp(HelpBox::Workshop); }, nullptr,
      [](Wc& c) -> Mi*& { return c.mnuWorkHlp; }},

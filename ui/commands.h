@@ -58,6 +58,7 @@ enum class Command {
   ImportPalette,
   PaletteFromPicture,
   ComposePattern,
+  DevicePixels,  // the picture area paints every device pixel
   WorkshopHelp,
   kCount
 };

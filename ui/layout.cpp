@@ -81,6 +81,8 @@ Label* HintLabel(Control& strip, const char* name, double top) {
   l->SetFont(kSans);
   l->SetAutoSize(true);
   l->SetCaption(name);
+  // What a screen reader calls it until it shows a hint (then it reads the hint).
+  l->SetAccessibleName("Подсказка");
   l->SetVisible(false);
   return l;
 }
@@ -166,14 +168,18 @@ Panel* ScaleBox(Panel& row, double left, const std::string& scale, const char* t
   title->SetAlign(Align::Center);
   // The runs of blanks in the title break it into its two lines.
   title->SetWordWrap(true);
+  // The arrows mean nothing to a screen reader: the buttons are named by what they do.
+  const std::string what = scale == "M" ? "масштаб по X и Y" : "масштаб по Z";
   less = Put<Button>(*p, {0, 450, 330, 300}, "Cmd" + scale + "Min");
   less->SetCaption("<-");
+  less->SetAccessibleName("Уменьшить " + what);
   value = Put<Label>(*p, {330, 450, 540, 300}, "Lbl" + scale);
   value->SetFont(kSansLarge);
   value->SetBorder(Border::Single);
   value->SetAlign(Align::Center);
   more = Put<Button>(*p, {870, 450, 330, 300}, "Cmd" + scale + "Max");
   more->SetCaption(" +>");
+  more->SetAccessibleName("Увеличить " + what);
   return p;
 }
 
@@ -188,12 +194,14 @@ void BuildValueBoxes(Panel& funct, WindowControls& c, const EditionLayout& e) {
   c.PicUpDn->SetBackground(kTitleGrey);
   c.CmdUp = Put<Button>(*c.PicUpDn, {0, 0, 375, 255}, "CmdUp");
   c.CmdUp->SetCaption("/\\");
+  c.CmdUp->SetAccessibleName("Сдвиг цветов вверх");
   c.LabelSdvig = Put<Label>(*c.PicUpDn, {0, 240, 495, 255}, "LabelSdvig");
   c.LabelSdvig->SetCaption("Сдвиг");
   Colours(*c.LabelSdvig, kWhite, kTitleGrey);
   c.LabelSdvig->SetFont(kSmallCyr);
   c.CmdDn = Put<Button>(*c.PicUpDn, {0, 480, 375, 255}, "CmdDn");
   c.CmdDn->SetCaption("\\/");
+  c.CmdDn->SetAccessibleName("Сдвиг цветов вниз");
   c.LblUp = Put<Label>(*c.PicUpDn, {480, 255, 435, 195}, "LblUp");
   c.LblUp->SetAlign(Align::Center);
   for (auto [label, name, top] :
@@ -233,6 +241,7 @@ void BuildGraph(Panel& funct, WindowControls& c, const EditionLayout& e) {
     c.CmdSpectr[k] =
         Put<Button>(*c.PicSpectr[k], {0, 0, kCellButton, kCellButton}, Indexed("CmdSpectr", k));
     c.CmdSpectr[k]->SetCaption(std::string(1, kDigits[k]));
+    c.CmdSpectr[k]->SetAccessibleName(std::string("Изменить цвет ") + kDigits[k]);
   }
 }
 
@@ -252,6 +261,7 @@ void BuildRightPanel(Panel& main, Panel& header, WindowControls& c, const Editio
     c.CmdRange[k] = Put<Button>(funct, at, Indexed("CmdRange", k));
     c.CmdRange[k]->SetCaption(std::to_string(k));
     c.CmdRange[k]->SetFont(kArial);
+    c.CmdRange[k]->SetAccessibleName("Цветовой диапазон " + std::to_string(k));
   }
   c.LblSpectr = Title(funct, e.paletteTitle, "LblSpectr", "Листинг Палитр", kYellow);
   c.CboSpectr = Put<List>(funct, e.paletteList, "CboSpectr", true);
@@ -339,12 +349,18 @@ std::unique_ptr<platform::FrameWindow> BuildMainWindow(WindowControls& c, const 
   if (e.readOutLabel) {
     c.LblYY = Put<Label>(*c.PicBottom, e.readOut, "LblYY");
     c.LblYY->SetBorder(Border::Single);
+    c.LblYY->SetAccessibleName("Отсчёт по сечению");
   }
 
   // Made last in their strips so that a hint lies over the labels it explains.
   c.LblMsg = HintLabel(*c.PicHeader, "LblMsg", 30);
   c.LblMsg1 = HintLabel(*c.PicHeader, "LblMsg1", 90);
   c.LblMsg2 = HintLabel(*c.PicBottom, "LblMsg2", 30);
+
+  // A click on the picture reads it or draws its cross-section: the keyboard can do the
+  // same there, and that is where the focus rests when the control holding it goes away.
+  c.PicSurf->SetTabStop(true);
+  window->focusHome = c.PicSurf;
 
   BuildMenus(*window, c, e);
   return window;

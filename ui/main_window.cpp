@@ -114,9 +114,12 @@ void MainWindow::Wire() {
 // which for two of them follows their state.
 void MainWindow::NameToolbarButtons() {
   const EditionTexts& texts = *edition_.texts;
-  auto name = [&](platform::Control* b, HintFor what, int k = 0, bool down = false) {
-    if (!b || !b->caption().empty()) return;
-    std::string text = Hint(texts, what, k, down).value_or(std::string());
+  // `fallback`: for a button whose caption says nothing ("File", "F9"), where the edition
+  // gives it no hint.
+  auto name = [&](platform::Control* b, HintFor what, int k = 0, bool down = false,
+                  const char* fallback = nullptr) {
+    if (!b || (!b->caption().empty() && !fallback)) return;
+    std::string text = Hint(texts, what, k, down).value_or(fallback ? fallback : "");
     const size_t first = text.find_first_not_of(' ');
     text = first == std::string::npos ? std::string()
                                       : text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -133,6 +136,8 @@ void MainWindow::NameToolbarButtons() {
   name(c.GP3DAnalys, HintFor::Analys, 0, c.GP3DAnalys->down());
   name(c.Cmd3DVizir, HintFor::Vizir);
   name(c.Cmd3DSave, HintFor::Save);
+  name(c.Cmd3DFile, HintFor::File, 0, false, "Открыть INI-файл");
+  name(c.Cmd3DFull, HintFor::Full, 0, false, "Убрать названия узоров и палитр");
 }
 
 // The menu's own ways to the slide mode, the orders and database work; the toggles and the
@@ -156,6 +161,12 @@ void MainWindow::OrderFromMenu(bool patterns, bool atRandom) {
 void MainWindow::DatabaseWorkFromMenu() {
   db.settings.InxAnalys = static_cast<int16_t>(~db.settings.InxAnalys);
   c.GP3DAnalys->SetDown(db.settings.InxAnalys != 0);
+}
+
+// The picture's geometry changes with its density, so the layout pass follows.
+void MainWindow::ToggleDevicePixels() {
+  c.PicSurf->SetDevicePixels(!c.PicSurf->devicePixels());
+  SetPanels();
 }
 
 void MainWindow::ClearFromMenu() {
@@ -386,13 +397,15 @@ void MainWindow::SetAnalys(bool v) {
 
 namespace {
 
-void LayOutLabels(const std::array<platform::Label*, 10>& labels, double n, int16_t XmaxS) {
+// `density`: the picture's drawing coordinates (XmaxS) per twip of the labels.
+void LayOutLabels(const std::array<platform::Label*, 10>& labels, double n, int16_t XmaxS,
+                  double density) {
   for (int j = 1; j <= 9; ++j) {
     if (labels[j]) labels[j]->SetVisible(false);
   }
   for (int j = 1; j <= static_cast<int>(n) && j <= 9; ++j) {
     if (!labels[j]) continue;
-    const double cell = 2 * (XmaxS / n);
+    const double cell = 2 * (XmaxS / n) / density;
     labels[j]->SetLeft(cell * (j - 1) + 15);
     labels[j]->SetWidth(cell - 15);
     labels[j]->SetVisible(true);
@@ -402,10 +415,10 @@ void LayOutLabels(const std::array<platform::Label*, 10>& labels, double n, int1
 }  // namespace
 
 void MainWindow::SetLblFns(double n) {
-  LayOutLabels(c.LblFns, n, stage.g.XmaxS);
+  LayOutLabels(c.LblFns, n, stage.g.XmaxS, c.PicSurf->density());
 }
 void MainWindow::SetLblSps(double n) {
-  LayOutLabels(c.LblSps, n, stage.g.XmaxS);
+  LayOutLabels(c.LblSps, n, stage.g.XmaxS, c.PicSurf->density());
 }
 
 void MainWindow::SetNames() {

@@ -51,6 +51,7 @@ class MainWindow {
   void OrderFromMenu(bool patterns, bool atRandom);
   void DatabaseWorkFromMenu();
   void ClearFromMenu();
+  void ToggleDevicePixels();
 
   // Selection and scale commands.
   void PatternSelected(int index);

@@ -48,7 +48,9 @@ class AccessibleControl final : public QAccessibleWidget {
 
   void doAction(const QString& name) override {
     if (ButtonWidget* b = button(); b && (name == pressAction() || name == toggleAction())) {
-      b->Press();
+      // What a plain left click does, also for the buttons that act when the mouse goes
+      // down.
+      b->Click();
       return;
     }
     QAccessibleWidget::doAction(name);

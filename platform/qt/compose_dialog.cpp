@@ -27,6 +27,7 @@
 
 #include "platform/qt/previewer.h"
 #include "platform/qt/qt_support.h"
+#include "platform/qt/screen_fit.h"
 
 namespace tess::platform::qt {
 
@@ -210,6 +211,8 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
   p.editor->setAccessibleName(QString::fromUtf8("Формула"));
   p.editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   p.editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // A formula needs no tab characters: Tab goes on to the other fields and to OK.
+  p.editor->setTabChangesFocus(true);
   p.editor->setMinimumSize(480, ComposeDialog::kPreviewHeight);
   new NotationHighlighter(p.editor->document());
 
@@ -317,9 +320,7 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
   auto* columns = new QHBoxLayout;
   columns->addLayout(left, 1);
   columns->addLayout(right);
-  auto* all = new QVBoxLayout(this);
-  all->addLayout(columns, 1);
-  all->addWidget(buttons);
+  LayOutFitting(*this, columns, buttons);
 
   ComposePreviewer::Paint paint;
   if (request.preview) {
@@ -406,6 +407,11 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
 }
 
 ComposeDialog::~ComposeDialog() = default;
+
+void ComposeDialog::showEvent(QShowEvent* e) {
+  FitToScreen(*this);
+  QDialog::showEvent(e);
+}
 
 ComposeResult ComposeDialog::Result() const {
   ComposeResult r;

@@ -37,6 +37,10 @@ class ComposeDialog : public QDialog {
   int previewsShown() const;
   double lastPreviewMilliseconds() const;
 
+ protected:
+  // No larger than the screen it opens on.
+  void showEvent(QShowEvent* e) override;
+
  private:
   struct Parts;
   std::unique_ptr<Parts> p_;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/qt/button_pictures.h"
 #include "platform/qt/qt_support.h"
@@ -21,6 +24,22 @@ namespace {
 
 bool SameFont(const Font& a, const Font& b) {
   return a.family == b.family && a.points == b.points && a.bold == b.bold;
+}
+
+// Space and Enter press the control that has the focus, as a left click does.
+bool IsClickKey(const QKeyEvent& e) {
+  const int key = e.key();
+  return (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+         !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// The dotted frame inside a control that has the keyboard focus.
+void DrawFocusFrame(QPainter& p, const QRect& r) {
+  QPen pen(Qt::black, 1, Qt::DotLine);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  const int inset = std::min({3, r.width() / 4, r.height() / 4});
+  p.drawRect(r.adjusted(inset, inset, -inset - 1, -inset - 1));
 }
 
 ControlWidget* CreateWidget(Control& c, ControlWidget& container, FrameClock& clock) {
@@ -69,8 +88,10 @@ LineView::LineView(Line& line, ControlWidget& container) : line_(&line), contain
 
 QRect LineView::Extent() const {
   const int inset = container_.Inset();
-  const QPoint a(inset + ToPixels(line_->x1()), inset + ToPixels(line_->y1()));
-  const QPoint b(inset + ToPixels(line_->x2()), inset + ToPixels(line_->y2()));
+  // Drawn in the container's drawing coordinates (a picture's may be finer than twips).
+  const double d = container_.Density();
+  const QPoint a(inset + ToPixels(line_->x1() / d), inset + ToPixels(line_->y1() / d));
+  const QPoint b(inset + ToPixels(line_->x2() / d), inset + ToPixels(line_->y2() / d));
   const int pad = std::max(1, line_->penWidth()) / 2 + 2;
   return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
@@ -94,8 +115,9 @@ void LineView::Draw(QPainter& p) const {
   pen.setWidth(std::max(1, line_->penWidth()));
   pen.setCapStyle(Qt::FlatCap);
   p.setPen(pen);
-  p.drawLine(QPoint(inset + ToPixels(line_->x1()), inset + ToPixels(line_->y1())),
-             QPoint(inset + ToPixels(line_->x2()), inset + ToPixels(line_->y2())));
+  const double d = container_.Density();
+  p.drawLine(QPoint(inset + ToPixels(line_->x1() / d), inset + ToPixels(line_->y1() / d)),
+             QPoint(inset + ToPixels(line_->x2() / d), inset + ToPixels(line_->y2() / d)));
 }
 
 void LineView::Discard() {
@@ -135,6 +157,7 @@ void ControlWidget::Changed() {
   SyncGeometry();
   if (!IsRoot() && (!synced_ || widget_.isHidden() == control_->visible())) {
     widget_.setVisible(control_->visible());
+    LaidOut();
   }
   synced_ = true;
   SyncChildren();
@@ -164,7 +187,13 @@ void ControlWidget::SyncCommon() {
   // program knows it by. Not before the first sync: telling Qt from inside the widget's
   // constructor would make it describe a half-built widget, and keep that description.
   if (!synced_) widget_.setAccessibleDescription(ToQString(c.name()));
-  const std::string& spoken = c.accessibleName().empty() ? c.caption() : c.accessibleName();
+  // A label speaks what it shows, and its given name only while it shows nothing of its own
+  // (no text, or its control name, as a hint label does before its first hint); any other
+  // control is called by its given name before its caption ("<-", "F9").
+  const bool showsNothing = c.caption().empty() || c.caption() == c.name();
+  const bool named = !c.accessibleName().empty() &&
+                     (c.kind() != Control::Kind::Label || showsNothing);
+  const std::string& spoken = named ? c.accessibleName() : c.caption();
   if (!synced_ || spoken != accessibleName_) {
     accessibleName_ = spoken;
     widget_.setAccessibleName(ToQString(accessibleName_));
@@ -197,7 +226,19 @@ QRect ControlWidget::Geometry() const {
 void ControlWidget::SyncGeometry() {
   if (!control_ || IsRoot()) return;
   const QRect r = Geometry();
-  if (r != widget_.geometry()) widget_.setGeometry(r);
+  if (r == widget_.geometry()) return;
+  widget_.setGeometry(r);
+  LaidOut();
+}
+
+RootWidget& ControlWidget::Root() {
+  ControlWidget* root = this;
+  while (root->container_) root = root->container_;
+  return static_cast<RootWidget&>(*root);
+}
+
+void ControlWidget::LaidOut() {
+  Root().LaidOut();
 }
 
 void ControlWidget::AddChild(Control& c, std::vector<Child>& into) {
@@ -292,8 +333,9 @@ void ControlWidget::MouseDown(const QMouseEvent& e, QPointF pos) {
   const double inset = Inset();
   // A copy: the handler may replace itself.
   const auto handler = control_->onMouseDown;
-  handler(static_cast<MouseButton>(button), ToModifiers(e.modifiers()), ToTwips(pos.x() - inset),
-          ToTwips(pos.y() - inset));
+  const double d = Density();
+  handler(static_cast<MouseButton>(button), ToModifiers(e.modifiers()),
+          ToTwips(pos.x() - inset) * d, ToTwips(pos.y() - inset) * d);
 }
 
 void ControlWidget::MouseMove(const QMouseEvent& e, QPointF pos) {
@@ -301,7 +343,7 @@ void ControlWidget::MouseMove(const QMouseEvent& e, QPointF pos) {
   const double inset = Inset();
   const auto handler = control_->onMouseMove;
   handler(static_cast<MouseButton>(ToButtons(e.buttons())), ToModifiers(e.modifiers()),
-          ToTwips(pos.x() - inset), ToTwips(pos.y() - inset));
+          ToTwips(pos.x() - inset) * Density(), ToTwips(pos.y() - inset) * Density());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -330,6 +372,23 @@ void PanelWidget::mouseMoveEvent(QMouseEvent* e) {
 
 RootWidget::RootWidget(FrameWindow& frame, FrameClock& clock)
     : PanelWidget(frame, nullptr, clock, nullptr), frame_(frame) {}
+
+void RootWidget::RelayOut() {
+  if (!control_ || !frame_.onResize) return;
+  const auto handler = frame_.onResize;
+  handler();
+}
+
+void RootWidget::LaidOut() {
+  // Once the program has done with its layout: a layout pass moves many controls one by
+  // one, and only where they end up counts.
+  if (layoutPending_ || !onLaidOut) return;
+  layoutPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    layoutPending_ = false;
+    if (onLaidOut) onLaidOut();
+  });
+}
 
 void RootWidget::SyncKind() {
   QWidget* w = window();
@@ -408,11 +467,13 @@ void LabelWidget::mouseMoveEvent(QMouseEvent* e) {
 
 ButtonWidget::ButtonWidget(Control& c, ControlWidget* container, FrameClock& clock, QWidget* parent)
     : QWidget(parent), ControlWidget(c, *this, container, clock) {
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(c.tabStop() ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void ButtonWidget::SyncKind() {
   update();
+  const Qt::FocusPolicy policy = control_->tabStop() ? Qt::StrongFocus : Qt::NoFocus;
+  if (focusPolicy() != policy) setFocusPolicy(policy);
   if (control_->kind() != Control::Kind::Toggle) return;
   const bool down = static_cast<const Toggle*>(control_)->down();
   if (down == shownDown_) return;
@@ -451,6 +512,40 @@ void ButtonWidget::paintEvent(QPaintEvent*) {
   face.font = font();
   face.sunken = Sunken();
   DrawButton(p, rect(), face);
+  if (hasFocus()) DrawFocusFrame(p, rect());
+}
+
+void ButtonWidget::keyPressEvent(QKeyEvent* e) {
+  if (!IsClickKey(*e)) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  e->accept();
+  // Held down, the key repeats; a click is one press.
+  if (!e->isAutoRepeat()) Click();
+}
+
+void ButtonWidget::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  update();
+}
+
+void ButtonWidget::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update();
+}
+
+void ButtonWidget::Click() {
+  if (!control_) return;
+  // A plain left click in the middle of the button: first what the button does when the
+  // mouse goes down (the scale buttons act there), then what a click does.
+  if (control_->onMouseDown) {
+    QPointer<QWidget> alive(this);
+    const auto handler = control_->onMouseDown;
+    handler(MouseButton::Left, 0, ToTwips(width() / 2.0), ToTwips(height() / 2.0));
+    if (!alive || !control_) return;
+  }
+  Press();
 }
 
 void ButtonWidget::mousePressEvent(QMouseEvent* e) {
@@ -597,9 +692,75 @@ void ListWidget::showPopup() {
   popup->setGeometry(r);
 }
 
+namespace {
+
+bool IsModifierKey(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+         key == Qt::Key_Meta || key == Qt::Key_AltGr;
+}
+
+// The key starts a command of the window's menus.
+bool IsMenuShortcut(const QWidget& w, const QKeyEvent& e) {
+  if (IsModifierKey(e.key())) return false;
+  const QKeySequence pressed(e.keyCombination());
+  for (const QAction* a : w.window()->actions()) {
+    if (!a->isEnabled()) continue;
+    for (const QKeySequence& k : a->shortcuts()) {
+      if (k.matches(pressed) == QKeySequence::ExactMatch) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ListWidget::event(QEvent* e) {
+  // Qt asks the field first whether it wants a key before trying the menus' shortcuts; a
+  // line edit claims Ctrl+C and others for itself. The menus' keys work wherever the focus
+  // is, so the field lets them pass, and the modifier held for them was no key of its own.
+  if (e->type() == QEvent::ShortcutOverride && IsMenuShortcut(*this, *static_cast<QKeyEvent*>(e))) {
+    heldModifier_ = 0;
+    e->ignore();
+    return true;
+  }
+  if (e->type() == QEvent::FocusOut) heldModifier_ = 0;
+  return QComboBox::event(e);
+}
+
+void ListWidget::ReportKey(int code) {
+  if (code == 0 || !list() || !list()->onKeyDown) return;
+  const auto handler = list()->onKeyDown;
+  handler(code);
+}
+
+void ListWidget::keyReleaseEvent(QKeyEvent* e) {
+  // A modifier pressed and let go on its own was a key of the field after all.
+  if (heldModifier_ != 0 && IsModifierKey(e->key()) && !e->isAutoRepeat()) {
+    const int code = std::exchange(heldModifier_, 0);
+    QPointer<QWidget> alive(this);
+    ReportKey(code);
+    if (!alive) return;
+  }
+  QComboBox::keyReleaseEvent(e);
+}
+
 void ListWidget::keyPressEvent(QKeyEvent* e) {
   const int code = WindowsKeyCode(*e);
   const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  // A modifier is told to the program with the next key, or when it is let go: pressed
+  // for a menu's shortcut (Ctrl of Ctrl+N) it is not a key of the field, and the program's
+  // answer to it (a message box) would swallow the shortcut.
+  if (IsModifierKey(e->key())) {
+    if (!e->isAutoRepeat() && code != 0) heldModifier_ = code;
+    QComboBox::keyPressEvent(e);
+    return;
+  }
+  if (heldModifier_ != 0) {
+    const int held = std::exchange(heldModifier_, 0);
+    QPointer<QWidget> alive(this);
+    ReportKey(held);
+    if (!alive) return;
+  }
   if (code != 0 && list() && list()->onKeyDown) {
     QPointer<QWidget> alive(this);
     const auto handler = list()->onKeyDown;
@@ -627,6 +788,12 @@ void ListWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool ListWidget::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == lineEdit() && e->type() == QEvent::ShortcutOverride &&
+      IsMenuShortcut(*this, *static_cast<QKeyEvent*>(e))) {
+    heldModifier_ = 0;
+    e->ignore();
+    return true;
+  }
   if (watched == lineEdit() &&
       (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove)) {
     const auto* me = static_cast<QMouseEvent*>(e);
@@ -647,9 +814,89 @@ PictureWidget::PictureWidget(Picture& c, ControlWidget* container, FrameClock& c
                              QWidget* parent)
     : QWidget(parent), ControlWidget(c, *this, container, clock) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // A click on a picture takes the caret out of a list's text field, so that the keys of
-  // the menus (Ctrl+C for the picture among them) reach the menus again.
-  setFocusPolicy(Qt::ClickFocus);
+  // A click on a picture takes the caret out of a list's text field; the picture the
+  // window lets the keyboard click is reached with Tab too.
+  setFocusPolicy(c.tabStop() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void PictureWidget::SyncKind() {
+  const Qt::FocusPolicy policy = control_->tabStop() ? Qt::StrongFocus : Qt::ClickFocus;
+  if (focusPolicy() != policy) setFocusPolicy(policy);
+}
+
+QPoint PictureWidget::KeyPoint() const {
+  const int inset = Inset();
+  const QRect inner = rect().adjusted(inset, inset, -inset, -inset);
+  if (inner.isEmpty()) return QPoint(inset, inset);
+  const QPoint middle(inner.left() + inner.width() / 2, inner.top() + inner.height() / 2);
+  const QPoint at = keyPoint_.value_or(middle);
+  return QPoint(std::clamp(at.x(), inner.left(), inner.right()),
+                std::clamp(at.y(), inner.top(), inner.bottom()));
+}
+
+QRect PictureWidget::KeyMark() const {
+  const QPoint at = KeyPoint();
+  return QRect(at.x() - 6, at.y() - 6, 13, 13);
+}
+
+void PictureWidget::keyPressEvent(QKeyEvent* e) {
+  if (IsClickKey(*e)) {
+    e->accept();
+    if (e->isAutoRepeat()) return;
+    // A left click at the keyboard's point, which the arrow keys move.
+    if (!control_ || !control_->onMouseDown) return;
+    const QPoint at = KeyPoint();
+    const double inset = Inset();
+    const auto handler = control_->onMouseDown;
+    handler(MouseButton::Left, 0, ToTwips(at.x() - inset) * Density(),
+            ToTwips(at.y() - inset) * Density());
+    return;
+  }
+  QPoint step;
+  switch (e->key()) {
+    case Qt::Key_Left: step = {-1, 0}; break;
+    case Qt::Key_Right: step = {1, 0}; break;
+    case Qt::Key_Up: step = {0, -1}; break;
+    case Qt::Key_Down: step = {0, 1}; break;
+    default:
+      QWidget::keyPressEvent(e);
+      return;
+  }
+  e->accept();
+  // Shift: ten pixels at a time.
+  if (e->modifiers() & Qt::ShiftModifier) step *= 10;
+  update(KeyMark());
+  keyPoint_ = KeyPoint() + step;
+  keyPoint_ = KeyPoint();
+  update(KeyMark());
+}
+
+void PictureWidget::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  update(KeyMark());
+}
+
+void PictureWidget::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update(KeyMark());
+}
+
+double PictureWidget::Density() const {
+  return control_ ? picture()->density() : 1.0;
+}
+
+void PictureWidget::CheckScreenRatio() {
+  const double ratio = devicePixelRatioF();
+  if (!control_ || ratio == picture()->screenRatio() || ratioPending_) return;
+  // Not from inside a notification or a paint: the program may lay out anew.
+  ratioPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    ratioPending_ = false;
+    if (!control_) return;
+    const double before = picture()->density();
+    picture()->SetScreenRatio(devicePixelRatioF());
+    if (picture()->density() != before) Root().RelayOut();
+  });
 }
 
 const QImage& PictureWidget::Image() {
@@ -662,6 +909,7 @@ const QImage& PictureWidget::Image() {
                                   : QImage(pixels, pic.pixelWidth(), pic.pixelHeight(),
                                            pic.pixelWidth() * 4, QImage::Format_RGB32);
   }
+  if (!image_.isNull()) image_.setDevicePixelRatio(pic.density());
   return image_;
 }
 
@@ -669,7 +917,11 @@ void PictureWidget::TickKind() {
   const Picture::Dirty d = picture()->TakeDirty();
   if (d.x2 < d.x1 || d.y2 < d.y1) return;
   const int inset = Inset();
-  update(QRect(inset + d.x1, inset + d.y1, d.x2 - d.x1 + 1, d.y2 - d.y1 + 1));
+  // Image pixels to widget pixels, outwards.
+  const double k = Density();
+  const int x1 = static_cast<int>(std::floor(d.x1 / k)), y1 = static_cast<int>(std::floor(d.y1 / k));
+  const int x2 = static_cast<int>(std::ceil((d.x2 + 1) / k)), y2 = static_cast<int>(std::ceil((d.y2 + 1) / k));
+  update(QRect(inset + x1, inset + y1, x2 - x1, y2 - y1));
 }
 
 void PictureWidget::paintEvent(QPaintEvent* e) {
@@ -681,12 +933,23 @@ void PictureWidget::paintEvent(QPaintEvent* e) {
   p.setClipRect(inner);
   // The picture's own pixels as they stand: a repaint for any other reason shows what was
   // painted up to now, and the display clock asks for the repaint of what changed.
+  CheckScreenRatio();
   const QImage& image = Image();
-  const QRect imageRect(inset, inset, image.width(), image.height());
+  // The image's pixels are the screen's own where the picture paints device pixels, and
+  // blocks of them otherwise: drawn without smoothing either way, so every point stays a
+  // sharp square.
+  const double k = Density();
+  const QRect imageRect(inset, inset, static_cast<int>(std::floor(image.width() / k)),
+                        static_cast<int>(std::floor(image.height() / k)));
   const QColor background = ToQColor(pic.background());
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   for (const QRect& r : e->region()) {
     const QRect shown = r & imageRect;
-    if (!shown.isEmpty()) p.drawImage(shown.topLeft(), image, shown.translated(-inset, -inset));
+    if (!shown.isEmpty()) {
+      const QRectF source((shown.x() - inset) * k, (shown.y() - inset) * k, shown.width() * k,
+                          shown.height() * k);
+      p.drawImage(QRectF(shown), image, source);
+    }
     if (shown != r) {
       // Beyond the image: the background colour.
       for (const QRect& rest : QRegion(r).subtracted(QRegion(imageRect))) {
@@ -695,6 +958,18 @@ void PictureWidget::paintEvent(QPaintEvent* e) {
     }
   }
   DrawLines(p);
+  // Where Space clicks: a small cross in a frame, in the colours that stand out on any
+  // pixel.
+  if (hasFocus() && focusPolicy() == Qt::StrongFocus) {
+    const QRect mark = KeyMark();
+    const QPoint at = KeyPoint();
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawRect(mark.adjusted(0, 0, -1, -1));
+    p.drawLine(at.x() - 3, at.y(), at.x() + 3, at.y());
+    p.drawLine(at.x(), at.y() - 3, at.x(), at.y() + 3);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
   p.setClipping(false);
   DrawBorder(p);
 }

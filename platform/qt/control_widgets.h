@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/controls.h"
@@ -21,6 +23,7 @@ class QPainter;
 namespace tess::platform::qt {
 
 class ControlWidget;
+class RootWidget;
 
 // The display clock of one window: at display rate every control shows what changed in
 // it without a notification (the pixels of a picture) or what was only marked (lines).
@@ -76,6 +79,9 @@ class ControlWidget : public ControlView {
   void Detach();
   // Repaints `r` (widget pixels) at the next frame.
   void MarkDirty(const QRect& r) { dirty_ |= r; }
+  // Drawing coordinates per twip inside the control: 1 but for a picture that paints
+  // device pixels.
+  virtual double Density() const { return 1.0; }
   void Tick();
 
  protected:
@@ -101,6 +107,13 @@ class ControlWidget : public ControlView {
   void SyncCommon();
   void SyncChildren();
   void SyncGeometry();
+  // The widget moved, changed size, or was shown or hidden.
+  void LaidOut();
+
+ protected:
+  RootWidget& Root();
+
+ private:
   void AddChild(Control& c, std::vector<Child>& into);
 
   QWidget& widget_;
@@ -131,6 +144,12 @@ class PanelWidget : public QWidget, public ControlWidget {
 class RootWidget final : public PanelWidget {
  public:
   RootWidget(FrameWindow& frame, FrameClock& clock);
+  // Told once the controls stand where the program put them after moving or showing or
+  // hiding any of them.
+  std::function<void()> onLaidOut;
+  void LaidOut();
+  // Runs the program's layout pass, as after a change of size.
+  void RelayOut();
 
  protected:
   void SyncKind() override;
@@ -139,6 +158,7 @@ class RootWidget final : public PanelWidget {
  private:
   FrameWindow& frame_;
   QSize reported_{-1, -1};
+  bool layoutPending_ = false;
 };
 
 class LabelWidget final : public QLabel, public ControlWidget {
@@ -160,10 +180,16 @@ class ButtonWidget final : public QWidget, public ControlWidget {
   ButtonWidget(Control& c, ControlWidget* container, FrameClock& clock, QWidget* parent);
   // What a click does: a toggle changes its state, a push button runs its handler.
   void Press();
+  // A whole plain left click, as the keyboard and screen readers give it: what the mouse
+  // going down does (the scale buttons act there), then Press.
+  void Click();
 
  protected:
   void SyncKind() override;
   void paintEvent(QPaintEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -185,13 +211,17 @@ class ListWidget final : public QComboBox, public ControlWidget {
 
  protected:
   void SyncKind() override;
+  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   List* list() const { return static_cast<List*>(control_); }
+  void ReportKey(int code);
+  int heldModifier_ = 0;  // the key code of a modifier pressed, not yet told
   void MeasureFrom(size_t first);
   std::vector<std::string> items_;  // as last shown
   // The widest entry and the font it was measured in.
@@ -207,16 +237,30 @@ class PictureWidget final : public QWidget, public ControlWidget {
   PictureWidget(Picture& c, ControlWidget* container, FrameClock& clock, QWidget* parent);
 
  protected:
+  void SyncKind() override;
   void TickKind() override;
   void paintEvent(QPaintEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  double Density() const override;
 
  private:
   Picture* picture() const { return static_cast<Picture*>(control_); }
+  // The picture learns the screen's device-pixel ratio, and the program lays out anew
+  // where that changes what the picture paints.
+  void CheckScreenRatio();
+  bool ratioPending_ = false;
   // The picture's pixels as an image, without a copy.
   const QImage& Image();
+  // Where Space clicks (widget pixels; the middle until an arrow key moves it), and the
+  // mark drawn around it while the picture has the focus.
+  QPoint KeyPoint() const;
+  QRect KeyMark() const;
   QImage image_;
+  std::optional<QPoint> keyPoint_;
 };
 
 }  // namespace tess::platform::qt

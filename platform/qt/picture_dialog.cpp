@@ -17,11 +17,13 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 #include <atomic>
 #include <cmath>
 
 #include "platform/qt/previewer.h"
 #include "platform/qt/qt_support.h"
+#include "platform/qt/screen_fit.h"
 
 namespace tess::platform::qt {
 
@@ -70,8 +72,11 @@ struct PictureDialog::Parts {
   QPushButton* ok = nullptr;
   std::unique_ptr<PicturePreviewer> previewer;
 
-  // The chosen size in pixels: the spin boxes show it in their unit.
+  // The chosen size in pixels, and as lengths: the spin boxes show one or the other. The
+  // lengths are kept as typed, so that another resolution keeps them exactly, and are
+  // never worked back from pixels rounded at some other resolution.
   int pixelWidth = 0, pixelHeight = 0;
+  double cmWidth = 0, cmHeight = 0;
   uint64_t job = 0;    // the newest preview asked for
   uint64_t shown = 0;  // the newest finished preview on the screen
   uint64_t drawn = 0;  // the newest preview or sketch on the screen
@@ -107,13 +112,46 @@ struct PictureDialog::Parts {
       }
     }
     const QSignalBlocker w(width), h(height);
-    width->setValue(centimetres() ? ToCm(pixelWidth) : pixelWidth);
-    height->setValue(centimetres() ? ToCm(pixelHeight) : pixelHeight);
+    width->setValue(centimetres() ? cmWidth : pixelWidth);
+    height->setValue(centimetres() ? cmHeight : pixelHeight);
   }
-  // The pixels from the spin boxes.
-  void TakeSize() {
-    pixelWidth = centimetres() ? ToPixels(width->value()) : static_cast<int>(width->value());
-    pixelHeight = centimetres() ? ToPixels(height->value()) : static_cast<int>(height->value());
+  // The lengths of pixels set otherwise than as lengths.
+  void KeepLengths() {
+    cmWidth = ToCm(pixelWidth);
+    cmHeight = ToCm(pixelHeight);
+  }
+  // The pixels of the lengths kept, at the resolution now chosen.
+  void PixelsOfLengths() {
+    pixelWidth = ToPixels(cmWidth);
+    pixelHeight = ToPixels(cmHeight);
+  }
+  // The size from the box the user changed alone: the other box shows its value rounded.
+  void TakeSize(QDoubleSpinBox* box) {
+    const bool isWidth = box == width;
+    int& px = isWidth ? pixelWidth : pixelHeight;
+    double& cm = isWidth ? cmWidth : cmHeight;
+    if (centimetres()) {
+      cm = box->value();
+      px = ToPixels(cm);
+    } else {
+      px = static_cast<int>(box->value());
+      cm = ToCm(px);
+    }
+  }
+  // The preset's name stands only while the size is the preset's.
+  void ShowPreset() {
+    int match = 0;
+    for (size_t k = 0; k < request.presets.size(); ++k) {
+      const PicturePreset& preset = request.presets[k];
+      if (preset.width == pixelWidth && preset.height == pixelHeight &&
+          (preset.dpi <= 0 || preset.dpi == dpi->value())) {
+        match = static_cast<int>(k) + 1;
+        break;
+      }
+    }
+    if (presets->currentIndex() == match) return;
+    const QSignalBlocker quiet(presets);
+    presets->setCurrentIndex(match);
   }
 
   PictureChoice Choice() const {
@@ -189,7 +227,13 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
                             1, p.maxSide());
   p.pixelHeight = std::clamp(
       request.initial.height > 0 ? request.initial.height : request.shownHeight, 1, p.maxSide());
+  p.KeepLengths();
   p.ShowSize();
+  // A number typed counts when Enter is pressed or the field is left, not digit by digit:
+  // "200" would pass through 2 and 20 dots per inch on its way.
+  for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{p.width, p.height, p.dpi}) {
+    box->setKeyboardTracking(false);
+  }
 
   p.sizeGroup = new QGroupBox(QString::fromUtf8("Размер"), this);
   p.sizeGroup->setObjectName(QStringLiteral("size"));
@@ -229,9 +273,7 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
   auto* columns = new QHBoxLayout;
   columns->addLayout(left);
   columns->addLayout(right, 1);
-  auto* all = new QVBoxLayout(this);
-  all->addLayout(columns, 1);
-  all->addWidget(buttons);
+  LayOutFitting(*this, columns, buttons);
 
   PicturePreviewer::Paint paint;
   if (request.preview) {
@@ -291,35 +333,40 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
     q.ok->setEnabled(fits);
     if (fits) q.previewer->Request(++q.job, PictureJob{c, PreviewSize(c.width, c.height)});
   };
-  // An edit of a size by hand makes it a size of one's own.
-  const auto edited = [this, changed] {
+  // An edit of a size by hand keeps the preset's name only where it gives the preset's size.
+  const auto edited = [this, changed](QDoubleSpinBox* box) {
     Parts& q = *p_;
-    q.TakeSize();
-    const QSignalBlocker quiet(q.presets);
-    q.presets->setCurrentIndex(0);
+    q.TakeSize(box);
+    q.ShowPreset();
     changed();
   };
   connect(p.kinds, &QButtonGroup::buttonToggled, this, [changed](QAbstractButton*, bool on) {
     if (on) changed();
   });
-  connect(p.width, &QDoubleSpinBox::valueChanged, this, edited);
-  connect(p.height, &QDoubleSpinBox::valueChanged, this, edited);
+  connect(p.width, &QDoubleSpinBox::valueChanged, this, [edited, this] { edited(p_->width); });
+  connect(p.height, &QDoubleSpinBox::valueChanged, this, [edited, this] { edited(p_->height); });
   connect(p.units, &QComboBox::currentIndexChanged, this, [this, changed] {
     Parts& q = *p_;
     q.ShowSize();
     // Pixels beyond the largest size are brought within it; centimetres are shown rounded
     // but keep the pixels as they were.
-    if (!q.centimetres()) q.TakeSize();
+    if (!q.centimetres()) {
+      q.TakeSize(q.width);
+      q.TakeSize(q.height);
+      q.ShowPreset();
+    }
     changed();
   });
   // Centimetres stay what they are at another resolution, so the pixels follow; pixels
-  // stay pixels.
+  // stay pixels, and their lengths follow.
   connect(p.dpi, &QSpinBox::valueChanged, this, [this, changed] {
     Parts& q = *p_;
     if (q.centimetres()) {
-      q.TakeSize();
-      q.ShowSize();
+      q.PixelsOfLengths();
+    } else {
+      q.KeepLengths();
     }
+    q.ShowPreset();
     changed();
   });
   connect(p.presets, &QComboBox::currentIndexChanged, this, [this, changed](int index) {
@@ -332,6 +379,7 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
       const QSignalBlocker quiet(q.dpi);
       q.dpi->setValue(preset.dpi);
     }
+    q.KeepLengths();
     q.ShowSize();
     // A preset is a size to paint the pattern at.
     if (q.asShown->isChecked()) q.pattern->setChecked(true);
@@ -341,6 +389,11 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
 }
 
 PictureDialog::~PictureDialog() = default;
+
+void PictureDialog::showEvent(QShowEvent* e) {
+  FitToScreen(*this);
+  QDialog::showEvent(e);
+}
 
 PictureChoice PictureDialog::Choice() const {
   return p_->Choice();

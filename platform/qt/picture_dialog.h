@@ -48,6 +48,10 @@ class PictureDialog : public QDialog {
   int previewsShown() const;
   QImage lastPreview() const;
 
+ protected:
+  // No larger than the screen it opens on.
+  void showEvent(QShowEvent* e) override;
+
  private:
   struct Parts;
   std::unique_ptr<Parts> p_;

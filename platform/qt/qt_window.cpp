@@ -1,6 +1,7 @@
 #include "platform/qt/qt_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -87,6 +88,10 @@ QtWindow::QtWindow(FrameWindow& frame, QWidget* parent)
   setCentralWidget(root_);
   frame_.SetView(root_);
   root_->Changed();
+  root_->onLaidOut = [this] { KeepFocusInSight(); };
+  // The window opens with the focus where it rests, not in the first list that happens to
+  // take it.
+  if (QWidget* home = frame_.focusHome ? WidgetOf(*frame_.focusHome) : nullptr) home->setFocus();
 
   // Also the whole screen before it is maximized, for a desktop that does not maximize.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -121,6 +126,52 @@ QAction* QtWindow::ActionOf(const MenuItem& item) const {
     if (&view->item() == &item) return view->action();
   }
   return nullptr;
+}
+
+namespace {
+
+// Some part of `w` lies inside its window: no container cuts it off entirely.
+bool InSight(const QWidget* w) {
+  QRect r(QPoint(0, 0), w->size());
+  for (const QWidget* c = w; !c->isWindow(); c = c->parentWidget()) {
+    if (!c->isVisible()) return false;
+    r.translate(c->pos());
+    r &= c->parentWidget()->rect();
+    if (r.isEmpty()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool QtWindow::TakesTabFocus(const QWidget* w) const {
+  return w->window() == this && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) &&
+         w->isEnabled() && w->isVisible() && InSight(w);
+}
+
+bool QtWindow::focusNextPrevChild(bool next) {
+  QWidget* start = QApplication::focusWidget();
+  if (!start || start->window() != this) start = this;
+  QWidget* w = start;
+  while (true) {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (!w || w == start) return false;
+    if (TakesTabFocus(w)) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+}
+
+void QtWindow::KeepFocusInSight() {
+  QWidget* f = QApplication::focusWidget();
+  if (!f || f->window() != this || f == root_ || (f->isVisible() && InSight(f))) return;
+  QWidget* home = frame_.focusHome ? WidgetOf(*frame_.focusHome) : nullptr;
+  if (home && home->isEnabled() && home->isVisible() && InSight(home)) {
+    home->setFocus(Qt::OtherFocusReason);
+  } else {
+    root_->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 bool QtWindow::AskToClose() {

@@ -38,11 +38,18 @@ class QtWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // Tab and Shift+Tab go to the next control that can be seen and used: the panels of
+  // database work lie beyond the window's edge in demo viewing.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // Runs onCloseRequest; a request arriving while the program is still answering one
   // (its question is open) is refused and leaves that question to be answered.
   bool AskToClose();
+  // The focus never rests in a control that cannot be seen: it goes to the frame window's
+  // focusHome, or to the window itself.
+  void KeepFocusInSight();
+  bool TakesTabFocus(const QWidget* w) const;
 
   FrameWindow& frame_;
   bool asking_ = false;

@@ -3,6 +3,7 @@
 // formula can be started from, and the result keeps what the user did not touch.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <algorithm>
@@ -107,6 +109,21 @@ void TypeInto(QPlainTextEdit* editor, const char* lines) {
   }
 }
 
+TEST(ComposeDialogTest, FitsTheScreenWithItsButtonsInSight) {
+  Painter painter;
+  ComposeDialog d(Request(painter));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  const QRect room = d.screen()->availableGeometry();
+  // Offscreen the screen is 800 x 600, less than the dialog would take unbounded.
+  EXPECT_TRUE(room.contains(d.frameGeometry())) << d.frameGeometry().width() << " x "
+                                               << d.frameGeometry().height();
+  QPushButton* ok = OkButton(d);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->isVisible());
+  EXPECT_TRUE(room.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+}
+
 TEST(ComposeDialogTest, ATypedErrorIsToldAndUnderlinedWhereItIs) {
   Painter painter;
   ComposeDialog d(Request(painter));
@@ -133,6 +150,23 @@ TEST(ComposeDialogTest, ATypedErrorIsToldAndUnderlinedWhereItIs) {
   d.findChild<QLineEdit*>("patternName")->clear();
   EXPECT_EQ(d.message()->text(), QString::fromUtf8("Имя пустое."));
   EXPECT_FALSE(OkButton(d)->isEnabled());
+}
+
+TEST(ComposeDialogTest, TabLeavesTheFormulaAndReachesOk) {
+  Painter painter;
+  ComposeDialog d(Request(painter));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  QApplication::setActiveWindow(&d);
+  d.editor()->setFocus();
+  const QString text = d.editor()->toPlainText();
+  bool reached = false;
+  for (int k = 0; k < 30 && !reached; ++k) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    reached = QApplication::focusWidget() == OkButton(d);
+  }
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(d.editor()->toPlainText(), text);  // no tab character went into it
 }
 
 TEST(ComposeDialogTest, APreviewFollowsTheEditsAndAnEditCancelsTheOneInProgress) {

@@ -2,7 +2,9 @@
 // refused, and previews painted in the background, a change cancelling the one in progress.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScreen>
 #include <QTest>
 #include <atomic>
 #include <mutex>
@@ -66,6 +69,21 @@ PictureDialogRequest Request(Painter& painter) {
   return r;
 }
 
+TEST(PictureDialog, FitsTheScreenWithItsButtonsInSight) {
+  Painter painter;
+  PictureDialog d(Request(painter));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  const QRect room = d.screen()->availableGeometry();
+  // Offscreen the screen is 800 x 600, less than the dialog would take unbounded.
+  EXPECT_TRUE(room.contains(d.frameGeometry())) << d.frameGeometry().width() << " x "
+                                               << d.frameGeometry().height();
+  QPushButton* ok = d.okButton();
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->isVisible());
+  EXPECT_TRUE(room.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+}
+
 TEST(PictureDialog, PresetsPixelsAndCentimetres) {
   Painter painter;
   PictureDialog d(Request(painter));
@@ -116,6 +134,67 @@ TEST(PictureDialog, PresetsPixelsAndCentimetres) {
   EXPECT_EQ(d.widthBox()->maximum(), 20000);
   EXPECT_EQ(d.Choice().width, 20000);
   EXPECT_TRUE(d.okButton()->isEnabled());
+}
+
+// Types `text` into a spin box key by key, over what it holds, and presses Enter.
+void TypeInto(QAbstractSpinBox* box, const char* text) {
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, text);
+  QTest::keyClick(box, Qt::Key_Return);
+}
+
+TEST(PictureDialog, TypedCentimetresAndResolutionsCountWhenEnteredAndKeepTheLength) {
+  Painter painter;
+  PictureDialog d(Request(painter));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  QApplication::setActiveWindow(&d);
+  d.presets()->setCurrentIndex(2);  // A4 upright, 2480 x 3508 at 300 dpi
+  d.units()->setCurrentIndex(1);
+
+  // 200 dpi typed digit by digit: A4 at 200 dpi, not what 2 and 20 dpi rounded it to.
+  TypeInto(d.dpiBox(), "200");
+  PictureChoice c = d.Choice();
+  EXPECT_EQ(c.dpi, 200);
+  EXPECT_EQ(c.width, 1653);
+  EXPECT_EQ(c.height, 2339);
+  EXPECT_NEAR(d.widthBox()->value(), 21.0, 0.001);
+  EXPECT_NEAR(d.heightBox()->value(), 29.7, 0.001);
+  // No longer the preset's size, so no longer its name; back at 300 dpi it is A4 again.
+  EXPECT_EQ(d.presets()->currentIndex(), 0);
+  TypeInto(d.dpiBox(), "300");
+  EXPECT_EQ(d.Choice().width, 2480);
+  EXPECT_EQ(d.Choice().height, 3508);
+  EXPECT_EQ(d.presets()->currentIndex(), 2);
+
+  // 10 x 10 cm, then 150 dpi: still 10 cm, never through 1 dpi to 10.16.
+  TypeInto(d.widthBox(), "10");
+  TypeInto(d.heightBox(), "10");
+  EXPECT_EQ(d.Choice().width, 1181);
+  EXPECT_EQ(d.presets()->currentIndex(), 0);
+  TypeInto(d.dpiBox(), "150");
+  c = d.Choice();
+  EXPECT_EQ(c.width, 591);
+  EXPECT_EQ(c.height, 591);
+  EXPECT_NEAR(d.widthBox()->value(), 10.0, 0.001);
+  EXPECT_NEAR(d.heightBox()->value(), 10.0, 0.001);
+  // A change of the width leaves the height's length as it was kept.
+  TypeInto(d.widthBox(), "20");
+  EXPECT_EQ(d.Choice().width, 1181);
+  EXPECT_EQ(d.Choice().height, 591);
+
+  // Half typed and not entered, a number changes nothing yet; leaving the field enters it.
+  d.dpiBox()->setFocus();
+  d.dpiBox()->selectAll();
+  QTest::keyClicks(d.dpiBox(), "3");
+  EXPECT_EQ(d.Choice().dpi, 150);
+  EXPECT_EQ(d.Choice().width, 1181);
+  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(d.dpiBox(), &leave);
+  EXPECT_EQ(d.Choice().dpi, 3);
+  EXPECT_EQ(d.Choice().width, 24);  // 20 cm at 3 dpi
+  EXPECT_NEAR(d.widthBox()->value(), 20.0, 0.001);
 }
 
 TEST(PictureDialog, PreviewsFollowTheChoiceAndAChangeCancelsThePaintingInProgress) {

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/controls.h"
@@ -30,6 +31,8 @@ struct WindowTest : ::testing::Test {
     nonStop = &menu.Add(std::make_unique<MenuItem>("mnuRejNS", "Слайд & NonStop", "F5"));
     menu.Add(MenuItem::Separator("mnuRejSep"));
     menu.Add(std::make_unique<MenuItem>("mnuRejHlp", "Справка"));
+    // A key a text field claims for itself, bound to a menu item.
+    copy = &menu.Add(std::make_unique<MenuItem>("mnuWorkCopy", "Копировать", "Ctrl+C"));
 
     header = &frame.Add(std::make_unique<Panel>("PicHeader"));
     header->Move(150, 300, 6000, 1500);
@@ -82,6 +85,7 @@ struct WindowTest : ::testing::Test {
 
   FrameWindow frame{"MDIForm1"};
   MenuItem* nonStop;
+  MenuItem* copy;
   Panel* header;
   Label* label;
   ToggleGroup group;
@@ -401,17 +405,22 @@ TEST_F(WindowTest, ToggleShowsTheStateTheProgramGivesIt) {
     toggles[i]->onChange = [&changes, i](bool down) { changes.push_back({i, down}); };
   }
   QWidget* first = W(*toggles[0]);
-  const QImage up = first->grab().toImage();
+  // The faces, without the focus frame a click leaves on the button.
+  const auto face = [&] {
+    W(*list)->setFocus();
+    return first->grab().toImage();
+  };
+  const QImage up = face();
 
   QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_TRUE(toggles[0]->down());
-  const QImage down = first->grab().toImage();
+  const QImage down = face();
   EXPECT_NE(up, down);
 
   // The second button of the group goes down and the core releases the first.
   QTest::mouseClick(W(*toggles[1]), Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {1, true}}));
-  EXPECT_EQ(first->grab().toImage(), up);
+  EXPECT_EQ(face(), up);
 
   // A program that keeps the button up wins over the click.
   toggles[0]->onChange = [&](bool d) {
@@ -419,10 +428,109 @@ TEST_F(WindowTest, ToggleShowsTheStateTheProgramGivesIt) {
   };
   QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_FALSE(toggles[0]->down());
-  EXPECT_EQ(first->grab().toImage(), up);
+  EXPECT_EQ(face(), up);
   toggles[0]->onChange = nullptr;
   toggles[0]->SetDown(true);
-  EXPECT_EQ(first->grab().toImage(), down);
+  EXPECT_EQ(face(), down);
+}
+
+// Tab from the focus widget; the widget that has the focus then.
+QWidget* Tab(bool back = false) {
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+  return QApplication::focusWidget();
+}
+
+TEST_F(WindowTest, TabReachesEveryControlInSightAndSpaceOrEnterPressesIt) {
+  picture->SetTabStop(true);
+  Button& hidden = header->Add(std::make_unique<Button>("CmdHidden"));
+  hidden.Move(4200, 600, 375, 375);
+  hidden.SetVisible(false);
+  // Beyond its panel's right edge, as the panels of database work are in demo viewing.
+  Button& away = header->Add(std::make_unique<Button>("CmdAway"));
+  away.Move(7000, 600, 375, 375);
+  QApplication::setActiveWindow(window.get());
+  W(*toggles[0])->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), W(*toggles[0]));
+
+  const std::vector<QWidget*> order = {W(*toggles[1]), W(*button), W(*list), W(*field),
+                                       W(*picture),    W(*toggles[0])};
+  for (QWidget* expected : order) EXPECT_EQ(Tab(), expected) << expected->objectName().toStdString();
+  EXPECT_EQ(Tab(true), W(*picture));
+  EXPECT_EQ(Tab(), W(*toggles[0]));
+
+  // Space and Enter press each kind as a plain left click does: a toggle changes, a button
+  // gets its mouse-down (in its middle, no keys held) and its click, a picture its
+  // mouse-down at the keyboard's point, which the arrow keys move.
+  QTest::keyClick(W(*toggles[0]), Qt::Key_Space);
+  EXPECT_TRUE(toggles[0]->down());
+  QTest::keyClick(W(*toggles[0]), Qt::Key_Return);
+  EXPECT_FALSE(toggles[0]->down());
+  std::vector<std::tuple<MouseButton, int, double, double>> downs;
+  int clicks = 0;
+  button->onMouseDown = [&](MouseButton b, int m, double x, double y) { downs.push_back({b, m, x, y}); };
+  button->onClick = [&] { ++clicks; };
+  QTest::keyClick(W(*button), Qt::Key_Space);
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(downs[0], std::make_tuple(MouseButton::Left, 0, 187.5, 187.5));
+  EXPECT_EQ(clicks, 1);
+  // A key held down is one press.
+  QTest::keyPress(W(*button), Qt::Key_Space);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+  QApplication::sendEvent(W(*button), &repeat);
+  QTest::keyRelease(W(*button), Qt::Key_Space);
+  EXPECT_EQ(clicks, 2);
+
+  std::vector<std::pair<double, double>> points;
+  picture->onMouseDown = [&](MouseButton b, int m, double x, double y) {
+    EXPECT_EQ(b, MouseButton::Left);
+    EXPECT_EQ(m, 0);
+    points.push_back({x, y});
+  };
+  QTest::keyClick(W(*picture), Qt::Key_Space);
+  QTest::keyClick(W(*picture), Qt::Key_Left);
+  QTest::keyClick(W(*picture), Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(W(*picture), Qt::Key_Enter);
+  // The picture is 200 x 100 pixels; its middle is pixel (100, 50).
+  EXPECT_EQ(points, (std::vector<std::pair<double, double>>{{1500, 750}, {1485, 900}}));
+}
+
+TEST_F(WindowTest, TheFocusLeavesAControlThatGoesOutOfSight) {
+  frame.focusHome = picture;
+  QApplication::setActiveWindow(window.get());
+  W(*field)->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), W(*field));
+  // Moved beyond its panel's edge: the focus goes where it rests.
+  field->SetLeft(9000);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), W(*picture));
+  // Where that cannot be seen either, to the window.
+  W(*button)->setFocus();
+  header->SetVisible(false);
+  picture->SetVisible(false);
+  QApplication::processEvents();
+  QWidget* f = QApplication::focusWidget();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_FALSE(f == W(*button) || f == W(*picture));
+}
+
+TEST_F(WindowTest, MenuKeysWorkFromATextFieldAndTheirModifierIsNoKeyOfIt) {
+  int copies = 0;
+  copy->onClick = [&] { ++copies; };
+  std::vector<int> keys;
+  field->onKeyDown = [&](int code) { keys.push_back(code); };
+  QApplication::setActiveWindow(window.get());
+  W(*field)->setFocus();
+  QWidget* typing = QApplication::focusWidget();
+  ASSERT_NE(typing, nullptr);
+
+  QTest::keyClick(typing, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(copies, 1);
+  EXPECT_TRUE(keys.empty());
+  // Ctrl with a key of no menu, and Ctrl alone, are the field's keys, in the order pressed.
+  QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(typing, Qt::Key_Control);
+  EXPECT_EQ(keys, (std::vector<int>{17, 65, 17}));
 }
 
 TEST_F(WindowTest, MouseDownAndClickAreBothDelivered) {
@@ -566,6 +674,53 @@ TEST(QtFontsTest, OldWindowsFontsHaveInstalledStandInsWithCyrillic) {
     EXPECT_EQ(QFontInfo(font).family(), QString(c.standIn)) << c.family;
     EXPECT_EQ(font.pointSizeF(), 7.5);
     EXPECT_TRUE(QFontMetrics(font).inFont(QChar(0x0416))) << c.family;  // Ж
+  }
+}
+
+}  // namespace
+}  // namespace tess::platform
+
+namespace tess::platform {
+namespace {
+
+// Run on a screen scaled twice (QT_SCALE_FACTOR=2); skipped on any other.
+TEST(ScaledScreen, APictureOfDevicePixelsShowsEachOfThemAndOneOfLayoutPixelsSharpSquares) {
+  FrameWindow frame{"MDIForm1"};
+  Picture& picture = frame.Add(std::make_unique<Picture>("PicSurf"));
+  picture.Move(0, 0, 300, 150);  // 20 x 10 pixels of the layout
+  picture.SetBackground(RGB(0, 128, 0));
+  QtWindow window(frame);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QWidget* w = window.WidgetOf(picture);
+  if (w->devicePixelRatioF() != 2) GTEST_SKIP() << "not a screen scaled twice";
+  QApplication::processEvents();
+  EXPECT_EQ(picture.screenRatio(), 2);  // the picture learnt it
+
+  // One point to a pixel of the layout: a point is a sharp 2 x 2 square, no smoothing.
+  const auto checker = [&] {
+    for (int y = 0; y < picture.pixelHeight(); ++y) {
+      for (int x = 0; x < picture.pixelWidth(); ++x) {
+        picture.SetPixelAt(x, y, (x + y) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+      }
+    }
+    w->repaint();
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  QImage shown = checker();
+  ASSERT_EQ(shown.width(), 40);
+  for (const QPoint at : {QPoint(0, 0), QPoint(1, 1), QPoint(2, 0), QPoint(3, 1), QPoint(13, 6)}) {
+    const bool white = ((at.x() / 2) + (at.y() / 2)) % 2 != 0;
+    EXPECT_EQ(shown.pixel(at), white ? 0xFFFFFFFFu : 0xFF000000u) << at.x() << "," << at.y();
+  }
+  // Device pixels: the image has the screen's pixels and shows each as it is.
+  picture.SetDevicePixels(true);
+  EXPECT_EQ(picture.pixelWidth(), 40);
+  EXPECT_EQ(picture.pixelHeight(), 20);
+  shown = checker();
+  for (const QPoint at : {QPoint(0, 0), QPoint(1, 0), QPoint(1, 1), QPoint(2, 1), QPoint(13, 6)}) {
+    const bool white = (at.x() + at.y()) % 2 != 0;
+    EXPECT_EQ(shown.pixel(at), white ? 0xFFFFFFFFu : 0xFF000000u) << at.x() << "," << at.y();
   }
 }
 

@@ -544,7 +544,9 @@ TEST(Accessibility, PictureButtonsAreNamedByTheirHints) {
   Window win;
   EXPECT_EQ(win.c().GP3DFns[2]->accessibleName(), "Два Узора на экран");
   EXPECT_EQ(win.c().Cmd3DSave->accessibleName(), "Записать изменений в БД");
-  EXPECT_EQ(win.c().Cmd3DFile->accessibleName(), "");  // it has a caption
+  // Captions that say nothing are named by their hints.
+  EXPECT_EQ(win.c().Cmd3DFile->accessibleName(), "Вызвать файл с набором узоров данного типа");
+  EXPECT_EQ(win.c().Cmd3DFull->accessibleName(), "Убрать названия узоров и палитр");
   EXPECT_EQ(win.c().GP3DNonStop->accessibleName(),
             "Установить режим слайда - Stop-Card (покадровый останов)");
   win.c().GP3DNonStop->Click();

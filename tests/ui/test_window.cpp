@@ -3,6 +3,8 @@
 // selection and scale commands, the graph and the strip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -46,6 +48,33 @@ TEST(Window, AFileThatCannotBeReadIsReportedAndNoEndsTheStart) {
   EXPECT_FALSE(w.Start());
   ASSERT_EQ(sys.boxes.size(), 2u);
   EXPECT_NE(sys.boxes[0].text.find("TESS0707.ini"), std::string::npos);
+}
+
+TEST(Window, DevicePixelsPaintEveryPixelOfAScaledScreenAndTheLabelsStayInTwips) {
+  Window win;
+  platform::Picture& surf = *win.c().PicSurf;
+  surf.SetScreenRatio(2);  // as the toolkit tells it on a screen scaled twice
+  const int width = surf.pixelWidth(), height = surf.pixelHeight();
+  const int16_t XmaxS = win.s().g.XmaxS;
+  const double label = win.c().LblFns[1]->width();
+  EXPECT_EQ(surf.density(), 1);  // until asked for, one point to a pixel of the layout
+
+  win->commands.Run(Command::DevicePixels);
+  EXPECT_TRUE(win.c().mnuWorkDevicePixels->checked());
+  EXPECT_EQ(surf.pixelWidth(), 2 * width);
+  EXPECT_EQ(surf.pixelHeight(), 2 * height);
+  EXPECT_EQ(win.s().g.XmaxS, 2 * XmaxS);
+  EXPECT_EQ(win.c().LblFns[1]->width(), label);
+  // A one-cell frame sets every pixel of the image: none keeps the background.
+  win.c().GP3DFns[1]->Click();
+  const uint32_t background = platform::Picture::ToDisplay(surf.background());
+  EXPECT_EQ(std::count(surf.pixels().begin(), surf.pixels().end(), background), 0);
+  EXPECT_EQ(win.c().LnProgress->x2(), 2.0 * XmaxS + 15.0 / 2);  // the right edge, in twips
+
+  win->commands.Run(Command::DevicePixels);
+  EXPECT_FALSE(win.c().mnuWorkDevicePixels->checked());
+  EXPECT_EQ(surf.pixelWidth(), width);
+  EXPECT_EQ(win.s().g.XmaxS, XmaxS);
 }
 
 TEST(Window, StopCardOneCellPaintsOneFrameAndRepeatsTheSamePattern) {

@@ -5,12 +5,15 @@
 namespace tess {
 
 void SetSizes(Stage& s) {
-  ComputeSizes(s.PicSurf->width(), s.PicSurf->height(), s.g);
+  // The painting works in the picture's drawing coordinates, which are its twips unless it
+  // paints the screen's device pixels; the labels above and below stand in twips.
+  ComputeSizes(s.PicSurf->drawingWidth(), s.PicSurf->drawingHeight(), s.g);
   s.pf.Aspect = s.g.Aspect;
   s.run.Rewind(s.g);
   const double w = 2.0 * s.g.XmaxS, h = 2.0 * s.g.YmaxS;
-  if (s.LblFns[1]) s.LblFns[1]->Move(15, 45, w, 270);
-  if (s.LblSps[1]) s.LblSps[1]->Move(15, 30, w, 270);
+  const double d = s.PicSurf->density();
+  if (s.LblFns[1]) s.LblFns[1]->Move(15, 45, w / d, 270);
+  if (s.LblSps[1]) s.LblSps[1]->Move(15, 30, w / d, 270);
   for (platform::Line* line : {s.LnVizirH, s.LineH}) {
     if (line) line->SetEnds(0, s.g.YmaxS, w, s.g.YmaxS);
   }
@@ -20,7 +23,9 @@ void SetSizes(Stage& s) {
 }
 
 void CheckProgressLine(Stage& s) {
-  if (s.LnProgress->x2() >= 2.0 * s.g.XmaxS) s.LnProgress->SetEnds(0, 15, 0, 15);
+  if (s.LnProgress->x2() >= 2.0 * s.g.XmaxS / s.PicSurf->density()) {
+    s.LnProgress->SetEnds(0, 15, 0, 15);
+  }
 }
 
 bool ColumnSweep(Stage& s, double E) {
@@ -58,7 +63,7 @@ bool ColumnSweep(Stage& s, double E) {
       }
     }
     const bool more = run.NextColumn();
-    s.LnProgress->SetEnds(0, 15, run.ii + s.g.XmaxS, 15);
+    s.LnProgress->SetEnds(0, 15, (run.ii + s.g.XmaxS) / surf.density(), 15);
     if (!more) break;
   }
   return true;

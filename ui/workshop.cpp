@@ -513,7 +513,7 @@ bool Workshop::TakeRecipe(const Recipe& r, const std::string& file) {
     w_.c.CboSpectr->Select(palette);
   }
   RangeCommand(w_.stage, r.range);
-  if (changed) w_.stage.InxChanged = kTrue;
+  if (changed) w_.db.edits.MarkEdited();
   SetGraphik(w_.stage, 0);
   return true;
 }
@@ -541,7 +541,7 @@ int Workshop::AddPalettes(const std::vector<NamedPalette>& palettes,
     ++added;
   }
   if (added == 0) return 0;
-  w_.stage.InxChanged = kTrue;
+  w_.db.edits.MarkEdited();
   // Selected through the list as a user's choice: it becomes the current pattern's palette
   // and the strip shows it.
   w_.FillPaletteList(first);

@@ -225,7 +225,7 @@ TEST(Window, OrderTogglesAtTheEndOfTheTable) {
 TEST(Window, StripPositionsInEachRangeMode) {
   Window win;
   EXPECT_EQ(win.c().PicSpectr[3]->top(), 630);
-  EXPECT_EQ(win.s().LnHorizonal[16]->y1(), 3360);
+  EXPECT_EQ(win.c().LnHorizonal[16]->y1(), 3360);
   win.c().CmdRange[2]->onClick();
   EXPECT_EQ(win.c().CmdRange[2]->caption(), "-2-");
   EXPECT_TRUE(win.c().CmdRange[2]->font().bold);
@@ -257,11 +257,11 @@ TEST(Window, ScaleButtonLimits) {
                         Case{0.1f, false, kShift, 0.1f, false}, Case{2, true, 0, 3, true},
                         Case{2, true, platform::kCtrl, 2.1f, true}}) {
     w.db.patterns.M[1] = k.before;
-    w.stage.InxChanged = kFalse;
+    w.db.edits.Clear();
     w.stage.InxRedraw = kFalse;
     (k.up ? win.c().CmdMMax : win.c().CmdMMin)->onMouseDown(MouseButton::Left, k.modifiers, 0, 0);
     EXPECT_FLOAT_EQ(w.db.patterns.M[1], k.after) << k.before;
-    EXPECT_EQ(w.stage.InxChanged != 0, k.changed) << k.before;
+    EXPECT_EQ(w.stage.db.edits.InxChanged() != 0, k.changed) << k.before;
     EXPECT_EQ(w.stage.InxRedraw, kTrue);
   }
   EXPECT_EQ(win.c().LblM->caption(), "2.1");
@@ -269,17 +269,17 @@ TEST(Window, ScaleButtonLimits) {
   EXPECT_FLOAT_EQ(w.db.patterns.Mz[1], 5);
   // The shift at the ends of its range stays put and leaves the tables unmarked; a real
   // change marks them.
-  w.stage.InxChanged = kFalse;
+  w.db.edits.Clear();
   w.db.patterns.Up[1] = 32767;
   win.c().CmdUp->onClick();
   EXPECT_EQ(w.db.patterns.Up[1], 32767);
   w.db.patterns.Up[1] = -32768;
   win.c().CmdDn->onClick();
   EXPECT_EQ(w.db.patterns.Up[1], -32768);
-  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kFalse);
   win.c().CmdUp->onClick();
   EXPECT_EQ(win.c().LblUp->caption(), "-32767");
-  EXPECT_EQ(w.stage.InxChanged, kTrue);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kTrue);
 }
 
 TEST(Window, PendingGraphRedrawHappensAtTheNextMouseMove) {
@@ -359,11 +359,11 @@ TEST(Window, ChoosingPatternsAndPalettes) {
   EXPECT_EQ(win.c().CboSpectr->selected(), 2);
   EXPECT_EQ(win.c().PicSpectr[1]->background(), w.db.palettes.Pal[2][1]);
   EXPECT_EQ(win.sys.beeps, beeps);  // the graph is not redrawn
-  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kFalse);
   win.c().CboSpectr->Select(2);  // already the pattern's palette
-  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kFalse);
   win.c().CboSpectr->Select(0);
-  EXPECT_EQ(w.stage.InxChanged, kTrue);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kTrue);
   EXPECT_EQ(w.db.patterns.Spectr[2], 0);
 }
 
@@ -377,12 +377,12 @@ TEST(Window, EditingAPaletteColour) {
   EXPECT_EQ(w.db.palettes.Pal[1][4], old);
   EXPECT_EQ(win.sys.beeps, beeps);
   win.c().PicSpectr[4]->onMouseDown(MouseButton::Left, 0, 0, 0);  // the same colour
-  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kFalse);
   EXPECT_EQ(win.sys.beeps, beeps + 1);  // the graph is redrawn all the same
   win.c().CmdSpectr[4]->onClick();
   EXPECT_EQ(w.db.palettes.Pal[1][4], RGB(1, 2, 3));
   EXPECT_EQ(win.c().PicSpectr[4]->background(), RGB(1, 2, 3));
-  EXPECT_EQ(w.stage.InxChanged, kTrue);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kTrue);
   EXPECT_EQ(w.stage.InxFnLast, 1);
   // The chooser opens with the colour chosen last, black the first time.
   EXPECT_EQ(win.sys.chooserInitial, (std::vector<Colour>{0, 0, old}));

@@ -15,8 +15,8 @@ std::string FormatFixed(double v, int decimals) {
 }
 
 void SetGraphik(Stage& s, float y) {
-  platform::Picture& graph = *s.PicGraph;
-  s.MDIForm1->SetPointer(platform::Pointer::Hourglass);
+  platform::Picture& graph = *s.c.PicGraph;
+  s.c.MDIForm1->SetPointer(platform::Pointer::Hourglass);
   graph.Clear();
   s.sys.DoEvents();
   // The smallest value starts above every sample, so that a curve entirely above 16
@@ -28,12 +28,12 @@ void SetGraphik(Stage& s, float y) {
   // zero and the graph stays empty.
   const double m = n >= 0 && n < kTableSlots ? RoundHalfEven(s.db.patterns.M[n]) : 0;
   if (!(std::fabs(m) >= 1 && std::fabs(m) <= 2147483647.0)) {
-    s.MDIForm1->SetPointer(platform::Pointer::Default);
+    s.c.MDIForm1->SetPointer(platform::Pointer::Default);
     return;
   }
   s.XScaleG = static_cast<float>((2 * s.XmaxG) / static_cast<int64_t>(m));
   if (s.XScaleG == 0) {
-    s.MDIForm1->SetPointer(platform::Pointer::Default);
+    s.c.MDIForm1->SetPointer(platform::Pointer::Default);
     return;
   }
   const int16_t p = s.InxSpectr();
@@ -44,7 +44,7 @@ void SetGraphik(Stage& s, float y) {
     s.XXG = static_cast<float>(xg / static_cast<double>(s.XScaleG));
     double z;
     if (!s.pf.Z(s.XXG, yArg, n, z) || !(p >= 0 && p < kTableSlots)) {
-      s.MDIForm1->SetPointer(platform::Pointer::Default);
+      s.c.MDIForm1->SetPointer(platform::Pointer::Default);
       return;
     }
     s.ZZ = z;
@@ -60,9 +60,9 @@ void SetGraphik(Stage& s, float y) {
     if (z < s.Zmin) s.Zmin = z;
     if (z > s.Zmax) s.Zmax = z;
   }
-  s.LblZmin->SetCaption(FormatFixed(s.Zmin, 1));
-  s.LblZmax->SetCaption(FormatFixed(s.Zmax, 1));
-  s.MDIForm1->SetPointer(platform::Pointer::Default);
+  s.c.LblZmin->SetCaption(FormatFixed(s.Zmin, 1));
+  s.c.LblZmax->SetCaption(FormatFixed(s.Zmax, 1));
+  s.c.MDIForm1->SetPointer(platform::Pointer::Default);
   s.sys.Beep();
 }
 
@@ -70,29 +70,29 @@ void PictureClick(Stage& s, double X, double Y, bool databaseWork) {
   if (!databaseWork) {
     if (s.sw.colourMessageOnClick) {
       platform::MessageBoxRequest box;
-      box.text = "Номер цветности точки = " + std::to_string(s.PicSurf->ReadPixel(X, Y));
+      box.text = "Номер цветности точки = " + std::to_string(s.c.PicSurf->ReadPixel(X, Y));
       s.sys.MessageBox(box);
     }
     return;
   }
-  if (!s.LineH->visible()) return;
+  if (!s.c.LineH->visible()) return;
   const double w = 2.0 * s.g.XmaxS, h = 2.0 * s.g.YmaxS;
-  s.LnVizirH->SetEnds(0, s.g.YmaxS, w, s.g.YmaxS);
-  if (s.LnVizirV) s.LnVizirV->SetEnds(s.g.XmaxS, 0, s.g.XmaxS, h);
-  s.LineH->SetVisible(false);
-  s.LineH->SetEnds(0, Y, w, Y);
-  s.LineH->SetVisible(true);
-  if (s.LineV) {
-    s.LineV->SetVisible(false);
-    s.LineV->SetEnds(X, 0, X, h);
-    s.LineV->SetVisible(true);
+  s.c.LnVizirH->SetEnds(0, s.g.YmaxS, w, s.g.YmaxS);
+  if (s.c.LnVizirV) s.c.LnVizirV->SetEnds(s.g.XmaxS, 0, s.g.XmaxS, h);
+  s.c.LineH->SetVisible(false);
+  s.c.LineH->SetEnds(0, Y, w, Y);
+  s.c.LineH->SetVisible(true);
+  if (s.c.LineV) {
+    s.c.LineV->SetVisible(false);
+    s.c.LineV->SetEnds(X, 0, X, h);
+    s.c.LineV->SetVisible(true);
   }
   const int16_t n = s.InxFn();
   if (n < 0 || n >= kTableSlots || s.g.YmaxS == 0) return;
   s.y = static_cast<float>((s.g.YmaxS - Y) / s.g.YmaxS * s.db.patterns.M[n] * s.g.Aspect);
-  s.LblFnGraph->SetCaption("y = " + FormatFixed(s.sw.clickLabelTimes180 ? s.y * 180.0 : s.y, 3));
-  if (s.sw.clickShowsYmaxSMinusY && s.LblYY) {
-    s.LblYY->SetCaption("YmaxS - Y = " + FormatFixed(s.g.YmaxS - Y, 3));
+  s.c.LblFnGraph->SetCaption("y = " + FormatFixed(s.sw.clickLabelTimes180 ? s.y * 180.0 : s.y, 3));
+  if (s.sw.clickShowsYmaxSMinusY && s.c.LblYY) {
+    s.c.LblYY->SetCaption("YmaxS - Y = " + FormatFixed(s.g.YmaxS - Y, 3));
   }
   SetGraphik(s, s.y);
 }

@@ -5,26 +5,26 @@
 namespace tess {
 
 void SetSizes(Stage& s) {
-  ComputeSizes(s.PicSurf->width(), s.PicSurf->height(), s.g);
+  ComputeSizes(s.c.PicSurf->width(), s.c.PicSurf->height(), s.g);
   s.pf.Aspect = s.g.Aspect;
   s.run.Rewind(s.g);
   const double w = 2.0 * s.g.XmaxS, h = 2.0 * s.g.YmaxS;
-  if (s.LblFns[1]) s.LblFns[1]->Move(15, 45, w, 270);
-  if (s.LblSps[1]) s.LblSps[1]->Move(15, 30, w, 270);
-  for (platform::Line* line : {s.LnVizirH, s.LineH}) {
+  if (s.c.LblFns[1]) s.c.LblFns[1]->Move(15, 45, w, 270);
+  if (s.c.LblSps[1]) s.c.LblSps[1]->Move(15, 30, w, 270);
+  for (platform::Line* line : {s.c.LnVizirH, s.c.LineH}) {
     if (line) line->SetEnds(0, s.g.YmaxS, w, s.g.YmaxS);
   }
-  for (platform::Line* line : {s.LnVizirV, s.LineV}) {
+  for (platform::Line* line : {s.c.LnVizirV, s.c.LineV}) {
     if (line) line->SetEnds(s.g.XmaxS, 0, s.g.XmaxS, h);
   }
 }
 
 void CheckProgressLine(Stage& s) {
-  if (s.LnProgress->x2() >= 2.0 * s.g.XmaxS) s.LnProgress->SetEnds(0, 15, 0, 15);
+  if (s.c.LnProgress->x2() >= 2.0 * s.g.XmaxS) s.c.LnProgress->SetEnds(0, 15, 0, 15);
 }
 
 bool ColumnSweep(Stage& s, double E) {
-  platform::Picture& surf = *s.PicSurf;
+  platform::Picture& surf = *s.c.PicSurf;
   PaintRun& run = s.run;
   while (run.ii <= E) {
     ComputeArgument(run.ii, s.XScale, s.XX);
@@ -58,7 +58,7 @@ bool ColumnSweep(Stage& s, double E) {
       }
     }
     const bool more = run.NextColumn();
-    s.LnProgress->SetEnds(0, 15, run.ii + s.g.XmaxS, 15);
+    s.c.LnProgress->SetEnds(0, 15, run.ii + s.g.XmaxS, 15);
     if (!more) break;
   }
   return true;

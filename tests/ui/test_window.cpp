@@ -3,6 +3,7 @@
 // selection and scale commands, the graph and the strip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -320,6 +321,88 @@ TEST(Window, GraphOfAConstantPatternAndOfValuesAboveSixteen) {
   win->db.patterns.M[0] = 1.5f;
   SetGraphik(s, 0);
   EXPECT_EQ(s.XScaleG, 1800);
+}
+
+// The graph lets events run between its samples. A click that stops the run, or starts
+// another, or clears the picture, is handled at once, and the run it lands in behaves as
+// after a stop in the sweep: it returns before it logs or paints anything more.
+TEST(Window, EventsDuringTheGraphOfACell) {
+  const auto background = platform::Picture::ToDisplay(RGB(0, 128, 0));
+  const auto untouched = [](const platform::Picture& p, uint32_t colour) {
+    return std::all_of(p.pixels().begin(), p.pixels().end(), [&](uint32_t v) { return v == colour; });
+  };
+  {
+    SCOPED_TRACE("the button released");
+    Window win;
+    const int beeps = win.sys.beeps;
+    const long calls = win.sys.doEventsCalls, samples = win.sys.responsiveCalls;
+    win.sys.AfterResponsive(1000, [&] { win.c().GP3DFns[2]->Click(); });
+    win.c().GP3DFns[2]->Click();
+    EXPECT_FALSE(win.c().GP3DFns[2]->down());
+    EXPECT_EQ(win.s().run.InxStop, kTrue);
+    EXPECT_EQ(win.sys.responsiveCalls - samples, 1000);  // the rest of the curve is not drawn
+    EXPECT_EQ(win.sys.doEventsCalls - calls, 1);  // the graph's own pass, no point painted
+    EXPECT_TRUE(untouched(*win.c().PicSurf, background));
+    EXPECT_TRUE(win.c().CboList->items().empty());
+    EXPECT_EQ(win.sys.beeps, beeps);
+    EXPECT_EQ(win.c().PicSurf->pointer(), platform::Pointer::Default);
+    EXPECT_EQ(win.c().MDIForm1->pointer(), platform::Pointer::Default);
+    EXPECT_EQ(win.s().run.ii, -win.s().g.XmaxS);
+    // Pressed again, the run paints its frame as ever.
+    win.c().GP3DFns[2]->Click();
+    EXPECT_EQ(win.c().CboList->items().size(), 2u);
+    EXPECT_FALSE(untouched(*win.c().PicSurf, background));
+  }
+  {
+    SCOPED_TRACE("the clear command");
+    Window win;
+    win->db.settings.InxNonStop = kTrue;
+    win.sys.After(300, [&] {
+      // In the second cell's graph.
+      win.sys.AfterResponsive(3591, [&] { win.c().mnuService[1]->onClick(); });
+    });
+    win.c().GP3DFns[2]->Click();
+    EXPECT_EQ(win.s().run.InxStop, kTrue);
+    EXPECT_EQ(win.c().CboList->items().size(), 1u);
+    EXPECT_TRUE(untouched(*win.c().PicSurf, background));  // no point after the clear
+    EXPECT_EQ(win.s().run.ii, -win.s().g.XmaxS);
+  }
+  {
+    SCOPED_TRACE("another count button");
+    Window win;
+    win.s().InxFnLast = 1;
+    win.sys.AfterResponsive(500, [&] { win.c().GP3DSps[2]->Click(); });
+    // The graph of the palette run's last cell, as its sweep begins.
+    std::vector<uint32_t> last;
+    win.sys.When([&] { return win.s().i == 2 && win.s().run.ii > 15; },
+                 [&] { last = win.c().PicGraph->pixels(); });
+    win.c().GP3DFns[1]->Click();
+    EXPECT_FALSE(win.c().GP3DFns[1]->down());
+    EXPECT_TRUE(win.c().GP3DSps[2]->down());
+    // Only the palette run's two cells were logged and painted; its graphs were whole.
+    ASSERT_EQ(win.c().CboList->items().size(), 2u);
+    EXPECT_EQ(win.c().CboList->items()[0].rfind("Uzor = ", 0), 0u);
+    EXPECT_EQ(win.s().run.InxStop, kTrue);
+    EXPECT_EQ(win.c().PicGraph->pixels(), last);
+  }
+}
+
+// A graph drawn outside a run, during which a run starts and ends: the run's graph stays,
+// and the interrupted one does not draw the rest of its curve over it.
+TEST(Window, AGraphInterruptedByARunLeavesTheRunsGraph) {
+  Window win;
+  win.c().CmdMMax->onMouseDown(MouseButton::Left, 0, 0, 0);  // a redraw is pending
+  win->db.patterns.M[1] = 2;
+  win.sys.AfterResponsive(100, [&] {
+    win.c().CboFunction->Select(2);
+    win.c().GP3DFns[1]->Click();
+  });
+  const int beeps = win.sys.beeps;
+  win.c().PicSurf->onMouseMove(MouseButton::Left, 0, 10, 10);
+  EXPECT_EQ(win.sys.beeps, beeps + 2);  // the run's graph and its end; none of the first
+  const std::vector<uint32_t> shown = win.c().PicGraph->pixels();
+  SetGraphik(win.s(), 0);
+  EXPECT_EQ(win.c().PicGraph->pixels(), shown);
 }
 
 TEST(Window, ClicksOnThePicture) {

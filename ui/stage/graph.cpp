@@ -16,6 +16,9 @@ std::string FormatFixed(double v, int decimals) {
 
 void SetGraphik(Stage& s, float y) {
   platform::Picture& graph = *s.c.PicGraph;
+  // Drawn for a run's cell (or in the middle of a run) when the run has not been stopped.
+  const bool inRun = !s.run.stopRequested();
+  const uint32_t mine = ++s.graphsStarted;
   s.c.MDIForm1->SetPointer(platform::Pointer::Hourglass);
   graph.Clear();
   s.sys.DoEvents();
@@ -41,6 +44,15 @@ void SetGraphik(Stage& s, float y) {
   const float yArg = half ? y / 2 : y;
   bool started = false;
   for (int xg = -s.XmaxG; xg <= s.XmaxG; ++xg) {
+    // A slow formula takes seconds over the graph's samples: the window keeps answering
+    // meanwhile. What an event then does ends this graph where it stands, as a failed step
+    // would: a stop of its run, which must not wait for the rest of the curve, or a graph
+    // drawn anew, which this one must not draw over.
+    s.sys.StayResponsive();
+    if ((inRun && s.run.stopRequested()) || s.graphsStarted != mine) [[unlikely]] {
+      s.c.MDIForm1->SetPointer(platform::Pointer::Default);
+      return;
+    }
     s.XXG = static_cast<float>(xg / static_cast<double>(s.XScaleG));
     double z;
     if (!s.pf.Z(s.XXG, yArg, n, z) || !(p >= 0 && p < kTableSlots)) {

@@ -29,8 +29,14 @@ void PaletteOfPattern(Stage& s) {
 
 enum class Log { Long, Short };
 
-void PrepareCell(Stage& s, Log log) {
+// False when the run was stopped while the graph was drawn: the routine then returns at
+// once, as after a stop in the sweep.
+bool PrepareCell(Stage& s, Log log) {
   SetGraphik(s, 0);
+  if (s.run.stopRequested()) {
+    s.run.Idle(s.c.PicSurf);
+    return false;
+  }
   if (InTable(s.InxFn())) ComputeScales(s.g, s.db.patterns.M[s.InxFn()], s.XScale, s.YScale);
   s.c.CboFunction->Select(s.InxFn());
   s.c.CboSpectr->Select(s.InxSpectr());
@@ -46,6 +52,7 @@ void PrepareCell(Stage& s, Log log) {
   if (s.c.LblFns[s.i]) s.c.LblFns[s.i]->SetCaption(fn);
   if (s.c.LblSps[s.i]) s.c.LblSps[s.i]->SetCaption(sp);
   CheckProgressLine(s);
+  return true;
 }
 
 double RightEdge(const Stage& s, int n) { return CellRightEdge(s.g, s.i, n); }
@@ -102,8 +109,7 @@ void SetSlideFns(Stage& s, int16_t n) {
   const Log log = s.sw.shortLogLines ? Log::Short : Log::Long;
   while (s.InxFn() <= s.InxFns()) {
     for (s.i = 1; s.i <= n; ++s.i) {
-      PrepareCell(s, log);
-      if (!ColumnSweep(s, RightEdge(s, n))) return;
+      if (!PrepareCell(s, log) || !ColumnSweep(s, RightEdge(s, n))) return;
       if (!(s.NumFns == 1 && !s.db.settings.InxNonStop)) StepPattern(s);
       WrapPattern(s);
       PaletteOfPattern(s);
@@ -126,8 +132,7 @@ void SetSlideSps(Stage& s, int16_t n) {
   }
   while (s.InxFn() <= s.InxFns()) {
     for (s.i = 1; s.i <= n; ++s.i) {
-      PrepareCell(s, Log::Short);
-      if (!ColumnSweep(s, RightEdge(s, n))) return;
+      if (!PrepareCell(s, Log::Short) || !ColumnSweep(s, RightEdge(s, n))) return;
       StepPalette(s);
       WrapPalette(s);
     }

@@ -63,6 +63,7 @@ struct Stage {
   int16_t XmaxG = 0, YmaxG = 0;
   float XScaleG = 0, XXG = 0;
   float y = 0;  // the ordinate of the last clicked cross-section
+  uint32_t graphsStarted = 0;  // a graph that finds this changed was drawn over
   double Zmin = 0, Zmax = 0;
 };
 

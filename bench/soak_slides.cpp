@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   constexpr int kCells = 8;
 
   namespace fs = std::filesystem;
-  const fs::path ini = fs::temp_directory_path() / ("tess-soak-" + std::to_string(getpid()) + ".ini");
+  const fs::path ini =
+      fs::temp_directory_path() / ("tess-soak-" + std::to_string(getpid()) + ".ini");
   tess::Database db;
   db.patterns.InxFns = 100;
   for (int n = 0; n <= 100; ++n) {

@@ -531,7 +531,8 @@ class ListWidget::Model final : public QAbstractListModel {
       endResetModel();
       first = 0;
     } else if (l.items().size() > rows_) {
-      beginInsertRows(QModelIndex(), static_cast<int>(rows_), static_cast<int>(l.items().size() - 1));
+      beginInsertRows(QModelIndex(), static_cast<int>(rows_),
+                      static_cast<int>(l.items().size() - 1));
       rows_ = l.items().size();
       endInsertRows();
     }

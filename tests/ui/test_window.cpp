@@ -403,6 +403,14 @@ TEST(Window, AGraphInterruptedByARunLeavesTheRunsGraph) {
   const std::vector<uint32_t> shown = win.c().PicGraph->pixels();
   SetGraphik(win.s(), 0);
   EXPECT_EQ(win.c().PicGraph->pixels(), shown);
+  // Closing the window in the middle of a graph does not wait for the rest of it (here one
+  // redrawn after a change of scale).
+  const long samples = win.sys.responsiveCalls;
+  win.sys.AfterResponsive(10, [&] { EXPECT_TRUE(win->frame().onCloseRequest()); });
+  win.c().CmdMzMax->onMouseDown(MouseButton::Left, 0, 0, 0);
+  win.c().PicSurf->onMouseMove(MouseButton::Left, 0, 10, 10);
+  EXPECT_TRUE(win.sys.quit);
+  EXPECT_EQ(win.sys.responsiveCalls - samples, 10);
 }
 
 TEST(Window, ClicksOnThePicture) {

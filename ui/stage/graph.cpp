@@ -47,9 +47,10 @@ void SetGraphik(Stage& s, float y) {
     // A slow formula takes seconds over the graph's samples: the window keeps answering
     // meanwhile. What an event then does ends this graph where it stands, as a failed step
     // would: a stop of its run, which must not wait for the rest of the curve, or a graph
-    // drawn anew, which this one must not draw over.
+    // drawn anew, which this one must not draw over, or the program closing.
     s.sys.StayResponsive();
-    if ((inRun && s.run.stopRequested()) || s.graphsStarted != mine) [[unlikely]] {
+    if ((inRun && s.run.stopRequested()) || s.graphsStarted != mine || s.run.closing())
+        [[unlikely]] {
       s.c.MDIForm1->SetPointer(platform::Pointer::Default);
       return;
     }

@@ -1,7 +1,7 @@
 // A scripted stand-in for the platform's services: records message boxes and beeps,
 // answers message boxes, the colour chooser and the file dialogs from a script, and runs
 // injected events at the n-th call of DoEvents, the way a user's click arrives in the
-// middle of painting.
+// middle of painting, or at the n-th call of StayResponsive, in the middle of a graph.
 #pragma once
 
 #include <deque>

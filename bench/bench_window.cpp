@@ -1,13 +1,19 @@
 // The window's painting through the real Qt picture area on the offscreen platform: a
 // full one-cell frame at 1920 x 1080 against the bare loop of pattern-function calls over
-// the same points, and the time a click on the down count button takes to stop a run.
+// the same points, and how soon a click stops a run: from the moment it arrives in the
+// event queue until the painting has returned, with an ordinary formula and with the
+// slowest formula a user can compose, in the sweep and in the cross-section graph.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <thread>
+#include <vector>
+
 
 #include "platform/qt/qt_services.h"
 #include "platform/qt/qt_window.h"
@@ -36,8 +42,8 @@ struct Program {
   explicit Program(int16_t pattern) {
     ini = fs::temp_directory_path() / ("tess-bench-" + std::to_string(getpid()) + ".ini");
     tess::Database db;
-    db.patterns.InxFns = 100;
-    for (int n = 0; n <= 100; ++n) {
+    db.patterns.InxFns = tess::kFirstUserPattern;
+    for (int n = 0; n <= tess::kFirstUserPattern; ++n) {
       db.patterns.StrNameFn[n] = "p" + std::to_string(n);
       db.patterns.M[n] = 3;
       db.patterns.Mz[n] = 4;
@@ -126,6 +132,87 @@ void BM_StopClick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StopClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// A formula as slow as the slowest a user can compose within the notation's limits
+// (the longest text, loops of 64 repetitions, every expression as full as it may be, about
+// 2.6 ms a point): what matters here is only how long a point takes.
+bool SlowPoint(const void*, tess::FormulaState& st, double& z) {
+  const Clock::time_point until = Clock::now() + std::chrono::microseconds(2600);
+  double v = st.w.X;
+  while (Clock::now() < until) v = v * 0.999 + 0.001;
+  z = v;
+  return true;
+}
+constexpr tess::FormulaRef kSlowestFormula{&SlowPoint, nullptr};
+
+// A click that arrives `after` from now, from another thread, as the window system would
+// deliver it; returns when it arrived.
+std::thread ClickLater(std::chrono::microseconds after, Clock::time_point& arrived,
+                       std::function<void()> click) {
+  return std::thread([after, &arrived, click = std::move(click)] {
+    std::this_thread::sleep_for(after);
+    arrived = Clock::now();
+    QMetaObject::invokeMethod(qApp, click, Qt::QueuedConnection);
+  });
+}
+
+void Report(benchmark::State& state, std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  state.counters["median ms"] = ms[ms.size() / 2];
+  state.counters["max ms"] = ms.back();
+}
+
+// From a stop's arrival until the column sweep has returned; range(0) is the pattern,
+// 101 the slowest formula.
+void BM_StopLatencyInTheSweep(benchmark::State& state) {
+  const auto pattern = static_cast<int16_t>(state.range(0));
+  Program p(pattern);
+  tess::Stage& s = p.logic->stage;
+  s.pf.SetUserFormula(tess::kFirstUserPattern, kSlowestFormula);
+  tess::ComputeScales(s.g, p.logic->db.patterns.M[pattern], s.XScale, s.YScale);
+  std::vector<double> ms;
+  int k = 0;
+  for (auto _ : state) {
+    s.run.Rewind(s.g);
+    s.run.Begin();
+    Clock::time_point arrived;
+    // At a different moment of a point each time.
+    std::thread clicker = ClickLater(std::chrono::microseconds(60000 + 377 * k++), arrived,
+                                     [&] { s.run.Stop(); });
+    tess::ColumnSweep(s, s.g.XmaxS);
+    const Clock::time_point returned = Clock::now();
+    clicker.join();
+    const double latency = std::chrono::duration<double, std::milli>(returned - arrived).count();
+    state.SetIterationTime(latency / 1000);
+    ms.push_back(latency);
+  }
+  Report(state, ms);
+}
+BENCHMARK(BM_StopLatencyInTheSweep)->Arg(36)->Arg(tess::kFirstUserPattern)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The same while a run's first cell draws its cross-section graph with the slowest
+// formula (its 3601 samples take seconds): the release of the count button ends the run.
+void BM_StopLatencyInTheGraph(benchmark::State& state) {
+  Program p(tess::kFirstUserPattern);
+  p.logic->stage.pf.SetUserFormula(tess::kFirstUserPattern, kSlowestFormula);
+  tess::WindowControls& c = p.logic->c;
+  std::vector<double> ms;
+  int k = 0;
+  for (auto _ : state) {
+    Clock::time_point arrived;
+    std::thread clicker = ClickLater(std::chrono::microseconds(60000 + 377 * k++), arrived,
+                                     [&] { c.GP3DFns[1]->Click(); });
+    c.GP3DFns[1]->Click();  // draws the graph until the release above stops the run
+    const Clock::time_point returned = Clock::now();
+    clicker.join();
+    const double latency = std::chrono::duration<double, std::milli>(returned - arrived).count();
+    state.SetIterationTime(latency / 1000);
+    ms.push_back(latency);
+  }
+  Report(state, ms);
+}
+BENCHMARK(BM_StopLatencyInTheGraph)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 

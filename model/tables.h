@@ -54,10 +54,25 @@ struct DateTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
 };
 
+// Whether the tables were edited (InxChanged): the close question and the palette slide's
+// step back read it. Every edit marks it; a fresh database starts unedited, and a pattern
+// slide that starts on a pattern other than the one it last ended on clears it again.
+class EditState {
+ public:
+  void MarkEdited() { InxChanged_ = kTrue; }
+  void Clear() { InxChanged_ = kFalse; }
+  bool edited() const { return InxChanged_ != 0; }
+  int16_t InxChanged() const { return InxChanged_; }
+
+ private:
+  int16_t InxChanged_ = kFalse;
+};
+
 struct Database {
   Settings settings;
   PatternTable patterns;
   PaletteTable palettes;
+  EditState edits;
 
   // Start-up gives pattern 0 these values before the file is read.
   Database() {

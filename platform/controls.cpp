@@ -96,6 +96,22 @@ Toggle* ToggleGroup::Down() const {
   return nullptr;
 }
 
+void ListItems::push_back(const std::string& text) {
+  auto found = numbers_.find(text);
+  if (found == numbers_.end()) {
+    texts_.push_back(text);
+    found = numbers_.emplace(texts_.back(), static_cast<uint32_t>(texts_.size() - 1)).first;
+  }
+  entries_.push_back(found->second);
+}
+
+void ListItems::clear() {
+  numbers_.clear();
+  texts_.clear();
+  entries_.clear();
+  entries_.shrink_to_fit();
+}
+
 void List::AddItem(const std::string& text) {
   items_.push_back(text);
   Notify();
@@ -103,6 +119,7 @@ void List::AddItem(const std::string& text) {
 
 void List::Clear() {
   items_.clear();
+  ++clearings_;
   selected_ = -1;
   text_.clear();
   Notify();

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/tables.h"
@@ -208,6 +211,26 @@ class ToggleGroup {
   std::vector<Toggle*> members_;
 };
 
+// The entries of a list, in order. The listing of painted cells gains a line for every
+// cell for as long as the program runs, and its lines are the same few texts again and
+// again: each text is kept once, and an entry is the number of its text.
+class ListItems {
+ public:
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const std::string& operator[](size_t i) const { return texts_[entries_[i]]; }
+  const std::string& back() const { return texts_[entries_.back()]; }
+  // The texts kept, each once however often it is entered.
+  size_t distinct() const { return texts_.size(); }
+  void push_back(const std::string& text);
+  void clear();
+
+ private:
+  std::deque<std::string> texts_;  // a deque: the keys below look into its strings
+  std::unordered_map<std::string_view, uint32_t> numbers_;
+  std::vector<uint32_t> entries_;
+};
+
 // A drop-down list, with or without a text field. Selecting an entry, by the user or by
 // the program, runs onSelect, unless the entry is the one already selected.
 class List : public Control {
@@ -218,7 +241,9 @@ class List : public Control {
     SetBackground(RGB(255, 255, 255));
   }
   bool hasTextField() const { return hasTextField_; }
-  const std::vector<std::string>& items() const { return items_; }
+  const ListItems& items() const { return items_; }
+  // Counts the clearings: a view that finds it unchanged has only new entries to add.
+  uint64_t clearings() const { return clearings_; }
   int selected() const { return selected_; }
   void AddItem(const std::string& text);
   void Clear();
@@ -230,7 +255,8 @@ class List : public Control {
 
  private:
   bool hasTextField_;
-  std::vector<std::string> items_;
+  ListItems items_;
+  uint64_t clearings_ = 0;
   int selected_ = -1;
   std::string text_;
 };

@@ -150,6 +150,10 @@ class Services {
   virtual void Beep() = 0;
   // Lets every pending user-interface event run. Cheap when nothing is pending.
   virtual void DoEvents() = 0;
+  // The same from inside a long computation that has no yield of its own (the
+  // cross-section graph), so that the window keeps answering; kept apart from DoEvents so
+  // that the yields of painting can be told from these.
+  virtual void StayResponsive() { DoEvents(); }
   // Uniform in [0, 1).
   virtual double Random() = 0;
   // Reseeds the generator from the clock.

@@ -238,7 +238,7 @@ bool Composer::Apply(const platform::ComposeResult& result, int16_t edited) {
   w_.stage.pf.SetUserFormula(slot, compiled.program->Ref());
   // An edit of the tables, which a slide of this very pattern leaves marked, as it does
   // for an edited colour.
-  w_.stage.InxChanged = kTrue;
+  w_.db.edits.MarkEdited();
   w_.stage.InxFnLast = slot;
 
   // Selected through the list, as a user's choice would be: the pattern becomes current and

@@ -21,7 +21,7 @@ using platform::Pointer;
 
 MainWindow::MainWindow(const Edition& edition, platform::Services& services,
                        std::string settingsPath)
-    : stage(db, *edition.library, services, edition.render),
+    : stage(db, c, *edition.library, services, edition.render),
       composer(*this, services),
       workshop(*this, services),
       edition_(edition),
@@ -29,27 +29,6 @@ MainWindow::MainWindow(const Edition& edition, platform::Services& services,
   settingsFile.path = std::move(settingsPath);
   frame_ = BuildMainWindow(c, edition);
   Stage& s = stage;
-  s.MDIForm1 = c.MDIForm1;
-  s.PicSurf = c.PicSurf;
-  s.LnProgress = c.LnProgress;
-  s.LblFns = c.LblFns;
-  s.LblSps = c.LblSps;
-  s.CboList = c.CboList;
-  s.CboFunction = c.CboFunction;
-  s.CboSpectr = c.CboSpectr;
-  s.PicGraph = c.PicGraph;
-  s.PicSpectr = c.PicSpectr;
-  s.LnHorizonal = c.LnHorizonal;
-  s.LnVert = c.LnVert;
-  s.LnVizirH = c.LnVizirH;
-  s.LnVizirV = c.LnVizirV;
-  s.LineH = c.LineH;
-  s.LineV = c.LineV;
-  s.LblZmin = c.LblZmin;
-  s.LblZmax = c.LblZmax;
-  s.LblFnGraph = c.LblFnGraph;
-  s.LblYY = c.LblYY;
-  s.CmdRange = c.CmdRange;
   // Formula 21 lets waiting events run in the middle of a point.
   s.pf.state.yield = {[](void* sys) { static_cast<platform::Services*>(sys)->DoEvents(); }, &sys_};
   Wire();
@@ -250,11 +229,10 @@ bool MainWindow::Start() {
     // Not fatal: nothing else is opened by a relative name.
   }
   c.PicGraph->SetForeground(RGB(0, 0, 255));
-  s.InxChanged = kFalse;
   InxLoading = kTrue;
   s.run.Stop();
   InxNames = kTrue;
-  db = Database{};  // pattern 0's defaults come with a fresh database
+  db = Database{};  // pattern 0's defaults and an unedited state come with a fresh database
   s.NumFns = 1;
   s.NumSps = 1;
 
@@ -528,7 +506,7 @@ void MainWindow::PatternSelected(int index) {
 
 void MainWindow::PaletteSelected(int index) {
   if (InxLoading) return;
-  if (index != InxSpectr()) stage.InxChanged = kTrue;
+  if (index != InxSpectr()) db.edits.MarkEdited();
   InxSpectr() = static_cast<int16_t>(index);
   if (InxFn() >= 0 && InxFn() < kTableSlots) db.patterns.Spectr[InxFn()] = InxSpectr();
   stage.SetInxS();
@@ -550,7 +528,7 @@ void MainWindow::ScaleCommand(Scale which, bool up, int modifiers) {
     value = value - 1.0f;
   }
   label->SetCaption(FormatFixed(value, 1));
-  if (value != before) stage.InxChanged = kTrue;
+  if (value != before) db.edits.MarkEdited();
   stage.InxRedraw = kTrue;
   sys_.DoEvents();
 }
@@ -563,7 +541,7 @@ void MainWindow::ShiftCommand(int delta) {
   if ((delta > 0 && up < 32767) || (delta < 0 && up > -32768)) {
     up = static_cast<int16_t>(up + delta);
     // Protected by the close question like every other edit of the tables.
-    stage.InxChanged = kTrue;
+    db.edits.MarkEdited();
   }
   c.LblUp->SetCaption(std::to_string(up));
   stage.InxRedraw = kTrue;
@@ -600,7 +578,7 @@ void MainWindow::EditColour(int k) {
   c.PicSpectr[k]->SetBackground(*chosen);
   db.palettes.Pal[p][k] = c.PicSpectr[k]->background();
   if (db.palettes.Pal[p][k] != OldColor) {
-    stage.InxChanged = kTrue;
+    db.edits.MarkEdited();
     stage.InxFnLast = InxFn();
   }
   SetGraphik(stage, 0);
@@ -612,7 +590,7 @@ void MainWindow::SaveCommand() {
 
 bool MainWindow::CloseRequest() {
   if (stage.run.closing()) return true;
-  if (!tess::CloseRequest(sys_, settingsFile, db, stage.InxChanged)) return false;
+  if (!tess::CloseRequest(sys_, settingsFile, db, db.edits.InxChanged())) return false;
   // Every run in progress returns after the point it is on; nothing starts any more.
   stage.run.Close();
   sys_.Quit();
@@ -648,7 +626,7 @@ bool MainWindow::Rename(platform::List& list, std::string& slot) {
     sys_.MessageBox(box);
     return false;
   }
-  if (name != slot) stage.InxChanged = kTrue;
+  if (name != slot) db.edits.MarkEdited();
   slot = name;
   return true;
 }

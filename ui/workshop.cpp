@@ -497,7 +497,7 @@ bool Workshop::TakeRecipe(const Recipe& r, const std::string& file) {
     w_.c.CboSpectr->Select(palette);
   }
   RangeCommand(w_.stage, r.range);
-  if (changed) w_.stage.InxChanged = kTrue;
+  if (changed) w_.db.edits.MarkEdited();
   // The painting starts from the recipe's T2, as the picture's did: formula 43 and composed
   // formulas that read T2 without setting it give the same pattern back.
   w_.stage.pf.state.w.T2 = r.T2;
@@ -537,7 +537,7 @@ int Workshop::AddPalettes(const std::vector<NamedPalette>& palettes,
     ++added;
   }
   if (added == 0) return 0;
-  w_.stage.InxChanged = kTrue;
+  w_.db.edits.MarkEdited();
   // Selected through the list as a user's choice: it becomes the current pattern's palette
   // and the strip shows it; the graph is drawn again in its colours.
   w_.FillPaletteList(first);

@@ -1,9 +1,11 @@
 #include "platform/qt/control_widgets.h"
 
 #include <QAbstractItemView>
+#include <QAbstractListModel>
 #include <QAccessible>
 #include <QAction>
 #include <QKeyEvent>
+#include <QListView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -593,8 +595,56 @@ void ButtonWidget::Press() {
 // ---------------------------------------------------------------------------------------
 // Lists
 
+// Qt's own list model would keep an item of a few hundred bytes per entry, beside the
+// list's own: for the listing of painted cells, which never loses a line, that grows by
+// tens of megabytes an hour of slides. This one holds nothing per entry; it tells the
+// views how many rows there are and converts a row's text when a view shows it.
+class ListWidget::Model final : public QAbstractListModel {
+ public:
+  explicit Model(ListWidget& owner) : QAbstractListModel(&owner), owner_(owner) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_);
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const List* l = owner_.list();
+    if (!l || !index.isValid() || static_cast<size_t>(index.row()) >= rows_ ||
+        (role != Qt::DisplayRole && role != Qt::EditRole)) {
+      return {};
+    }
+    return ToQString(l->items()[static_cast<size_t>(index.row())]);
+  }
+
+  // Brings the rows up to the list: the entries added since, or all of them anew after a
+  // clearing. Returns the first row that is new.
+  size_t Sync(const List& l) {
+    size_t first = rows_;
+    if (l.clearings() != clearings_) {
+      beginResetModel();
+      clearings_ = l.clearings();
+      rows_ = l.items().size();
+      endResetModel();
+      first = 0;
+    } else if (l.items().size() > rows_) {
+      beginInsertRows(QModelIndex(), static_cast<int>(rows_),
+                      static_cast<int>(l.items().size() - 1));
+      rows_ = l.items().size();
+      endInsertRows();
+    }
+    return first;
+  }
+
+ private:
+  ListWidget& owner_;
+  size_t rows_ = 0;
+  uint64_t clearings_ = 0;
+};
+
 ListWidget::ListWidget(List& c, ControlWidget* container, FrameClock& clock, QWidget* parent)
-    : QComboBox(parent), ControlWidget(c, *this, container, clock) {
+    : QComboBox(parent), ControlWidget(c, *this, container, clock), model_(new Model(*this)) {
+  setModel(model_);
+  // A long listing opens at once: every row is as high as the first.
+  if (auto* rows = qobject_cast<QListView*>(view())) rows->setUniformItemSizes(true);
   setFocusPolicy(Qt::StrongFocus);
   // A drop-down list under the field, as the old lists did, not a menu over it.
   setStyleSheet("QComboBox { combobox-popup: 0; }");
@@ -632,22 +682,13 @@ void ListWidget::SyncKind() {
   const List& l = *list();
   const QSignalBlocker block(this);
   const QSignalBlocker blockEdit(lineEdit());
-  const std::vector<std::string>& items = l.items();
-  if (items != items_) {
-    const bool appended =
-        items.size() > items_.size() && std::equal(items_.begin(), items_.end(), items.begin());
-    if (!appended) {
-      clear();
-      items_.clear();
-      longest_ = -1;
-      longestAdvance_ = 0;
-    }
-    const size_t first = items_.size();
-    for (size_t i = first; i < items.size(); ++i) addItem(ToQString(items[i]));
-    items_ = items;
-    // Measured as they come, so that opening a long listing costs no more than a short one.
-    MeasureFrom(first);
+  const size_t first = model_->Sync(l);
+  if (first == 0) {
+    longest_ = -1;
+    longestAdvance_ = 0;
   }
+  // Measured as they come, so that opening a long listing costs no more than a short one.
+  if (first < l.items().size()) MeasureFrom(first);
   if (currentIndex() != l.selected()) setCurrentIndex(l.selected());
   if (l.hasTextField()) {
     const QString text = ToQString(l.text());
@@ -663,7 +704,7 @@ void ListWidget::MeasureFrom(size_t first) {
     first = 0;
   }
   const QFontMetrics fm(font());
-  for (size_t i = first; i < items_.size(); ++i) {
+  for (size_t i = first; i < static_cast<size_t>(count()); ++i) {
     const int advance = fm.horizontalAdvance(itemText(static_cast<int>(i)));
     if (advance > longestAdvance_ || longest_ < 0) {
       longestAdvance_ = advance;
@@ -676,7 +717,7 @@ void ListWidget::showPopup() {
   QComboBox::showPopup();
   QWidget* popup = view()->window();
   if (popup == this || !popup->isVisible()) return;
-  MeasureFrom(items_.size());  // measures anew only after a change of font
+  MeasureFrom(static_cast<size_t>(count()));  // measures anew only after a change of font
   if (longest_ < 0 || longest_ >= count()) return;
   // Qt makes the drop-down as wide as the field; a listing line is often wider. All
   // that is not the lines' room (frames, the scroll bar) stays as Qt laid it out.

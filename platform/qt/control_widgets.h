@@ -223,7 +223,9 @@ class ListWidget final : public QComboBox, public ControlWidget {
   void ReportKey(int code);
   int heldModifier_ = 0;  // the key code of a modifier pressed, not yet told
   void MeasureFrom(size_t first);
-  std::vector<std::string> items_;  // as last shown
+  // The entries as Qt's views ask for them, one at a time, from the list itself.
+  class Model;
+  Model* model_;
   // The widest entry and the font it was measured in.
   int longest_ = -1;
   int longestAdvance_ = 0;

@@ -23,6 +23,8 @@
 #include <QTranslator>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/qt/compose_dialog.h"
@@ -61,8 +63,53 @@ QMessageBox::StandardButton ToStandard(Answer a) {
 
 }  // namespace
 
-QtServices::QtServices() : home_(std::make_unique<QObject>()) {
-  sinceEvents_.start();
+// Tells the painting when events are due. Reading a clock after every point would cost a
+// fast formula a fifth of its time, and reading it after every so many points lets a slow
+// formula keep a click waiting for that many points; so a thread of its own watches the
+// clock instead, and the painting only looks at a flag. It sleeps while nobody paints:
+// each pass through the events arms it for one millisecond.
+class QtServices::Ticker {
+ public:
+  explicit Ticker(std::atomic<bool>& due) : due_(due), thread_([this] { Run(); }) {}
+  ~Ticker() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  void Arm() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (armed_) return;
+      armed_ = true;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return armed_ || quit_; });
+      if (quit_) return;
+      if (wake_.wait_for(lock, std::chrono::milliseconds(1), [this] { return quit_; })) return;
+      armed_ = false;
+      due_.store(true, std::memory_order_relaxed);
+    }
+  }
+
+  std::atomic<bool>& due_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool armed_ = false, quit_ = false;
+  std::thread thread_;
+};
+
+QtServices::QtServices()
+    : ticker_(std::make_unique<Ticker>(eventsDue_)), home_(std::make_unique<QObject>()) {
+  ticker_->Arm();
   const QLocale russian(QLocale::Russian, QLocale::Russia);
   QLocale::setDefault(russian);
   if (!QCoreApplication::instance()) return;
@@ -169,16 +216,12 @@ void QtServices::Beep() {
 }
 
 void QtServices::DoEvents() {
-  // The clock is read on every 256th call only: painting calls this after every point,
-  // and even the slowest formula paints 256 points in a fifth of a millisecond.
-  if (--untilClock_ != 0) [[likely]]
+  if (!eventsDue_.load(std::memory_order_relaxed)) [[likely]]
     return;
-  untilClock_ = kCallsPerClockRead;
-  if (sinceEvents_.nsecsElapsed() < 1'000'000) return;
-  sinceEvents_.start();
+  eventsDue_.store(false, std::memory_order_relaxed);
+  // Armed before the events run: a painting started by one of them needs its own passes.
+  ticker_->Arm();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  // The time spent in handlers does not count: painting gets its millisecond afterwards.
-  sinceEvents_.start();
 }
 
 double QtServices::Random() {

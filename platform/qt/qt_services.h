@@ -2,7 +2,7 @@
 // generator, the clock, the screen, the colour chooser and the end of the program.
 #pragma once
 
-#include <QElapsedTimer>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -29,8 +29,10 @@ class QtServices : public Services {
   Answer MessageBox(const MessageBoxRequest& request) override;
   void Beep() override;
   // Called after every painted point: processes pending events only when about a
-  // millisecond has passed since it last did, and is otherwise a counter and a compare.
+  // millisecond has passed since it last did, and is otherwise the load of one flag, so
+  // that neither a fast point nor a slow one changes how soon a click is handled.
   void DoEvents() override;
+  void StayResponsive() override { DoEvents(); }
   double Random() override;
   void Randomize() override;
   DateTime Today() override;
@@ -56,9 +58,10 @@ class QtServices : public Services {
 
  private:
   std::mt19937_64 random_;
-  static constexpr uint32_t kCallsPerClockRead = 256;
-  uint32_t untilClock_ = kCallsPerClockRead;
-  QElapsedTimer sinceEvents_;
+  // Raised by the ticker a millisecond after the last pass through the events.
+  std::atomic<bool> eventsDue_{false};
+  class Ticker;
+  std::unique_ptr<Ticker> ticker_;
   std::unique_ptr<QTranslator> translator_;
   // Where the workers' reports are posted: the event queue of the window's thread.
   std::unique_ptr<QObject> home_;

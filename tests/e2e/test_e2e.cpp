@@ -86,7 +86,7 @@ TEST(EndToEnd, AnEditedColourIsSavedAndThereAtTheNextStart) {
     });
     p.Click(*w.c.CmdSpectr[4]);
     ASSERT_EQ(w.db.palettes.Pal[palette][4], chosen);
-    EXPECT_EQ(w.stage.InxChanged, kTrue);
+    EXPECT_EQ(w.stage.db.edits.InxChanged(), kTrue);
     QString question, title;
     AnswerBox(QMessageBox::Yes, &question, &title);
     p.window->ActionOf(*w.c.mnuOption[2])->trigger();
@@ -102,7 +102,7 @@ TEST(EndToEnd, AFailedSaveIsReportedAndLosesNothing) {
   MainWindow& w = *p.logic;
   const std::string before = Bytes(p.ini());
   w.c.CboSpectr->Select((w.db.settings.InxSpectr + 1) % (w.db.palettes.InxSpectrs + 1));
-  ASSERT_EQ(w.stage.InxChanged, kTrue);
+  ASSERT_EQ(w.stage.db.edits.InxChanged(), kTrue);
   const Database edited = w.db;
   w.settingsFile.write = [](const std::string& path, const Database&, const DateTime&) {
     return FileResult{false, "Файл " + path + " не записан: на диске нет места.",

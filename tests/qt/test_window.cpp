@@ -330,6 +330,34 @@ TEST_F(WindowTest, ListsDropDownAsWideAsTheirLongestLine) {
   combo->hidePopup();
 }
 
+// The listing of painted cells never loses a line: the list shows every entry from the
+// list itself, through a clearing and after many thousands of lines.
+TEST_F(WindowTest, AListShowsEveryEntryAndStartsAnewAfterAClearing) {
+  QComboBox* combo = Combo(*list);
+  ASSERT_EQ(combo->count(), 4);
+  EXPECT_EQ(combo->itemText(1), QString::fromUtf8("Ромбы"));
+  list->Clear();
+  EXPECT_EQ(combo->count(), 0);
+  for (int k = 0; k < 50000; ++k) {
+    list->AddItem("Uzor = Узор " + std::to_string(k % 7) + "...   Pal = Палитра " +
+                  std::to_string(k % 3));
+  }
+  list->Select(49999);
+  ASSERT_EQ(combo->count(), 50000);
+  EXPECT_EQ(combo->currentIndex(), 49999);
+  EXPECT_EQ(combo->itemText(49999), QString::fromUtf8("Uzor = Узор 5...   Pal = Палитра 1"));
+  EXPECT_EQ(combo->currentText(), combo->itemText(49999));
+  EXPECT_EQ(combo->itemText(10), QString::fromUtf8("Uzor = Узор 3...   Pal = Палитра 1"));
+  combo->showPopup();
+  EXPECT_TRUE(combo->view()->window()->isVisible());
+  combo->hidePopup();
+  // Filled anew with other lines, it shows those.
+  list->Clear();
+  list->AddItem("Ковёр");
+  ASSERT_EQ(combo->count(), 1);
+  EXPECT_EQ(combo->itemText(0), QString::fromUtf8("Ковёр"));
+}
+
 TEST_F(WindowTest, ScreenReadersLearnWhatEachControlIs) {
   toggles[0]->SetAccessibleName(" Один Узор на экран ");
   const struct {

@@ -1,7 +1,7 @@
 // A scripted stand-in for the platform's services: records message boxes and beeps,
 // answers message boxes, the colour chooser and the file dialogs from a script, and runs
 // injected events at the n-th call of DoEvents, the way a user's click arrives in the
-// middle of painting.
+// middle of painting, or at the n-th call of StayResponsive, in the middle of a graph.
 #pragma once
 
 #include <deque>
@@ -40,6 +40,15 @@ class FakeServices : public platform::Services {
     if (it == atCall.end()) return;
     auto events = std::move(it->second);
     atCall.erase(it);
+    for (auto& e : events) e();
+  }
+  // Counted on their own; `AfterResponsive` injects events into them.
+  void StayResponsive() override {
+    ++responsiveCalls;
+    auto it = atResponsive.find(responsiveCalls);
+    if (it == atResponsive.end()) return;
+    auto events = std::move(it->second);
+    atResponsive.erase(it);
     for (auto& e : events) e();
   }
   double Random() override {
@@ -105,6 +114,11 @@ class FakeServices : public platform::Services {
     atCall[doEventsCalls + n].push_back(std::move(event));
   }
 
+  // Runs `event` inside the n-th call of StayResponsive from now.
+  void AfterResponsive(int n, std::function<void()> event) {
+    atResponsive[responsiveCalls + n].push_back(std::move(event));
+  }
+
   // Runs `event` inside the first call of DoEvents at which `condition` holds.
   void When(std::function<bool()> condition, std::function<void()> event) {
     whenever.emplace_back(std::move(condition), std::move(event));
@@ -122,6 +136,8 @@ class FakeServices : public platform::Services {
   std::deque<platform::FileDialogResult> saveAnswers;
   std::map<long, std::vector<std::function<void()>>> atCall;
   long doEventsCalls = 0;
+  std::map<long, std::vector<std::function<void()>>> atResponsive;
+  long responsiveCalls = 0;
   std::vector<std::string> tasks;
   int cancelAfter = -1;  // progress reports before a cancel; -1: never
   platform::Image clipboard;

@@ -124,7 +124,7 @@ TEST(Composing, ANewPatternTakesTheNextSlotIsSelectedAndPaintsItsFormula) {
   EXPECT_EQ(t.M[101], 2.5f);
   EXPECT_EQ(t.Mz[101], 3);
   EXPECT_EQ(t.Up[101], -1);
-  EXPECT_EQ(win.s().InxChanged, kTrue);
+  EXPECT_EQ(win.s().db.edits.InxChanged(), kTrue);
   EXPECT_EQ(win->userFormulas.text[101], kFormula);
   // Selected through the list, which brought its palette and scales along.
   EXPECT_EQ(win.c().CboFunction->items().size(), 102u);
@@ -256,7 +256,7 @@ TEST(Composing, WhatTheCommandRefuses) {
     EXPECT_EQ(win.sys.boxes.back().text.rfind(k.told, 0), 0u) << win.sys.boxes.back().text;
     EXPECT_EQ(win->db.patterns.InxFns, before.patterns.InxFns);
     EXPECT_EQ(win->db.patterns.StrNameFn, before.patterns.StrNameFn);
-    EXPECT_EQ(win.s().InxChanged, kFalse);
+    EXPECT_EQ(win.s().db.edits.InxChanged(), kFalse);
     EXPECT_TRUE(win->userFormulas.Empty());
   }
 }
@@ -291,7 +291,7 @@ TEST(Composing, TheCloseQuestionIsAskedEvenWhenASlideClearedTheEditFlag) {
   win->commands.Run(Command::ComposePattern);
   win.c().CboFunction->Select(2);
   win.c().GP3DFns[1]->Click();  // a slide of another pattern clears the flag
-  ASSERT_EQ(win.s().InxChanged, kFalse);
+  ASSERT_EQ(win.s().db.edits.InxChanged(), kFalse);
   win.sys.answers = {Answer::Cancel};
   EXPECT_FALSE(win->CloseRequest());
   EXPECT_EQ(win.sys.boxes.size(), 1u);

@@ -187,5 +187,34 @@ TEST(ControlPropertiesTest, ChangesAreToldToTheViewOnce) {
   EXPECT_EQ(button.accessibleName(), " Записать изменений в БД ");
 }
 
+// A list keeps its entries in order, the same text as often as it comes, and a clearing
+// starts it anew; the selection's text is the entry's.
+TEST(ListTest, EntriesInOrderThroughRepeatsAndClearings) {
+  List log("CboList", false);
+  const std::vector<std::string> texts = {"Ab... Сирень", "Ковёр... Осень", "Ab... Сирень", ""};
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& t : texts) log.AddItem(t);
+  }
+  ASSERT_EQ(log.items().size(), 12u);
+  for (size_t i = 0; i < log.items().size(); ++i) EXPECT_EQ(log.items()[i], texts[i % 4]) << i;
+  EXPECT_EQ(log.items().back(), "");
+  // A listing that logs every cell of a long slide show keeps each of its lines once.
+  for (int k = 0; k < 100000; ++k) log.AddItem(texts[k % 4]);
+  EXPECT_EQ(log.items().size(), 100012u);
+  EXPECT_EQ(log.items().distinct(), 3u);
+  ASSERT_TRUE(log.Select(5));
+  EXPECT_EQ(log.text(), "Ковёр... Осень");
+  const uint64_t clearings = log.clearings();
+  log.Clear();
+  EXPECT_TRUE(log.items().empty());
+  EXPECT_EQ(log.clearings(), clearings + 1);
+  EXPECT_FALSE(log.Select(0));
+  log.AddItem("Ковёр... Осень");
+  log.AddItem("Волны");
+  ASSERT_EQ(log.items().size(), 2u);
+  EXPECT_EQ(log.items()[0], "Ковёр... Осень");
+  EXPECT_EQ(log.items()[1], "Волны");
+}
+
 }  // namespace
 }  // namespace tess::platform

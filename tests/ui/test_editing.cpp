@@ -69,7 +69,7 @@ TEST(Saving, TheSaveCommandAlwaysAsksAndWritesOnYes) {
     const bool yes = k.answer == Answer::Yes;
     EXPECT_EQ(Stored(win.path).patterns.M[2], yes ? 7.0f : 3.0f);
     EXPECT_EQ(win.sys.beeps, beeps + (yes ? 1 : 0));
-    EXPECT_EQ(win.s().InxChanged, kFalse);  // saving leaves the flag alone
+    EXPECT_EQ(win.s().db.edits.InxChanged(), kFalse);  // saving leaves the flag alone
   }
 }
 
@@ -94,7 +94,7 @@ TEST(Closing, TheCloseQuestionWithEveryAnswer) {
         Case{true, Answer::Cancel, true, false, false}}) {
     Window win;
     if (k.edited) win.c().CboSpectr->Select(2);  // another palette for the current pattern
-    ASSERT_EQ(win.s().InxChanged != 0, k.edited);
+    ASSERT_EQ(win.s().db.edits.InxChanged() != 0, k.edited);
     if (k.answer) win.sys.answers = {*k.answer};
     const std::string before = Bytes(win.path);
     // The exit command closes the window, which asks.
@@ -123,7 +123,7 @@ TEST(Closing, AnEditBeforeASlideOfAnotherPatternIsStillAskedAbout) {
   Window win;
   win.c().CmdUp->onClick();
   win.c().GP3DFns[1]->Click();
-  ASSERT_EQ(win.s().InxChanged, kFalse);
+  ASSERT_EQ(win.s().db.edits.InxChanged(), kFalse);
   win.sys.answers = {Answer::Cancel};
   EXPECT_FALSE(win->CloseRequest());
   EXPECT_EQ(win.sys.boxes.size(), 1u);
@@ -196,21 +196,21 @@ TEST(Editing, WhatMarksTheTablesEdited) {
     SCOPED_TRACE(k.edit);
     Window win;
     k.run(win);
-    EXPECT_EQ(win.s().InxChanged != 0, k.edited);
+    EXPECT_EQ(win.s().db.edits.InxChanged() != 0, k.edited);
   }
 }
 
 TEST(Editing, APatternSlideOfAnotherPatternClearsTheFlag) {
   Window win;
   win.c().CboSpectr->Select(2);
-  ASSERT_EQ(win.s().InxChanged, kTrue);
+  ASSERT_EQ(win.s().db.edits.InxChanged(), kTrue);
   win.s().InxFnLast = 1;  // the current pattern: the flag survives the slide
   win.c().GP3DFns[1]->Click();
-  EXPECT_EQ(win.s().InxChanged, kTrue);
+  EXPECT_EQ(win.s().db.edits.InxChanged(), kTrue);
   win.c().GP3DFns[1]->Click();  // released
   win.c().CboFunction->Select(2);
   win.c().GP3DFns[1]->Click();
-  EXPECT_EQ(win.s().InxChanged, kFalse);
+  EXPECT_EQ(win.s().db.edits.InxChanged(), kFalse);
   EXPECT_EQ(win.s().InxFnLast, 2);
 }
 
@@ -230,7 +230,7 @@ TEST(Renaming, EnterRenamesInTheOlderEditionsOnly) {
     Type(*win.c().CboSpectr, "Новая палитра");
     EXPECT_EQ(win->db.patterns.StrNameFn[1], renames ? "Новый узор" : "Узор номер 1");
     EXPECT_EQ(win->db.palettes.StrNameSps[1], renames ? "Новая палитра" : "Палитра 1");
-    EXPECT_EQ(win.s().InxChanged != 0, renames);
+    EXPECT_EQ(win.s().db.edits.InxChanged() != 0, renames);
     if (renames) {
       // The lists are filled again and the entry selected anew.
       EXPECT_EQ(win.c().CboFunction->items()[1], "Новый узор");
@@ -260,7 +260,7 @@ TEST(Renaming, ANameTheFileCannotHoldIsRefused) {
     Type(*win.c().CboFunction, bad);
     EXPECT_EQ(win->db.patterns.StrNameFn[1], "Узор номер 1");
     EXPECT_EQ(win.c().CboFunction->text(), "Узор номер 1");
-    EXPECT_EQ(win.s().InxChanged, kFalse);
+    EXPECT_EQ(win.s().db.edits.InxChanged(), kFalse);
     ASSERT_EQ(win.sys.boxes.size(), 1u);
     EXPECT_EQ(win.sys.boxes[0].icon, Icon::Exclamation);
   }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -255,7 +254,7 @@ TEST(Window, OrderTogglesAtTheEndOfTheTable) {
 TEST(Window, StripPositionsInEachRangeMode) {
   Window win;
   EXPECT_EQ(win.c().PicSpectr[3]->top(), 630);
-  EXPECT_EQ(win.s().LnHorizonal[16]->y1(), 3360);
+  EXPECT_EQ(win.c().LnHorizonal[16]->y1(), 3360);
   win.c().CmdRange[2]->onClick();
   EXPECT_EQ(win.c().CmdRange[2]->caption(), "-2-");
   EXPECT_TRUE(win.c().CmdRange[2]->font().bold);
@@ -287,11 +286,11 @@ TEST(Window, ScaleButtonLimits) {
                         Case{0.1f, false, kShift, 0.1f, false}, Case{2, true, 0, 3, true},
                         Case{2, true, platform::kCtrl, 2.1f, true}}) {
     w.db.patterns.M[1] = k.before;
-    w.stage.InxChanged = kFalse;
+    w.db.edits.Clear();
     w.stage.InxRedraw = kFalse;
     (k.up ? win.c().CmdMMax : win.c().CmdMMin)->onMouseDown(MouseButton::Left, k.modifiers, 0, 0);
     EXPECT_FLOAT_EQ(w.db.patterns.M[1], k.after) << k.before;
-    EXPECT_EQ(w.stage.InxChanged != 0, k.changed) << k.before;
+    EXPECT_EQ(w.stage.db.edits.InxChanged() != 0, k.changed) << k.before;
     EXPECT_EQ(w.stage.InxRedraw, kTrue);
   }
   EXPECT_EQ(win.c().LblM->caption(), "2.1");
@@ -299,17 +298,17 @@ TEST(Window, ScaleButtonLimits) {
   EXPECT_FLOAT_EQ(w.db.patterns.Mz[1], 5);
   // The shift at the ends of its range stays put and leaves the tables unmarked; a real
   // change marks them.
-  w.stage.InxChanged = kFalse;
+  w.db.edits.Clear();
   w.db.patterns.Up[1] = 32767;
   win.c().CmdUp->onClick();
   EXPECT_EQ(w.db.patterns.Up[1], 32767);
   w.db.patterns.Up[1] = -32768;
   win.c().CmdDn->onClick();
   EXPECT_EQ(w.db.patterns.Up[1], -32768);
-  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kFalse);
   win.c().CmdUp->onClick();
   EXPECT_EQ(win.c().LblUp->caption(), "-32767");
-  EXPECT_EQ(w.stage.InxChanged, kTrue);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kTrue);
 }
 
 TEST(Window, PendingGraphRedrawHappensAtTheNextMouseMove) {
@@ -352,6 +351,96 @@ TEST(Window, GraphOfAConstantPatternAndOfValuesAboveSixteen) {
   EXPECT_EQ(s.XScaleG, 1800);
 }
 
+// The graph lets events run between its samples. A click that stops the run, or starts
+// another, or clears the picture, is handled at once, and the run it lands in behaves as
+// after a stop in the sweep: it returns before it logs or paints anything more.
+TEST(Window, EventsDuringTheGraphOfACell) {
+  const auto background = platform::Picture::ToDisplay(RGB(0, 128, 0));
+  const auto untouched = [](const platform::Picture& p, uint32_t colour) {
+    return std::all_of(p.pixels().begin(), p.pixels().end(), [&](uint32_t v) { return v == colour; });
+  };
+  {
+    SCOPED_TRACE("the button released");
+    Window win;
+    const int beeps = win.sys.beeps;
+    const long calls = win.sys.doEventsCalls, samples = win.sys.responsiveCalls;
+    win.sys.AfterResponsive(1000, [&] { win.c().GP3DFns[2]->Click(); });
+    win.c().GP3DFns[2]->Click();
+    EXPECT_FALSE(win.c().GP3DFns[2]->down());
+    EXPECT_EQ(win.s().run.InxStop, kTrue);
+    EXPECT_EQ(win.sys.responsiveCalls - samples, 1000);  // the rest of the curve is not drawn
+    EXPECT_EQ(win.sys.doEventsCalls - calls, 1);  // the graph's own pass, no point painted
+    EXPECT_TRUE(untouched(*win.c().PicSurf, background));
+    EXPECT_TRUE(win.c().CboList->items().empty());
+    EXPECT_EQ(win.sys.beeps, beeps);
+    EXPECT_EQ(win.c().PicSurf->pointer(), platform::Pointer::Default);
+    EXPECT_EQ(win.c().MDIForm1->pointer(), platform::Pointer::Default);
+    EXPECT_EQ(win.s().run.ii, -win.s().g.XmaxS);
+    // Pressed again, the run paints its frame as ever.
+    win.c().GP3DFns[2]->Click();
+    EXPECT_EQ(win.c().CboList->items().size(), 2u);
+    EXPECT_FALSE(untouched(*win.c().PicSurf, background));
+  }
+  {
+    SCOPED_TRACE("the clear command");
+    Window win;
+    win->db.settings.InxNonStop = kTrue;
+    win.sys.After(300, [&] {
+      // In the second cell's graph.
+      win.sys.AfterResponsive(3591, [&] { win.c().mnuService[1]->onClick(); });
+    });
+    win.c().GP3DFns[2]->Click();
+    EXPECT_EQ(win.s().run.InxStop, kTrue);
+    EXPECT_EQ(win.c().CboList->items().size(), 1u);
+    EXPECT_TRUE(untouched(*win.c().PicSurf, background));  // no point after the clear
+    EXPECT_EQ(win.s().run.ii, -win.s().g.XmaxS);
+  }
+  {
+    SCOPED_TRACE("another count button");
+    Window win;
+    win.s().InxFnLast = 1;
+    win.sys.AfterResponsive(500, [&] { win.c().GP3DSps[2]->Click(); });
+    // The graph of the palette run's last cell, as its sweep begins.
+    std::vector<uint32_t> last;
+    win.sys.When([&] { return win.s().i == 2 && win.s().run.ii > 15; },
+                 [&] { last = win.c().PicGraph->pixels(); });
+    win.c().GP3DFns[1]->Click();
+    EXPECT_FALSE(win.c().GP3DFns[1]->down());
+    EXPECT_TRUE(win.c().GP3DSps[2]->down());
+    // Only the palette run's two cells were logged and painted; its graphs were whole.
+    ASSERT_EQ(win.c().CboList->items().size(), 2u);
+    EXPECT_EQ(win.c().CboList->items()[0].rfind("Uzor = ", 0), 0u);
+    EXPECT_EQ(win.s().run.InxStop, kTrue);
+    EXPECT_EQ(win.c().PicGraph->pixels(), last);
+  }
+}
+
+// A graph drawn outside a run, during which a run starts and ends: the run's graph stays,
+// and the interrupted one does not draw the rest of its curve over it.
+TEST(Window, AGraphInterruptedByARunLeavesTheRunsGraph) {
+  Window win;
+  win.c().CmdMMax->onMouseDown(MouseButton::Left, 0, 0, 0);  // a redraw is pending
+  win->db.patterns.M[1] = 2;
+  win.sys.AfterResponsive(100, [&] {
+    win.c().CboFunction->Select(2);
+    win.c().GP3DFns[1]->Click();
+  });
+  const int beeps = win.sys.beeps;
+  win.c().PicSurf->onMouseMove(MouseButton::Left, 0, 10, 10);
+  EXPECT_EQ(win.sys.beeps, beeps + 2);  // the run's graph and its end; none of the first
+  const std::vector<uint32_t> shown = win.c().PicGraph->pixels();
+  SetGraphik(win.s(), 0);
+  EXPECT_EQ(win.c().PicGraph->pixels(), shown);
+  // Closing the window in the middle of a graph does not wait for the rest of it (here one
+  // redrawn after a change of scale).
+  const long samples = win.sys.responsiveCalls;
+  win.sys.AfterResponsive(10, [&] { EXPECT_TRUE(win->frame().onCloseRequest()); });
+  win.c().CmdMzMax->onMouseDown(MouseButton::Left, 0, 0, 0);
+  win.c().PicSurf->onMouseMove(MouseButton::Left, 0, 10, 10);
+  EXPECT_TRUE(win.sys.quit);
+  EXPECT_EQ(win.sys.responsiveCalls - samples, 10);
+}
+
 TEST(Window, ClicksOnThePicture) {
   Window win;
   MainWindow& w = *win;
@@ -389,11 +478,11 @@ TEST(Window, ChoosingPatternsAndPalettes) {
   EXPECT_EQ(win.c().CboSpectr->selected(), 2);
   EXPECT_EQ(win.c().PicSpectr[1]->background(), w.db.palettes.Pal[2][1]);
   EXPECT_EQ(win.sys.beeps, beeps);  // the graph is not redrawn
-  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kFalse);
   win.c().CboSpectr->Select(2);  // already the pattern's palette
-  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kFalse);
   win.c().CboSpectr->Select(0);
-  EXPECT_EQ(w.stage.InxChanged, kTrue);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kTrue);
   EXPECT_EQ(w.db.patterns.Spectr[2], 0);
 }
 
@@ -407,12 +496,12 @@ TEST(Window, EditingAPaletteColour) {
   EXPECT_EQ(w.db.palettes.Pal[1][4], old);
   EXPECT_EQ(win.sys.beeps, beeps);
   win.c().PicSpectr[4]->onMouseDown(MouseButton::Left, 0, 0, 0);  // the same colour
-  EXPECT_EQ(w.stage.InxChanged, kFalse);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kFalse);
   EXPECT_EQ(win.sys.beeps, beeps + 1);  // the graph is redrawn all the same
   win.c().CmdSpectr[4]->onClick();
   EXPECT_EQ(w.db.palettes.Pal[1][4], RGB(1, 2, 3));
   EXPECT_EQ(win.c().PicSpectr[4]->background(), RGB(1, 2, 3));
-  EXPECT_EQ(w.stage.InxChanged, kTrue);
+  EXPECT_EQ(w.stage.db.edits.InxChanged(), kTrue);
   EXPECT_EQ(w.stage.InxFnLast, 1);
   // The chooser opens with the colour chosen last, black the first time.
   EXPECT_EQ(win.sys.chooserInitial, (std::vector<Colour>{0, 0, old}));

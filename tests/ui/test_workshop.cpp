@@ -90,7 +90,7 @@ struct Tables {
       : patterns(win->db.patterns),
         palettes(win->db.palettes),
         settings(win->db.settings),
-        InxChanged(win.s().InxChanged),
+        InxChanged(win.s().db.edits.InxChanged()),
         InxRange(win.s().InxRange) {}
 };
 void ExpectUnchanged(Window& win, const Tables& before) {
@@ -106,7 +106,7 @@ void ExpectUnchanged(Window& win, const Tables& before) {
   EXPECT_EQ(db.palettes.InxSpectrs, before.palettes.InxSpectrs);
   EXPECT_EQ(db.settings.InxFn, before.settings.InxFn);
   EXPECT_EQ(db.settings.InxSpectr, before.settings.InxSpectr);
-  EXPECT_EQ(win.s().InxChanged, before.InxChanged);
+  EXPECT_EQ(win.s().db.edits.InxChanged(), before.InxChanged);
   EXPECT_EQ(win.s().InxRange, before.InxRange);
 }
 
@@ -151,7 +151,7 @@ TEST(Recipe, AnIdenticalPaletteIsSelectedAndTheValuesSet) {
   EXPECT_EQ(win.c().CboSpectr->selected(), 0);
   EXPECT_EQ(win.s().InxRange, 1);
   EXPECT_EQ(win.c().CmdRange[1]->caption(), "-1-");
-  EXPECT_EQ(win.s().InxChanged, kTrue);
+  EXPECT_EQ(win.s().db.edits.InxChanged(), kTrue);
 }
 
 TEST(Recipe, AnotherPaletteIsAddedAtTheEndAndShown) {
@@ -320,7 +320,7 @@ TEST(Palettes, ExportedAndImportedAgainInBothFormats) {
     EXPECT_EQ(win.c().CboSpectr->items().size(), static_cast<size_t>(3 + k.added));
     EXPECT_EQ(win.c().CboSpectr->selected(), 3);
     EXPECT_EQ(win.c().PicSpectr[5]->background(), before.Pal[k.added == 1 ? 1 : 0][5]);
-    EXPECT_EQ(win.s().InxChanged, kTrue);
+    EXPECT_EQ(win.s().db.edits.InxChanged(), kTrue);
   }
 }
 

@@ -15,8 +15,11 @@ std::string FormatFixed(double v, int decimals) {
 }
 
 void SetGraphik(Stage& s, float y) {
-  platform::Picture& graph = *s.PicGraph;
-  s.MDIForm1->SetPointer(platform::Pointer::Hourglass);
+  platform::Picture& graph = *s.c.PicGraph;
+  // Drawn for a run's cell (or in the middle of a run) when the run has not been stopped.
+  const bool inRun = !s.run.stopRequested();
+  const uint32_t mine = ++s.graphsStarted;
+  s.c.MDIForm1->SetPointer(platform::Pointer::Hourglass);
   graph.Clear();
   s.sys.DoEvents();
   // The smallest value starts above every sample, so that a curve entirely above 16
@@ -28,12 +31,12 @@ void SetGraphik(Stage& s, float y) {
   // zero and the graph stays empty.
   const double m = n >= 0 && n < kTableSlots ? RoundHalfEven(s.db.patterns.M[n]) : 0;
   if (!(std::fabs(m) >= 1 && std::fabs(m) <= 2147483647.0)) {
-    s.MDIForm1->SetPointer(platform::Pointer::Default);
+    s.c.MDIForm1->SetPointer(platform::Pointer::Default);
     return;
   }
   s.XScaleG = static_cast<float>((2 * s.XmaxG) / static_cast<int64_t>(m));
   if (s.XScaleG == 0) {
-    s.MDIForm1->SetPointer(platform::Pointer::Default);
+    s.c.MDIForm1->SetPointer(platform::Pointer::Default);
     return;
   }
   const int16_t p = s.InxSpectr();
@@ -41,10 +44,20 @@ void SetGraphik(Stage& s, float y) {
   const float yArg = half ? y / 2 : y;
   bool started = false;
   for (int xg = -s.XmaxG; xg <= s.XmaxG; ++xg) {
+    // A slow formula takes seconds over the graph's samples: the window keeps answering
+    // meanwhile. What an event then does ends this graph where it stands, as a failed step
+    // would: a stop of its run, which must not wait for the rest of the curve, or a graph
+    // drawn anew, which this one must not draw over, or the program closing.
+    s.sys.StayResponsive();
+    if ((inRun && s.run.stopRequested()) || s.graphsStarted != mine || s.run.closing())
+        [[unlikely]] {
+      s.c.MDIForm1->SetPointer(platform::Pointer::Default);
+      return;
+    }
     s.XXG = static_cast<float>(xg / static_cast<double>(s.XScaleG));
     double z;
     if (!s.pf.Z(s.XXG, yArg, n, z) || !(p >= 0 && p < kTableSlots)) {
-      s.MDIForm1->SetPointer(platform::Pointer::Default);
+      s.c.MDIForm1->SetPointer(platform::Pointer::Default);
       return;
     }
     s.ZZ = z;
@@ -60,9 +73,9 @@ void SetGraphik(Stage& s, float y) {
     if (z < s.Zmin) s.Zmin = z;
     if (z > s.Zmax) s.Zmax = z;
   }
-  s.LblZmin->SetCaption(FormatFixed(s.Zmin, 1));
-  s.LblZmax->SetCaption(FormatFixed(s.Zmax, 1));
-  s.MDIForm1->SetPointer(platform::Pointer::Default);
+  s.c.LblZmin->SetCaption(FormatFixed(s.Zmin, 1));
+  s.c.LblZmax->SetCaption(FormatFixed(s.Zmax, 1));
+  s.c.MDIForm1->SetPointer(platform::Pointer::Default);
   s.sys.Beep();
 }
 
@@ -70,29 +83,29 @@ void PictureClick(Stage& s, double X, double Y, bool databaseWork) {
   if (!databaseWork) {
     if (s.sw.colourMessageOnClick) {
       platform::MessageBoxRequest box;
-      box.text = "Номер цветности точки = " + std::to_string(s.PicSurf->ReadPixel(X, Y));
+      box.text = "Номер цветности точки = " + std::to_string(s.c.PicSurf->ReadPixel(X, Y));
       s.sys.MessageBox(box);
     }
     return;
   }
-  if (!s.LineH->visible()) return;
+  if (!s.c.LineH->visible()) return;
   const double w = 2.0 * s.g.XmaxS, h = 2.0 * s.g.YmaxS;
-  s.LnVizirH->SetEnds(0, s.g.YmaxS, w, s.g.YmaxS);
-  if (s.LnVizirV) s.LnVizirV->SetEnds(s.g.XmaxS, 0, s.g.XmaxS, h);
-  s.LineH->SetVisible(false);
-  s.LineH->SetEnds(0, Y, w, Y);
-  s.LineH->SetVisible(true);
-  if (s.LineV) {
-    s.LineV->SetVisible(false);
-    s.LineV->SetEnds(X, 0, X, h);
-    s.LineV->SetVisible(true);
+  s.c.LnVizirH->SetEnds(0, s.g.YmaxS, w, s.g.YmaxS);
+  if (s.c.LnVizirV) s.c.LnVizirV->SetEnds(s.g.XmaxS, 0, s.g.XmaxS, h);
+  s.c.LineH->SetVisible(false);
+  s.c.LineH->SetEnds(0, Y, w, Y);
+  s.c.LineH->SetVisible(true);
+  if (s.c.LineV) {
+    s.c.LineV->SetVisible(false);
+    s.c.LineV->SetEnds(X, 0, X, h);
+    s.c.LineV->SetVisible(true);
   }
   const int16_t n = s.InxFn();
   if (n < 0 || n >= kTableSlots || s.g.YmaxS == 0) return;
   s.y = static_cast<float>((s.g.YmaxS - Y) / s.g.YmaxS * s.db.patterns.M[n] * s.g.Aspect);
-  s.LblFnGraph->SetCaption("y = " + FormatFixed(s.sw.clickLabelTimes180 ? s.y * 180.0 : s.y, 3));
-  if (s.sw.clickShowsYmaxSMinusY && s.LblYY) {
-    s.LblYY->SetCaption("YmaxS - Y = " + FormatFixed(s.g.YmaxS - Y, 3));
+  s.c.LblFnGraph->SetCaption("y = " + FormatFixed(s.sw.clickLabelTimes180 ? s.y * 180.0 : s.y, 3));
+  if (s.sw.clickShowsYmaxSMinusY && s.c.LblYY) {
+    s.c.LblYY->SetCaption("YmaxS - Y = " + FormatFixed(s.g.YmaxS - Y, 3));
   }
   SetGraphik(s, s.y);
 }

@@ -8,7 +8,9 @@
 
 namespace tess {
 
-// Redraws the graph of pattern InxFn in palette InxSpectr for the ordinate argument y.
+// Redraws the graph of pattern InxFn in palette InxSpectr for the ordinate argument y. It
+// lets events run between its samples; a stop of the run it is drawn in, or another graph
+// started meanwhile, ends it where it stands.
 void SetGraphik(Stage& s, float y);
 
 // A mouse button pressed over the picture at (X, Y) twips; `databaseWork` is the

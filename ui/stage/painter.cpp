@@ -7,29 +7,29 @@ namespace tess {
 void SetSizes(Stage& s) {
   // The painting works in the picture's drawing coordinates, which are its twips unless it
   // paints the screen's device pixels; the labels above and below stand in twips.
-  ComputeSizes(s.PicSurf->drawingWidth(), s.PicSurf->drawingHeight(), s.g);
+  ComputeSizes(s.c.PicSurf->drawingWidth(), s.c.PicSurf->drawingHeight(), s.g);
   s.pf.Aspect = s.g.Aspect;
   s.run.Rewind(s.g);
   const double w = 2.0 * s.g.XmaxS, h = 2.0 * s.g.YmaxS;
-  const double d = s.PicSurf->density();
-  if (s.LblFns[1]) s.LblFns[1]->Move(15, 45, w / d, 270);
-  if (s.LblSps[1]) s.LblSps[1]->Move(15, 30, w / d, 270);
-  for (platform::Line* line : {s.LnVizirH, s.LineH}) {
+  const double d = s.c.PicSurf->density();
+  if (s.c.LblFns[1]) s.c.LblFns[1]->Move(15, 45, w / d, 270);
+  if (s.c.LblSps[1]) s.c.LblSps[1]->Move(15, 30, w / d, 270);
+  for (platform::Line* line : {s.c.LnVizirH, s.c.LineH}) {
     if (line) line->SetEnds(0, s.g.YmaxS, w, s.g.YmaxS);
   }
-  for (platform::Line* line : {s.LnVizirV, s.LineV}) {
+  for (platform::Line* line : {s.c.LnVizirV, s.c.LineV}) {
     if (line) line->SetEnds(s.g.XmaxS, 0, s.g.XmaxS, h);
   }
 }
 
 void CheckProgressLine(Stage& s) {
-  if (s.LnProgress->x2() >= 2.0 * s.g.XmaxS / s.PicSurf->density()) {
-    s.LnProgress->SetEnds(0, 15, 0, 15);
+  if (s.c.LnProgress->x2() >= 2.0 * s.g.XmaxS / s.c.PicSurf->density()) {
+    s.c.LnProgress->SetEnds(0, 15, 0, 15);
   }
 }
 
 bool ColumnSweep(Stage& s, double E) {
-  platform::Picture& surf = *s.PicSurf;
+  platform::Picture& surf = *s.c.PicSurf;
   PaintRun& run = s.run;
   while (run.ii <= E) {
     ComputeArgument(run.ii, s.XScale, s.XX);
@@ -63,7 +63,7 @@ bool ColumnSweep(Stage& s, double E) {
       }
     }
     const bool more = run.NextColumn();
-    s.LnProgress->SetEnds(0, 15, (run.ii + s.g.XmaxS) / surf.density(), 15);
+    s.c.LnProgress->SetEnds(0, 15, (run.ii + s.g.XmaxS) / surf.density(), 15);
     if (!more) break;
   }
   return true;

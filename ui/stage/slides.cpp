@@ -29,29 +29,36 @@ void PaletteOfPattern(Stage& s) {
 
 enum class Log { Long, Short };
 
-void PrepareCell(Stage& s, Log log) {
+// False when the run was stopped while the graph was drawn: the routine then returns at
+// once, as after a stop in the sweep.
+bool PrepareCell(Stage& s, Log log) {
   SetGraphik(s, 0);
+  if (s.run.stopRequested()) {
+    s.run.Idle(s.c.PicSurf);
+    return false;
+  }
   if (InTable(s.InxFn())) ComputeScales(s.g, s.db.patterns.M[s.InxFn()], s.XScale, s.YScale);
-  s.CboFunction->Select(s.InxFn());
-  s.CboSpectr->Select(s.InxSpectr());
+  s.c.CboFunction->Select(s.InxFn());
+  s.c.CboSpectr->Select(s.InxSpectr());
   const std::string fn = InTable(s.InxFn()) ? s.db.patterns.StrNameFn[s.InxFn()] : "";
   const std::string sp = InTable(s.InxSpectr()) ? s.db.palettes.StrNameSps[s.InxSpectr()] : "";
   if (log == Log::Long) {
-    s.CboList->AddItem(LeftChars(fn + std::string(17, ' '), 20) + "... " +
+    s.c.CboList->AddItem(LeftChars(fn + std::string(17, ' '), 20) + "... " +
                        LeftChars(sp + std::string(20, ' '), 25));
   } else {
-    s.CboList->AddItem("Uzor = " + LeftChars(fn, 15) + "...   Pal = " + LeftChars(sp, 15));
+    s.c.CboList->AddItem("Uzor = " + LeftChars(fn, 15) + "...   Pal = " + LeftChars(sp, 15));
   }
-  s.CboList->Select(s.CboList->selected() + 1);
-  if (s.LblFns[s.i]) s.LblFns[s.i]->SetCaption(fn);
-  if (s.LblSps[s.i]) s.LblSps[s.i]->SetCaption(sp);
+  s.c.CboList->Select(s.c.CboList->selected() + 1);
+  if (s.c.LblFns[s.i]) s.c.LblFns[s.i]->SetCaption(fn);
+  if (s.c.LblSps[s.i]) s.c.LblSps[s.i]->SetCaption(sp);
   CheckProgressLine(s);
+  return true;
 }
 
 double RightEdge(const Stage& s, int n) { return CellRightEdge(s.g, s.i, n); }
 
 void EndRun(Stage& s, bool recordLast) {
-  s.run.Idle(s.PicSurf, s.MDIForm1);
+  s.run.Idle(s.c.PicSurf, s.c.MDIForm1);
   if (recordLast) s.InxFnLast = s.InxFn();
   s.sys.Beep();
 }
@@ -95,15 +102,14 @@ void WrapPalette(Stage& s) {
 }
 
 void SetSlideFns(Stage& s, int16_t n) {
-  s.run.Busy(s.PicSurf);
+  s.run.Busy(s.c.PicSurf);
   s.sys.Randomize();
-  if (s.InxFn() != s.InxFnLast) s.InxChanged = kFalse;
+  if (s.InxFn() != s.InxFnLast) s.db.edits.Clear();
   PaletteOfPattern(s);
   const Log log = s.sw.shortLogLines ? Log::Short : Log::Long;
   while (s.InxFn() <= s.InxFns()) {
     for (s.i = 1; s.i <= n; ++s.i) {
-      PrepareCell(s, log);
-      if (!ColumnSweep(s, RightEdge(s, n))) return;
+      if (!PrepareCell(s, log) || !ColumnSweep(s, RightEdge(s, n))) return;
       if (!(s.NumFns == 1 && !s.db.settings.InxNonStop)) StepPattern(s);
       WrapPattern(s);
       PaletteOfPattern(s);
@@ -118,16 +124,15 @@ void SetSlideFns(Stage& s, int16_t n) {
 }
 
 void SetSlideSps(Stage& s, int16_t n) {
-  s.run.Busy(s.PicSurf);
+  s.run.Busy(s.c.PicSurf);
   s.sys.Randomize();
-  if (s.sw.paletteStepBack && s.InxChanged) {
+  if (s.sw.paletteStepBack && s.db.edits.edited()) {
     // Before the first palette comes the last one.
     s.InxSpectr() = static_cast<int16_t>(s.InxSpectr() > 0 ? s.InxSpectr() - 1 : s.InxSpectrs());
   }
   while (s.InxFn() <= s.InxFns()) {
     for (s.i = 1; s.i <= n; ++s.i) {
-      PrepareCell(s, Log::Short);
-      if (!ColumnSweep(s, RightEdge(s, n))) return;
+      if (!PrepareCell(s, Log::Short) || !ColumnSweep(s, RightEdge(s, n))) return;
       StepPalette(s);
       WrapPalette(s);
     }

@@ -1,6 +1,6 @@
 // The state that painting, slide frames, the cross-section graph and the palette strip
-// share, and the controls they draw on. The window owns the controls and fills in the
-// pointers; everything here lives as long as the window.
+// share, and the controls they draw on. The window owns the controls and keeps their
+// record; everything here lives as long as the window.
 #pragma once
 
 #include <array>
@@ -11,15 +11,16 @@
 #include "platform/controls.h"
 #include "platform/services.h"
 #include "render/geometry.h"
+#include "ui/stage/controls.h"
 #include "ui/stage/paint_run.h"
 #include "ui/stage/switches.h"
 
 namespace tess {
 
 struct Stage {
-  Stage(Database& database, const FormulaLibrary& library, platform::Services& services,
-        const RenderSwitches& switches)
-      : db(database), pf(library, database.patterns), sys(services), sw(switches) {}
+  Stage(Database& database, WindowControls& controls, const FormulaLibrary& library,
+        platform::Services& services, const RenderSwitches& switches)
+      : db(database), pf(library, database.patterns), sys(services), sw(switches), c(controls) {}
 
   Database& db;
   PatternFunction pf;
@@ -31,28 +32,8 @@ struct Stage {
   int16_t InxFns() const { return db.patterns.InxFns; }
   int16_t InxSpectrs() const { return db.palettes.InxSpectrs; }
 
-  // Controls drawn on or read.
-  platform::FrameWindow* MDIForm1 = nullptr;
-  platform::Picture* PicSurf = nullptr;
-  platform::Line* LnProgress = nullptr;
-  std::array<platform::Label*, 10> LblFns{};
-  std::array<platform::Label*, 10> LblSps{};
-  platform::List* CboList = nullptr;
-  platform::List* CboFunction = nullptr;
-  platform::List* CboSpectr = nullptr;
-  platform::Picture* PicGraph = nullptr;
-  std::array<platform::Picture*, 16> PicSpectr{};
-  std::array<platform::Line*, 17> LnHorizonal{};
-  platform::Line* LnVert = nullptr;
-  platform::Line* LnVizirH = nullptr;
-  platform::Line* LnVizirV = nullptr;
-  platform::Line* LineH = nullptr;
-  platform::Line* LineV = nullptr;
-  platform::Label* LblZmin = nullptr;
-  platform::Label* LblZmax = nullptr;
-  platform::Label* LblFnGraph = nullptr;
-  platform::Label* LblYY = nullptr;
-  std::array<platform::Button*, 3> CmdRange{};
+  // The window's controls, drawn on and read.
+  WindowControls& c;
 
   // Painting.
   SurfaceGeometry g;
@@ -67,7 +48,6 @@ struct Stage {
   int16_t i = 0;  // the cell being painted
   int16_t InxFnsRnd = 0, InxSpsRnd = 0;
   int16_t InxFnLast = 0;
-  int16_t InxChanged = kFalse;
 
   // Graph and strip.
   int16_t InxRange = 0;
@@ -83,6 +63,7 @@ struct Stage {
   int16_t XmaxG = 0, YmaxG = 0;
   float XScaleG = 0, XXG = 0;
   float y = 0;  // the ordinate of the last clicked cross-section
+  uint32_t graphsStarted = 0;  // a graph that finds this changed was drawn over
   double Zmin = 0, Zmax = 0;
 };
 

@@ -10,7 +10,7 @@ namespace tess {
 void SetColor(Stage& s, int16_t p) {
   for (int k = 0; k < kStoredColours; ++k) {
     if (p >= 0 && p < kTableSlots) {
-      s.PicSpectr[k]->SetBackground(s.db.palettes.Pal[p][k]);
+      s.c.PicSpectr[k]->SetBackground(s.db.palettes.Pal[p][k]);
       continue;
     }
     platform::MessageBoxRequest box;
@@ -24,13 +24,13 @@ void SetColor(Stage& s, int16_t p) {
 }
 
 void SetRange(Stage& s) {
-  const double half = s.PicGraph->width() / 2;
+  const double half = s.c.PicGraph->width() / 2;
   if (half >= -32768 && half <= 32767) s.XmaxG = static_cast<int16_t>(half);
   s.YmaxG = 3375 / 2;
   s.StepZ = static_cast<float>(s.YmaxG / 8);
-  const platform::Line& tmpl = *s.LnHorizonal[0];
+  const platform::Line& tmpl = *s.c.LnHorizonal[0];
   for (int16_t k = 1; k <= 16; ++k) {
-    if (s.LnHorizonal[k]) s.PicGraph->Remove(*s.LnHorizonal[k]);
+    if (s.c.LnHorizonal[k]) s.c.PicGraph->Remove(*s.c.LnHorizonal[k]);
     auto line = std::make_unique<platform::Line>("LnHorizonal(" + std::to_string(k) + ")");
     line->SetForeground(tmpl.foreground());
     line->SetPenWidth(tmpl.penWidth());
@@ -38,23 +38,23 @@ void SetRange(Stage& s) {
     const double h = s.StepZ * LevelColor(k, s.InxRange);
     line->SetEnds(tmpl.x1(), h, tmpl.x2(), h);
     line->SetVisible(true);
-    s.LnHorizonal[k] = &s.PicGraph->Add(std::move(line));
+    s.c.LnHorizonal[k] = &s.c.PicGraph->Add(std::move(line));
   }
   // Editions without a centre line have no LnVert.
-  if (s.LnVert) s.LnVert->SetEnds(s.XmaxG, 0, s.XmaxG, 2.0 * s.YmaxG);
+  if (s.c.LnVert) s.c.LnVert->SetEnds(s.XmaxG, 0, s.XmaxG, 2.0 * s.YmaxG);
   for (int16_t k = 0; k < kStoredColours; ++k) {
-    s.PicSpectr[k]->SetTop(s.StepZ * LevelColor(k, s.InxRange));
+    s.c.PicSpectr[k]->SetTop(s.StepZ * LevelColor(k, s.InxRange));
   }
 }
 
 void RangeCommand(Stage& s, int k) {
   s.InxRange = static_cast<int16_t>(k);
   for (int j = 0; j < 3; ++j) {
-    s.CmdRange[j]->SetCaption(std::to_string(j));
-    s.CmdRange[j]->SetBold(false);
+    s.c.CmdRange[j]->SetCaption(std::to_string(j));
+    s.c.CmdRange[j]->SetBold(false);
   }
-  s.CmdRange[k]->SetCaption("-" + std::to_string(k) + "-");
-  s.CmdRange[k]->SetBold(true);
+  s.c.CmdRange[k]->SetCaption("-" + std::to_string(k) + "-");
+  s.c.CmdRange[k]->SetBold(true);
   SetRange(s);
 }
 

@@ -209,7 +209,9 @@ TEST(PictureDialog, PreviewsFollowTheChoiceAndAChangeCancelsThePaintingInProgres
   ASSERT_TRUE(QTest::qWaitFor([&] { return painter.slowStarted.load(); }, 5000));
   d.kindButton(PictureKind::Pattern)->setChecked(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return d.previewsShown() == 2; }, 5000));
-  EXPECT_TRUE(painter.slowCancelled);
+  // The older painting sees its cancel flag on its own thread, maybe after the newer one
+  // has already been shown.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return painter.slowCancelled.load(); }, 5000));
   EXPECT_EQ(d.lastPreview().pixel(0, 0), Painter::ColourOf(PictureKind::Pattern));
   // The preview takes the picture's proportions within its room.
   d.presets()->setCurrentIndex(2);

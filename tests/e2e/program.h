@@ -71,19 +71,24 @@ struct Program {
 };
 
 // Answers the next modal dialog for which `ready` holds, as a user would, once it is up.
+// The polling timer belongs to the application, so that one still waiting when the program
+// ends goes with it, and it lets go of `act` and `ready` as soon as it has answered.
 inline void WhenDialogOpens(
     std::function<void(QWidget*)> act,
     std::function<bool(QWidget*)> ready = [](QWidget*) { return true; }) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, ready, poll] {
+  auto* poll = new QTimer(QApplication::instance());
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, act, ready] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible() && ready(modal)) {
-      act(modal);
-      return;
-    }
-    QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(10, *poll);
+    if (!modal || !modal->isVisible() || !ready(modal)) return;
+    // Stopped before answering: the answer may open a dialog of its own and wait in it. It
+    // runs from its own copy, which does not depend on when the timer is deleted.
+    poll->stop();
+    poll->deleteLater();
+    const auto answer = act;
+    answer(modal);
+  });
+  poll->start();
 }
 
 // Presses the `answer` button of the next message box that has one; keeps its text.

@@ -35,8 +35,8 @@ struct SettingsFile {
   enum class Origin { Read, DefaultForMissing, DefaultOverUnusable };
   Origin origin = Origin::Read;
   // The writer; tests put a failing one in its place.
-  std::function<FileResult(const std::string&, const Database&, const DateTime&)> write =
-      WriteINIFile;
+  std::function<std::optional<Problem>(const std::string&, const Database&, const DateTime&)>
+      write = WriteINIFile;
   // The user formulas, saved beside the file (FormulasPath) in the same save; none when null.
   const UserFormulas* formulas = nullptr;
   // The formulas file was there at start-up but could not be read: it is replaced only when

@@ -437,13 +437,14 @@ std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view se
          Hex(Fingerprint(out)) + "\n" + out;
 }
 
-FileResult FormulasSave::Failed(int error) const {
-  return FileResult{false, "Файл формул " + path_ + " не записан: " + file_.Reason(error) + ".",
-                    FileFault::WriteFailed, error};
+Problem FormulasSave::Failed(int error) const {
+  return Problem{Problem::Kind::WriteFailed, error,
+                 "Файл формул " + path_ + " не записан: " + file_.Reason(error) + "."};
 }
 
-FileResult FormulasSave::Prepare(const std::string& path, const UserFormulas& formulas,
-                                 std::string_view settingsName, std::string_view settingsBytes) {
+std::optional<Problem> FormulasSave::Prepare(const std::string& path, const UserFormulas& formulas,
+                                             std::string_view settingsName,
+                                             std::string_view settingsBytes) {
   file_.Abandon();
   path_ = path;
   pending_ = false;
@@ -464,7 +465,7 @@ FileResult FormulasSave::Prepare(const std::string& path, const UserFormulas& fo
   return {};
 }
 
-FileResult FormulasSave::Commit() {
+std::optional<Problem> FormulasSave::Commit() {
   if (!pending_) return {};
   pending_ = false;
   if (const int error = file_.Commit(); error != 0) return Failed(error);

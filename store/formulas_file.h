@@ -28,6 +28,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,12 +110,13 @@ std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view se
 // there is replaced even by an empty one, so that it never holds formulas no longer in use.
 class FormulasSave {
  public:
-  FileResult Prepare(const std::string& path, const UserFormulas& formulas,
-                     std::string_view settingsName, std::string_view settingsBytes = {});
-  FileResult Commit();
+  std::optional<Problem> Prepare(const std::string& path, const UserFormulas& formulas,
+                                 std::string_view settingsName,
+                                 std::string_view settingsBytes = {});
+  std::optional<Problem> Commit();
 
  private:
-  FileResult Failed(int error) const;
+  Problem Failed(int error) const;
   AtomicFile file_;
   std::string path_;
   bool pending_ = false;

@@ -260,8 +260,7 @@ tess::Database ReadSettings(const std::string& ini, const std::string& output) {
                 ", а поверх него картинка не пишется");
   }
   tess::Database db;
-  const tess::FileResult read = tess::ReadINIFile(ini, db);
-  if (!read.ok) Fail(1, read.error);
+  if (const auto problem = tess::ReadINIFile(ini, db)) Fail(1, problem->text);
   // The program starts on the stored current pattern, or on pattern 0 where that lies
   // outside the table.
   tess::ClampCurrentSelection(db);

@@ -183,7 +183,7 @@ platform::ComposeRequest Composer::Request(int16_t edited) {
 void Composer::FillUpTo100() {
   PatternTable& t = w_.db.patterns;
   Database own;
-  const bool read = ReadINIText(DefaultSettingsFile(w_.edition().name), own, "").ok;
+  const bool read = !ReadINIText(DefaultSettingsFile(w_.edition().name), own, "");
   const int palettes = std::max<int>(w_.db.palettes.InxSpectrs, 0) + 1;
   for (int n = t.InxFns + 1; n < kFirstUserPattern; ++n) {
     if (read && n <= own.patterns.InxFns) {

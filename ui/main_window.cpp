@@ -248,8 +248,8 @@ bool MainWindow::Start() {
   s.NumSps = 1;
 
   SetRange(s);
-  const FileResult read = ReadINIFile(settingsFile.path, db);
-  if (!read.ok && !TakeBuiltInDatabase(read)) return false;
+  const std::optional<Problem> read = ReadINIFile(settingsFile.path, db);
+  if (read && !TakeBuiltInDatabase(*read)) return false;
   StrVersionDate = VersionDate(LocateProgram());
   ClampCurrentSelection(db);
   composer.LoadFormulas();
@@ -272,14 +272,14 @@ bool MainWindow::Start() {
 // The settings file could not be used. The report comes first; then the user may start
 // with the edition's own database, which is written beside the program at the next save.
 // A file that is there but unusable is replaced only on a second, explicit Yes then.
-bool MainWindow::TakeBuiltInDatabase(const FileResult& read) {
+bool MainWindow::TakeBuiltInDatabase(const Problem& read) {
   platform::MessageBoxRequest report;
-  report.text = read.error;
+  report.text = read.text;
   report.title = edition_.name;
   report.icon = platform::Icon::Exclamation;
   sys_.MessageBox(report);
 
-  const bool missing = read.fault == FileFault::Missing;
+  const bool missing = read.kind == Problem::Kind::Missing;
   platform::MessageBoxRequest ask;
   ask.text =
       std::string("Начать работу со встроенной Базой Данных Узоров и Палитр программы ") +
@@ -296,9 +296,7 @@ bool MainWindow::TakeBuiltInDatabase(const FileResult& read) {
   if (sys_.MessageBox(ask) != platform::Answer::Yes) return false;
 
   db = Database{};
-  const FileResult builtIn =
-      ReadINIText(DefaultSettingsFile(edition_.name), db, "встроенная база данных");
-  if (!builtIn.ok) return false;
+  if (ReadINIText(DefaultSettingsFile(edition_.name), db, "встроенная база данных")) return false;
   settingsFile.origin =
       missing ? SettingsFile::Origin::DefaultForMissing : SettingsFile::Origin::DefaultOverUnusable;
   return true;

@@ -165,18 +165,12 @@ bool PaintPreview(const Scene& scene, const platform::Image& shown,
   return true;
 }
 
-// What came of work in the background, handed from the worker to the user-interface thread.
-struct Outcome {
-  bool failed = false;
-  std::string error;
-};
-
 // The picture area as it is: its pixels, with the recipe only where they are exactly what
 // the current pattern paints as a one-cell frame of that size. Anything else (several cells,
 // a frame half painted, a scale changed since) could not be painted again from a recipe.
 void WriteShown(const Scene& scene, const platform::Image& shown, const std::string& path,
                 const std::atomic<bool>& cancelled, const std::function<void(double)>& progress,
-                Outcome& outcome) {
+                std::optional<Problem>& failure) {
   std::vector<std::pair<std::string, std::string>> texts;
   if (!scene.title.empty()) texts.emplace_back("Title", scene.title);
   if (scene.valid) {
@@ -196,8 +190,8 @@ void WriteShown(const Scene& scene, const platform::Image& shown, const std::str
   const ExportResult written = ExportShown(path, shown.width, shown.height, RgbOf(shown), slots,
                                            kScreenDpi, texts, ThreadCount());
   progress(1);
-  outcome.failed = !written.ok();
-  outcome.error = written.error;
+  if (!written.ok())
+    failure = Problem{Problem::Kind::WriteFailed, written.errorCode, written.error};
 }
 
 std::string StemOf(const std::string& path) {
@@ -389,14 +383,15 @@ void Workshop::SavePicture() {
   if (!WithEnding(path, {".png"}, ".png", title)) return;
   pictureFolder_ = FolderOf(path);
 
-  auto outcome = std::make_shared<Outcome>();
+  // What came of the work, handed from the worker to the user-interface thread.
+  auto failure = std::make_shared<std::optional<Problem>>();
   platform::BackgroundTask task;
   task.title = title;
   task.text = "Картинка рисуется и записывается в файл " + path + "…";
-  task.work = [scene, shown, choice, path, outcome](const std::atomic<bool>& cancelled,
+  task.work = [scene, shown, choice, path, failure](const std::atomic<bool>& cancelled,
                                                     const std::function<void(double)>& progress) {
     if (choice.kind == platform::PictureKind::AsShown) {
-      WriteShown(*scene, *shown, path, cancelled, progress, *outcome);
+      WriteShown(*scene, *shown, path, cancelled, progress, *failure);
       return;
     }
     ExportRequest q;
@@ -408,14 +403,15 @@ void Workshop::SavePicture() {
     q.dpi = choice.dpi;
     q.edition = scene->edition;
     const ExportResult written = ExportPicture(path, q);
-    outcome->failed = written.status == ExportResult::Status::Failed;
-    outcome->error = written.error;
+    if (written.status == ExportResult::Status::Failed) {
+      *failure = Problem{Problem::Kind::WriteFailed, written.errorCode, written.error};
+    }
   };
   // Only the services: the window may have gone by the time the work is done.
   platform::Services* sys = &sys_;
-  task.done = [sys, outcome, title](bool cancelled) {
-    if (outcome->failed) {
-      tess::Tell(*sys, title, outcome->error);
+  task.done = [sys, failure, title](bool cancelled) {
+    if (*failure) {
+      tess::Tell(*sys, title, (*failure)->text);
     } else if (!cancelled) {
       sys->Beep();  // as a save of the settings file does
     }

@@ -30,7 +30,7 @@ std::string Bytes(const std::string& path) {
 // The window's database read back from its settings file.
 Database Stored(const std::string& path) {
   Database db;
-  EXPECT_TRUE(ReadINIFile(path, db).ok);
+  EXPECT_FALSE(ReadINIFile(path, db));
   return db;
 }
 
@@ -329,9 +329,10 @@ TEST(DataFile, TheSaveIniItemAndHelpItemDoNothing) {
 TEST(FailedSave, KeepsTheProgramTheEditsAndTheOldFile) {
   Window win;
   win.c().CboSpectr->Select(2);
-  win->settingsFile.write = [](const std::string& path, const Database&, const DateTime&) {
-    return FileResult{false, "Файл " + path + " не записан: нет места на диске.",
-                      FileFault::WriteFailed, ENOSPC};
+  win->settingsFile.write = [](const std::string& path, const Database&,
+                               const DateTime&) -> std::optional<Problem> {
+    return Problem{Problem::Kind::WriteFailed, ENOSPC,
+                   "Файл " + path + " не записан: нет места на диске."};
   };
   const std::string before = Bytes(win.path);
   win.sys.answers = {Answer::Yes, Answer::Ok};
@@ -385,7 +386,7 @@ TEST(StartUpWithoutAFile, YesStartsWithTheBuiltInDatabaseAndTheSaveWritesIt) {
   s.sys.answers = {Answer::Ok, Answer::Yes, Answer::Yes};
   ASSERT_TRUE(s.Start());
   Database builtIn;
-  ASSERT_TRUE(ReadINIText(DefaultSettingsFile("TESS0707"), builtIn, "TESS0707.ini").ok);
+  ASSERT_FALSE(ReadINIText(DefaultSettingsFile("TESS0707"), builtIn, "TESS0707.ini"));
   EXPECT_EQ(s.w->db.patterns.InxFns, builtIn.patterns.InxFns);
   EXPECT_EQ(s.w->c.CboFunction->items().size(), static_cast<size_t>(builtIn.patterns.InxFns + 1));
   s.w->commands.Run(Command::SaveChanges);

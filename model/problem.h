@@ -15,7 +15,8 @@ struct Problem {
     Invalid,      // read, but its content is refused; for a write: the data hold something
                   // the file cannot carry
     WriteFailed,  // the new file could not be written or put in place
-    Cancelled,    // stopped on request before it was done
+    Cancelled,    // stopped on request before it was done; no text, since whoever asked for
+                  // it needs no telling
   };
   Kind kind = Kind::Invalid;
   // The errno where there is one; for a write also kNotARegularFile or kHasOtherNames

@@ -190,8 +190,7 @@ void WriteShown(const Scene& scene, const platform::Image& shown, const std::str
   const ExportResult written = ExportShown(path, shown.width, shown.height, RgbOf(shown), slots,
                                            kScreenDpi, texts, ThreadCount());
   progress(1);
-  if (!written.ok())
-    failure = Problem{Problem::Kind::WriteFailed, written.errorCode, written.error};
+  failure = written.problem;
 }
 
 std::string StemOf(const std::string& path) {
@@ -403,8 +402,9 @@ void Workshop::SavePicture() {
     q.dpi = choice.dpi;
     q.edition = scene->edition;
     const ExportResult written = ExportPicture(path, q);
-    if (written.status == ExportResult::Status::Failed) {
-      *failure = Problem{Problem::Kind::WriteFailed, written.errorCode, written.error};
+    // A cancel needs no word; only a failure is told.
+    if (written.problem && written.problem->kind != Problem::Kind::Cancelled) {
+      *failure = written.problem;
     }
   };
   // Only the services: the window may have gone by the time the work is done.
@@ -426,8 +426,8 @@ void Workshop::OpenRecipe() {
   const std::string file = ChooseToOpen(pictureFolder_, kPngFilter, title);
   if (file.empty()) return;
   const RecipeResult read = ReadRecipeFromPng(file);
-  if (!read.ok) {
-    Tell(title, read.error + kNothingChanged);
+  if (read.problem) {
+    Tell(title, read.problem->text + kNothingChanged);
     return;
   }
   TakeRecipe(read.recipe, file);
@@ -571,9 +571,8 @@ void Workshop::ExportPalette() {
   }
   const std::string name =
       all ? std::string("Палитры ") + w_.edition().name : t.StrNameSps[current];
-  const PaletteFileResult written = WritePaletteFile(path, format, name, palettes);
-  if (!written.ok) {
-    Tell(title, written.error);
+  if (const std::optional<Problem> failed = WritePaletteFile(path, format, name, palettes)) {
+    Tell(title, failed->text);
     return;
   }
   sys_.Beep();
@@ -585,8 +584,8 @@ void Workshop::ImportPalette() {
   const std::string file = ChooseToOpen(paletteFolder_, kPaletteImportFilter, title);
   if (file.empty()) return;
   const PaletteFileResult read = ReadPaletteFile(file);
-  if (!read.ok) {
-    Tell(title, read.error + kNothingChanged);
+  if (read.problem) {
+    Tell(title, read.problem->text + kNothingChanged);
     return;
   }
   size_t usable = 0;
@@ -625,8 +624,8 @@ void Workshop::PaletteFromPicture() {
   };
   task.done = [this, colours, title](bool cancelled) {
     if (cancelled) return;
-    if (!colours->ok) {
-      Tell(title, colours->error);
+    if (colours->problem) {
+      Tell(title, colours->problem->text);
       return;
     }
     // The table may have filled up meanwhile.

@@ -219,8 +219,12 @@ std::optional<OpenFailure> OpenINIFile(platform::Services& sys, const std::strin
   const platform::FileDialogResult chosen = sys.OpenFileDialog(request);
   if (chosen.failed) {
     const std::string& name = chosen.fileName.empty() ? keptPath : chosen.fileName;
-    return OpenFailure{"OpenINIFile: " + name.substr(name.find_last_of('/') + 1), chosen.errorCode,
-                       chosen.errorText};
+    // Where the platform says nothing, the report shows the errno's own description, and
+    // without an errno a sentence of ours.
+    std::string text = chosen.errorText;
+    if (text.empty() && chosen.errorCode == 0) text = "Окно выбора файла не удалось открыть";
+    return OpenFailure{"OpenINIFile: " + name.substr(name.find_last_of('/') + 1),
+                       Problem{Problem::Kind::Unreadable, chosen.errorCode, std::move(text)}};
   }
   // The choice is kept for the next use of the command; the file itself is not read.
   if (!chosen.fileName.empty()) keptPath = chosen.fileName;

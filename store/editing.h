@@ -69,11 +69,11 @@ void SaveCommand(platform::Services& sys, SettingsFile& file, const Database& db
 bool CloseRequest(platform::Services& sys, SettingsFile& file, const Database& db,
                   int16_t InxChanged);
 
-// The data-file command's failure: the module text for the error report and the failure.
+// The data-file command's failure: the module text for the error report and the problem,
+// whose text is the platform's description where it gives one.
 struct OpenFailure {
   std::string module;
-  int errorCode = 0;
-  std::string description;
+  Problem problem;
 };
 
 // Lets the user choose a data file; nothing is read from it. `keptPath` presets the

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "model/problem.h"
 #include "platform/services.h"
 
 namespace tess {
@@ -37,6 +38,12 @@ inline constexpr int kUnlistedErrnoBase = 10000;
 
 // The failure for a system error number, with a Russian description.
 Failure FailureFromErrno(int err);
+
+// The failure for a problem: an errno's number where it has one, else the number of its kind
+// (no such file 53, unreadable or not to be replaced 52, content refused 62, cancelled 32755),
+// with its text as the description (the errno's where it has none). The one way from a problem
+// to the table's numbers.
+Failure FailureOf(const Problem& problem);
 
 // The text of the report, lines ending in CR LF, as the box shows it.
 std::string ErrorText(const Failure& failure);

@@ -614,11 +614,7 @@ void MainWindow::OpenINIFile() {
   if (!failed) return;
   c.PicSurf->SetPointer(platform::Pointer::Default);
   c.MDIForm1->SetPointer(platform::Pointer::Default);
-  Failure failure = failed->errorCode ? FailureFromErrno(failed->errorCode)
-                                      : Failure{ErrorNumber(FailureKind::BadFileName),
-                                                "Окно выбора файла не удалось открыть"};
-  if (!failed->description.empty()) failure.description = failed->description;
-  ShowError(sys_, failure, failed->module);
+  ShowError(sys_, FailureOf(failed->problem), failed->module);
 }
 
 // Renaming ----------------------------------------------------------------------------

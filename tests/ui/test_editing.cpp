@@ -314,6 +314,16 @@ TEST(DataFile, TheDialogIsOfferedAndNothingIsRead) {
   EXPECT_EQ(win.sys.boxes[0].icon, Icon::Exclamation);
   EXPECT_NE(win.sys.boxes[0].text.find("Нет такого файла\r\nФайл не найден"), std::string::npos);
   EXPECT_EQ(win.sys.beeps, beeps + 1);
+  // Without an errno or a word from the platform, the report says so in a sentence of its own.
+  platform::FileDialogResult silent;
+  silent.failed = true;
+  win.sys.fileAnswers = {silent};
+  win->commands.Run(Command::OpenFile);
+  ASSERT_EQ(win.sys.boxes.size(), 2u);
+  EXPECT_EQ(win.sys.boxes[1].text, "ПРОГРАММНАЯ ОШИБКА с номером  52 : \r\n" +
+                                       std::string(72, '-') +
+                                       "\r\nОкно выбора файла не удалось открыть\r\n"
+                                       "Что-то неправильно в имени вызываемого файла");
 }
 
 TEST(DataFile, TheSaveIniItemAndHelpItemDoNothing) {

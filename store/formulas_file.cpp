@@ -152,7 +152,7 @@ class Reader {
   }
 
  private:
-  using Kind = FormulasRead::Problem::Kind;
+  using Kind = FormulasRead::EntryProblem::Kind;
   void Problem(int slot, std::string text) {
     result_.problems.push_back({slot, std::move(text), slot ? Kind::NotCompiled : Kind::Skipped});
   }
@@ -224,9 +224,9 @@ std::string Report(const std::string& fileName, const FormulasRead& read) {
   if (read.problems.empty()) return {};
   std::string text = "Файл формул " + fileName + ":";
   bool compile = false, skipped = false, kept = false;
-  for (const FormulasRead::Problem& p : read.problems) {
+  for (const FormulasRead::EntryProblem& p : read.problems) {
     text += "\n" + p.text;
-    using Kind = FormulasRead::Problem::Kind;
+    using Kind = FormulasRead::EntryProblem::Kind;
     (p.kind == Kind::NotCompiled ? compile : p.kind == Kind::Skipped ? skipped : kept) = true;
   }
   text += "\n";

@@ -63,7 +63,8 @@ struct UserFormulas {
 struct FormulasRead {
   bool missing = false;     // no file: everything as without user formulas
   bool unreadable = false;  // there, but not read at all (permissions, too large, a folder)
-  struct Problem {
+  // What went wrong with one entry, or with text outside any; the other entries are read.
+  struct EntryProblem {
     int slot = 0;  // the pattern whose formula does not compile; 0 otherwise
     std::string text;
     enum class Kind {
@@ -72,7 +73,7 @@ struct FormulasRead {
       Kept,         // a line that looks like a header is kept as text of its entry
     } kind = Kind::Skipped;
   };
-  std::vector<Problem> problems;
+  std::vector<EntryProblem> problems;
   // Not one header in a file that holds text: not a formulas file, counted as unreadable.
   bool noEntry = false;
   // The whole report for the user, naming the file; empty when all is well.

@@ -294,7 +294,7 @@ std::shared_ptr<const tess::notation::Program> FormulaOfPattern(const std::strin
   tess::UserFormulas formulas;
   const tess::FormulasRead read = tess::ReadFormulasBeside(ini, formulas);
   if (read.unreadable) Fail(1, read.message);
-  for (const tess::FormulasRead::Problem& p : read.problems) {
+  for (const tess::FormulasRead::EntryProblem& p : read.problems) {
     if (p.slot == n) Fail(1, path + ": " + p.text);
   }
   return formulas.program[n];

@@ -140,6 +140,14 @@ std::string ErrorText(const Failure& failure) {
   return text;
 }
 
+void Tell(platform::Services& sys, const std::string& title, const std::string& text) {
+  platform::MessageBoxRequest box;
+  box.text = text;
+  box.title = title;
+  box.icon = platform::Icon::Exclamation;
+  sys.MessageBox(box);
+}
+
 void ShowError(platform::Services& sys, const Failure& failure, const std::string& module) {
   // Cancelling a dialog is the user's choice, not a failure worth a word.
   if (failure.number == ErrorNumber(FailureKind::Cancelled)) return;

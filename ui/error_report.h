@@ -1,5 +1,6 @@
 // The central reporter of run-time failures in the file and dialog commands: a beep and a
-// message box with the failure's number, its description and a word of advice.
+// message box with the failure's number, its description and a word of advice; and the plain
+// box in which our own commands say in a sentence what went wrong.
 #pragma once
 
 #include <string>
@@ -47,6 +48,10 @@ Failure FailureOf(const Problem& problem);
 
 // The text of the report, lines ending in CR LF, as the box shows it.
 std::string ErrorText(const Failure& failure);
+
+// Tells the user in a sentence what went wrong or what was lost: a box with the warning sign and
+// an OK button, without a beep or a number.
+void Tell(platform::Services& sys, const std::string& title, const std::string& text);
 
 // Reports the failure: nothing at all for a cancelled dialog, else the beep and the box
 // titled after the module where it happened.

@@ -273,11 +273,7 @@ bool MainWindow::Start() {
 // with the edition's own database, which is written beside the program at the next save.
 // A file that is there but unusable is replaced only on a second, explicit Yes then.
 bool MainWindow::TakeBuiltInDatabase(const Problem& read) {
-  platform::MessageBoxRequest report;
-  report.text = read.text;
-  report.title = edition_.name;
-  report.icon = platform::Icon::Exclamation;
-  sys_.MessageBox(report);
+  Tell(sys_, edition_.name, read.text);
 
   const bool missing = read.kind == Problem::Kind::Missing;
   platform::MessageBoxRequest ask;
@@ -622,11 +618,8 @@ void MainWindow::OpenINIFile() {
 bool MainWindow::Rename(platform::List& list, std::string& slot) {
   const std::string name = list.text();
   if (const std::string fault = NameFault(name); !fault.empty()) {
-    platform::MessageBoxRequest box;
-    box.text = "Имя \"" + name + "\" не принято.\n" + fault + "\nПрежнее имя остаётся.";
-    box.title = list.name() + "_KeyDown";
-    box.icon = platform::Icon::Exclamation;
-    sys_.MessageBox(box);
+    Tell(sys_, list.name() + "_KeyDown",
+         "Имя \"" + name + "\" не принято.\n" + fault + "\nПрежнее имя остаётся.");
     return false;
   }
   if (name != slot) stage.InxChanged = kTrue;

@@ -15,13 +15,14 @@
 #include "notation/program.h"
 #include "palette/from_picture.h"
 #include "render/frame.h"
+#include "render/oklab.h"
 #include "render/scheduler.h"
 #include "store/location.h"
-#include "ui/stage/graph.h"
-#include "render/oklab.h"
-#include "ui/stage/strip.h"
+#include "ui/error_report.h"
 #include "ui/main_window.h"
 #include "ui/snapshot.h"
+#include "ui/stage/graph.h"
+#include "ui/stage/strip.h"
 
 namespace tess {
 
@@ -49,14 +50,6 @@ constexpr const char* kPictureFilter =
 // The screen's resolution: 15 twips to the pixel.
 constexpr int kScreenDpi = 96;
 constexpr int kPrintDpi = 300;
-
-void Tell(platform::Services& sys, const std::string& title, const std::string& text) {
-  platform::MessageBoxRequest box;
-  box.text = text;
-  box.title = title;
-  box.icon = platform::Icon::Exclamation;
-  sys.MessageBox(box);
-}
 
 // What a picture is painted from, with what the file says of it besides.
 struct Scene : Snapshot {

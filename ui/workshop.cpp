@@ -608,7 +608,10 @@ void Workshop::PaletteFromPicture() {
   if (PaletteRoom() < 1) return TellNoRoom(title);
   const std::string path = ChooseToOpen(pictureFolder_, kPictureFilter, title);
   if (path.empty()) return;
+  // Nothing to take until the work has run: a palette of its default black never reaches the
+  // table.
   auto colours = std::make_shared<PictureColours>();
+  colours->problem = Problem{Problem::Kind::Cancelled, 0, {}};
   platform::BackgroundTask task;
   task.title = title;
   task.text = "Цвета картинки " + path + " собираются в палитру…";
@@ -616,7 +619,9 @@ void Workshop::PaletteFromPicture() {
     *colours = tess::PaletteFromPicture(path);
   };
   task.done = [this, colours, title](bool cancelled) {
-    if (cancelled) return;
+    if (cancelled || (colours->problem && colours->problem->kind == Problem::Kind::Cancelled)) {
+      return;
+    }
     if (colours->problem) {
       Tell(title, colours->problem->text);
       return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,12 @@ namespace {
   std::abort();
 }
 
-void CheckResult(bool ok, const std::string& error, const char* reader) {
-  if (ok != error.empty()) Fail(reader, "a result with an error text that does not fit: " + error);
+void CheckResult(const std::optional<tess::Problem>& problem, const char* reader) {
+  if (problem && problem->text.empty()) Fail(reader, "a refusal without a text");
+}
+
+std::string TextOf(const std::optional<tess::Problem>& problem) {
+  return problem ? problem->text : std::string();
 }
 
 }  // namespace
@@ -33,35 +38,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   const tess::RecipeResult text = tess::ParseRecipe(bytes);
-  CheckResult(text.ok, text.error, "recipe");
-  if (text.ok) {
+  CheckResult(text.problem, "recipe");
+  if (text.ok()) {
     const std::string written = tess::FormatRecipe(text.recipe);
     const tess::RecipeResult again = tess::ParseRecipe(written);
-    if (!again.ok || !(again.recipe == text.recipe)) Fail("a recipe reads back changed", written);
+    if (!again.ok() || !(again.recipe == text.recipe)) Fail("a recipe reads back changed", written);
   }
 
   const tess::RecipeResult png = tess::ReadRecipeFromPngBytes(bytes, "fuzz.png");
-  CheckResult(png.ok, png.error, "recipe from PNG");
-  if (png.ok && !tess::ParseRecipe(tess::FormatRecipe(png.recipe)).ok) {
+  CheckResult(png.problem, "recipe from PNG");
+  if (png.ok() && !tess::ParseRecipe(tess::FormatRecipe(png.recipe)).ok()) {
     Fail("a recipe from a PNG does not write out", tess::FormatRecipe(png.recipe));
   }
 
   const tess::PaletteFileResult gpl = tess::ParseGpl(bytes);
-  CheckResult(gpl.ok, gpl.error, "GIMP palette");
-  if (gpl.ok) {
+  CheckResult(gpl.problem, "GIMP palette");
+  if (gpl.ok()) {
     const tess::PaletteFileResult again =
         tess::ParseGpl(tess::FormatGpl(gpl.palettes[0].name, gpl.palettes));
-    if (!again.ok || again.palettes[0].colours != gpl.palettes[0].colours) {
-      Fail("a GIMP palette reads back changed", again.error);
+    if (!again.ok() || again.palettes[0].colours != gpl.palettes[0].colours) {
+      Fail("a GIMP palette reads back changed", TextOf(again.problem));
     }
   }
 
   const tess::PaletteFileResult ase = tess::ParseAse(bytes);
-  CheckResult(ase.ok, ase.error, "swatch file");
-  if (ase.ok) {
+  CheckResult(ase.problem, "swatch file");
+  if (ase.ok()) {
     const tess::PaletteFileResult again = tess::ParseAse(tess::FormatAse(ase.palettes));
-    if (!again.ok || again.palettes.size() != ase.palettes.size())
-      Fail("a swatch file reads back changed", again.error);
+    if (!again.ok() || again.palettes.size() != ase.palettes.size())
+      Fail("a swatch file reads back changed", TextOf(again.problem));
     for (size_t k = 0; k < ase.palettes.size(); ++k) {
       if (again.palettes[k].name != ase.palettes[k].name ||
           again.palettes[k].colours != ase.palettes[k].colours) {
@@ -77,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The bytes as a PNG or JPEG to take colours from: refused, or within the grid's bound.
   const tess::PictureSample picture = tess::SamplePictureBytes(bytes, "fuzz", 4096);
-  CheckResult(picture.ok, picture.error, "picture");
-  if (picture.ok && (picture.colours.empty() || picture.colours.size() > 2 * 4096)) {
+  CheckResult(picture.problem, "picture");
+  if (picture.ok() && (picture.colours.empty() || picture.colours.size() > 2 * 4096)) {
     Fail("a picture sampled off its grid", std::to_string(picture.colours.size()));
   }
 

@@ -33,21 +33,19 @@ bool HasQuotedName(const tess::Database& db) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tess::Database db;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const tess::FileResult read = tess::ReadINIText(bytes, db, "fuzz.ini");
-  if (read.ok != read.error.empty())
-    Fail("a result with an error text that does not fit", read.error);
-  if (read.ok != (read.fault == tess::FileFault::None) ||
-      (!read.ok && read.fault != tess::FileFault::Invalid))
-    Fail("a result whose kind of failure does not fit", read.error);
-  if (read.ok && (db.patterns.InxFns < 0 || db.palettes.InxSpectrs < 0))
-    Fail("a file with an empty table was accepted", read.error);
-  if (!read.ok || HasQuotedName(db)) return 0;
+  const std::optional<tess::Problem> read = tess::ReadINIText(bytes, db, "fuzz.ini");
+  if (read && read->text.empty()) Fail("a refusal without a text", "");
+  if (read && read->kind != tess::Problem::Kind::Invalid)
+    Fail("a result whose kind of failure does not fit", read->text);
+  if (!read && (db.patterns.InxFns < 0 || db.palettes.InxSpectrs < 0))
+    Fail("a file with an empty table was accepted", "");
+  if (read || HasQuotedName(db)) return 0;
 
   const tess::DateTime date{2024, 3, 5, 12, 0};
   const std::string written = tess::FormatINIFile(db, date);
   tess::Database again;
-  const tess::FileResult reread = tess::ReadINIText(written, again, "fuzz.ini");
-  if (!reread.ok) Fail("a written file does not read back", reread.error);
+  if (const auto reread = tess::ReadINIText(written, again, "fuzz.ini"))
+    Fail("a written file does not read back", reread->text);
   if (tess::FormatINIFile(again, date) != written)
     Fail("a written file reads back changed", written);
   return 0;

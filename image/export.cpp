@@ -54,10 +54,13 @@ class Export {
         total_ += done_;
         continue;
       }
-      if (o == Outcome::Cancelled) return {ExportResult::Status::Cancelled, {}, 0, 0};
+      if (o == Outcome::Cancelled) {
+        ExportResult r;
+        r.problem = Problem{Problem::Kind::Cancelled, 0, {}};
+        return r;
+      }
       if (o == Outcome::Failed) return result_;
       ExportResult r;
-      r.status = ExportResult::Status::Written;
       r.bitDepth = q_.format == PictureFormat::Png ? (eight ? 8 : 4) : 0;
       return r;
     }
@@ -72,9 +75,8 @@ class Export {
   }
   ExportResult Fail(int err, const std::string& why) {
     ExportResult r;
-    r.status = ExportResult::Status::Failed;
-    r.errorCode = err > 0 ? err : 0;
-    r.error = "Не удалось записать картинку " + path_ + ": " + why + ".";
+    r.problem = Problem{Problem::Kind::WriteFailed, err > 0 ? err : 0,
+                        "Не удалось записать картинку " + path_ + ": " + why + "."};
     return r;
   }
   Outcome FailSystem(int err) { return FailWith(err, file_.Reason(err)); }
@@ -226,9 +228,8 @@ ExportResult ExportShown(const std::string& path, int width, int height,
                          int threads) {
   ExportResult r;
   const auto fail = [&](int err, const std::string& why) {
-    r.status = ExportResult::Status::Failed;
-    r.errorCode = err > 0 ? err : 0;
-    r.error = "Не удалось записать картинку " + path + ": " + why + ".";
+    r.problem = Problem{Problem::Kind::WriteFailed, err > 0 ? err : 0,
+                        "Не удалось записать картинку " + path + ": " + why + "."};
     return r;
   };
   if (width <= 0 || height <= 0 ||
@@ -297,7 +298,6 @@ ExportResult ExportShown(const std::string& path, int width, int height,
   }
   if (!e) e = file.Commit();
   if (e) return fail(e, file.Reason(e));
-  r.status = ExportResult::Status::Written;
   return r;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/recipe.h"
+#include "model/problem.h"
 #include "render/frame.h"
 
 namespace tess {
@@ -34,13 +35,9 @@ struct ExportRequest {
   int rowsPerBand = 0;  // 0: the painter's choice
 };
 
-struct ExportResult {
-  enum class Status { Written, Cancelled, Failed };
-  Status status = Status::Failed;
-  std::string error;  // in Russian, naming the file, when the export failed
-  int errorCode = 0;  // the errno of a system failure, 0 otherwise
-  int bitDepth = 0;   // bits a pixel of the PNG written: 4, or 8 when slot 16 shows
-  bool ok() const { return status == Status::Written; }
+// Written, or a problem: Cancelled, or WriteFailed with a text naming the file.
+struct ExportResult : Outcome {
+  int bitDepth = 0;  // bits a pixel of the PNG written: 4, or 8 when slot 16 shows
 };
 
 // Paints and writes the picture to path, atomically (see AtomicFile): a failed or

@@ -23,12 +23,14 @@ bool EndsWithNoCase(const std::string& name, const char* ending) {
   return true;
 }
 
-std::string WriteImage(const std::string& path, int width, int height,
-                       const std::vector<uint8_t>& rgb) {
-  const auto fail = [&](const std::string& reason) { return path + ": " + reason; };
+std::optional<Problem> WriteImage(const std::string& path, int width, int height,
+                                  const std::vector<uint8_t>& rgb) {
+  const auto fail = [&](Problem::Kind kind, int error, const std::string& reason) {
+    return Problem{kind, error, path + ": " + reason};
+  };
   if (width <= 0 || height <= 0 ||
       rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
-    return fail("the picture's pixels do not match its size");
+    return fail(Problem::Kind::Invalid, 0, "the picture's pixels do not match its size");
   }
   AtomicFile file;
   int error = file.Open(path);
@@ -37,7 +39,7 @@ std::string WriteImage(const std::string& path, int width, int height,
   struct stat st {};
   if (error == kNotARegularFile ||
       (error == EISDIR && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-    return fail("not a regular file; left as it is");
+    return fail(Problem::Kind::WriteFailed, error, "not a regular file; left as it is");
   }
   if (!error) {
     FILE* f = file.file();
@@ -52,8 +54,8 @@ std::string WriteImage(const std::string& path, int width, int height,
     }
   }
   if (!error) error = file.Commit();
-  if (error) return fail(std::strerror(error));
-  return {};
+  if (error) return fail(Problem::Kind::WriteFailed, error, std::strerror(error));
+  return std::nullopt;
 }
 
 }  // namespace tess

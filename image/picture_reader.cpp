@@ -299,7 +299,8 @@ PictureSample Sample(FILE* f, uint64_t fileSize, const std::string& name, size_t
   PictureSample s;
   const auto fail = [&](const std::string& reason) {
     PictureSample out;
-    out.error = "Не удалось прочесть картинку " + name + ": " + reason + ".";
+    out.problem = Problem{Problem::Kind::Invalid, 0,
+                          "Не удалось прочесть картинку " + name + ": " + reason + "."};
     return out;
   };
   maxSamples = std::max<size_t>(1, maxSamples);
@@ -319,7 +320,6 @@ PictureSample Sample(FILE* f, uint64_t fileSize, const std::string& name, size_t
   }
   if (!ok) return fail(reason);
   if (s.colours.empty()) return fail("в картинке нет непрозрачных точек");
-  s.ok = true;
   return s;
 }
 
@@ -329,9 +329,9 @@ PictureSample SamplePicture(const std::string& path, size_t maxSamples) {
   const InputFile in = OpenInputFile(path);
   if (!in.file) {
     PictureSample out;
-    out.error = "Не удалось прочесть картинку " + path + ": " +
-                ReadProblem(in.outcome, in.error, in.mode, 0) + ".";
-    out.errorCode = in.error;
+    out.problem = Problem{ReadProblemKind(in.outcome, in.error), in.error,
+                          "Не удалось прочесть картинку " + path + ": " +
+                              ReadProblem(in.outcome, in.error, in.mode, 0) + "."};
     return out;
   }
   return Sample(in.file.get(), in.size, path, maxSamples);
@@ -345,9 +345,10 @@ PictureSample SamplePictureBytes(std::string_view bytes, const std::string& name
       bytes.empty() ? ::fmemopen(&none, 1, "rb")
                     : ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
   if (!f) {
+    const int err = errno;
     PictureSample out;
-    out.errorCode = errno;
-    out.error = "Не удалось прочесть картинку " + name + ": " + SystemReason(errno) + ".";
+    out.problem = Problem{Problem::Kind::Unreadable, err,
+                          "Не удалось прочесть картинку " + name + ": " + SystemReason(err) + "."};
     return out;
   }
   return Sample(f.get(), bytes.size(), name, maxSamples);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/problem.h"
 #include "model/tables.h"
 
 namespace tess {
@@ -21,10 +22,7 @@ inline constexpr double kMaxPicturePoints = 500e6;
 // not fit, or whose bytes are far too few for them, is refused before they are taken.
 inline constexpr uint64_t kMaxJpegMemory = 256u << 20;
 
-struct PictureSample {
-  bool ok = false;
-  std::string error;  // in Russian, naming the file, when not ok
-  int errorCode = 0;  // the errno of a failed read, 0 otherwise
+struct PictureSample : Outcome {
   int width = 0, height = 0;  // as decoded: a JPEG may be decoded at a fraction of its size
   // The opaque pixels of the grid, row by row; at most about maxSamples of them, and at least
   // one a row and column of the grid whatever the picture's shape.

@@ -280,25 +280,24 @@ int EncodeRgbPng(FILE* out, int width, int height, const std::vector<uint8_t>& r
   return e;
 }
 
-std::string WriteRgbPng(const std::string& path, int width, int height,
-                        const std::vector<uint8_t>& rgb, int dpi,
-                        const std::vector<std::pair<std::string, std::string>>& texts, int threads,
-                        int* errorCode) {
-  if (errorCode) *errorCode = 0;
-  const auto fail = [&](int err, const std::string& why) {
-    if (errorCode) *errorCode = err > 0 ? err : 0;
-    return "Не удалось записать картинку " + path + ": " + why + ".";
+std::optional<Problem> WriteRgbPng(const std::string& path, int width, int height,
+                                   const std::vector<uint8_t>& rgb, int dpi,
+                                   const std::vector<std::pair<std::string, std::string>>& texts,
+                                   int threads) {
+  const auto fail = [&](Problem::Kind kind, int err, const std::string& why) {
+    return Problem{kind, err > 0 ? err : 0,
+                   "Не удалось записать картинку " + path + ": " + why + "."};
   };
   if (width <= 0 || height <= 0 ||
       rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
-    return fail(0, "точки картинки не сходятся с её размером");
+    return fail(Problem::Kind::Invalid, 0, "точки картинки не сходятся с её размером");
   }
   AtomicFile file;
   int e = file.Open(path);
   if (!e) e = EncodeRgbPng(file.file(), width, height, rgb, dpi, texts, threads);
   if (!e) e = file.Commit();
-  if (e) return fail(e, file.Reason(e));
-  return {};
+  if (e) return fail(Problem::Kind::WriteFailed, e, file.Reason(e));
+  return std::nullopt;
 }
 
 }  // namespace tess

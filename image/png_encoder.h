@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "model/problem.h"
 #include "model/tables.h"
 #include "render/workers.h"
 
@@ -75,11 +77,10 @@ int EncodeRgbPng(FILE* out, int width, int height, const std::vector<uint8_t>& r
 
 // Writes an RGB picture (3 bytes a pixel, rows top to bottom) to path atomically (see
 // AtomicFile): with a palette when it has at most 256 colours, which is what painted
-// pictures have, otherwise as RGB. Returns an error text in Russian that names the file,
-// empty on success; *errorCode, when given, gets the errno of a system failure (0 for none).
-std::string WriteRgbPng(const std::string& path, int width, int height,
-                        const std::vector<uint8_t>& rgb, int dpi,
-                        const std::vector<std::pair<std::string, std::string>>& texts, int threads,
-                        int* errorCode = nullptr);
+// pictures have, otherwise as RGB. The problem's text names the file.
+std::optional<Problem> WriteRgbPng(const std::string& path, int width, int height,
+                                   const std::vector<uint8_t>& rgb, int dpi,
+                                   const std::vector<std::pair<std::string, std::string>>& texts,
+                                   int threads);
 
 }  // namespace tess

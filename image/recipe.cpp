@@ -296,10 +296,9 @@ RecipeResult ParseRecipe(std::string_view text) {
   RecipeResult result;
   const std::string reason = ParseFields(text, result.recipe);
   if (!reason.empty()) {
-    result.error = "Рецепт картинки не прочесть: " + reason + ".";
-    return result;
+    result.problem =
+        Problem{Problem::Kind::Invalid, 0, "Рецепт картинки не прочесть: " + reason + "."};
   }
-  result.ok = true;
   return result;
 }
 
@@ -308,10 +307,11 @@ namespace {
 // Walks the chunks of the PNG in f (size bytes, named `name` in the errors).
 RecipeResult WalkChunks(FILE* f, uint64_t fileSize, const std::string& name) {
   RecipeResult result;
+  // A failure of the system's is one of reading; anything else is the file's content.
   const auto fail = [&](const std::string& reason, int err = 0) {
     result = RecipeResult{};
-    result.error = "Не удалось прочесть рецепт картинки " + name + ": " + reason + ".";
-    result.errorCode = err;
+    result.problem = Problem{err != 0 ? Problem::Kind::Unreadable : Problem::Kind::Invalid, err,
+                             "Не удалось прочесть рецепт картинки " + name + ": " + reason + "."};
     return result;
   };
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -384,7 +384,6 @@ RecipeResult WalkChunks(FILE* f, uint64_t fileSize, const std::string& name) {
   if (recipes == 0) return fail("в нём нет рецепта (картинку сделала не эта программа)");
   reason = ParseFields(text, result.recipe);
   if (!reason.empty()) return fail("рецепт повреждён: " + reason);
-  result.ok = true;
   result.dpi = dpi;
   return result;
 }
@@ -395,9 +394,9 @@ RecipeResult ReadRecipeFromPng(const std::string& path) {
   const InputFile in = OpenInputFile(path);
   if (!in.file) {
     RecipeResult r;
-    r.errorCode = in.error;
-    r.error = "Не удалось прочесть рецепт картинки " + path + ": " +
-              ReadProblem(in.outcome, in.error, in.mode, 0) + ".";
+    r.problem = Problem{ReadProblemKind(in.outcome, in.error), in.error,
+                        "Не удалось прочесть рецепт картинки " + path + ": " +
+                            ReadProblem(in.outcome, in.error, in.mode, 0) + "."};
     return r;
   }
   return WalkChunks(in.file.get(), in.size, path);
@@ -408,9 +407,11 @@ RecipeResult ReadRecipeFromPngBytes(std::string_view bytes, const std::string& n
   std::unique_ptr<FILE, FileCloser> f(
       ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
   if (!f) {
+    const int err = errno;
     RecipeResult r;
-    r.errorCode = errno;
-    r.error = "Не удалось прочесть рецепт картинки " + name + ": " + SystemReason(errno) + ".";
+    r.problem =
+        Problem{Problem::Kind::Unreadable, err,
+                "Не удалось прочесть рецепт картинки " + name + ": " + SystemReason(err) + "."};
     return r;
   }
   return WalkChunks(f.get(), bytes.size(), name);

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/problem.h"
 #include "model/tables.h"
 
 namespace tess {
@@ -58,12 +59,9 @@ struct Recipe {
 // The recipe's text, as above, lines ending in a line feed.
 std::string FormatRecipe(const Recipe& recipe);
 
-struct RecipeResult {
-  bool ok = false;
+struct RecipeResult : Outcome {
   Recipe recipe;
-  std::string error;  // in Russian, when not ok
-  int errorCode = 0;  // the errno of a failed read, 0 otherwise
-  int dpi = 0;        // the picture's resolution from its pHYs chunk; 0 when it has none
+  int dpi = 0;  // the picture's resolution from its pHYs chunk; 0 when it has none
 };
 
 // Reads a recipe's text. Every field must be there once, with a value in its range; any

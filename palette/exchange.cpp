@@ -51,7 +51,7 @@ std::string TooManyColours() {
 
 PaletteFileResult Refused(const std::string& reason) {
   PaletteFileResult r;
-  r.error = reason;
+  r.problem = Problem{Problem::Kind::Invalid, 0, reason};
   return r;
 }
 
@@ -285,7 +285,6 @@ PaletteFileResult ParseGpl(std::string_view bytes) {
   if (lineNumber == 0) return Refused("это не палитра GIMP: файл пуст");
   if (p.colours.empty()) return Refused("в палитре GIMP нет ни одного цвета");
   PaletteFileResult r;
-  r.ok = true;
   r.palettes.push_back(std::move(p));
   return r;
 }
@@ -362,21 +361,22 @@ PaletteFileResult ParseAse(std::string_view bytes) {
   std::erase_if(palettes, [](const NamedPalette& p) { return p.colours.empty(); });
   if (palettes.empty()) return Refused("в файле ASE нет ни одного цвета");
   PaletteFileResult r;
-  r.ok = true;
   r.palettes = std::move(palettes);
   return r;
 }
 
 PaletteFileResult ReadPaletteFile(const std::string& path) {
-  const auto fail = [&](const std::string& reason, int err = 0) {
+  const auto fail = [&](const std::string& reason, Problem::Kind kind = Problem::Kind::Invalid,
+                        int err = 0) {
     PaletteFileResult r;
-    r.error = "Не удалось прочесть палитру из файла " + path + ": " + reason + ".";
-    r.errorCode = err;
+    r.problem =
+        Problem{kind, err, "Не удалось прочесть палитру из файла " + path + ": " + reason + "."};
     return r;
   };
   const WholeFile file = ReadWholeFile(path, kMaxPaletteFileBytes);
   if (file.outcome != WholeFile::Outcome::Read) {
-    return fail(ReadProblem(file.outcome, file.error, file.mode, kMaxPaletteFileBytes), file.error);
+    return fail(ReadProblem(file.outcome, file.error, file.mode, kMaxPaletteFileBytes),
+                ReadProblemKind(file.outcome, file.error), file.error);
   }
   const std::string& bytes = file.bytes;
   // Known by its content; a file that is neither by its first bytes is taken for what its
@@ -395,7 +395,7 @@ PaletteFileResult ReadPaletteFile(const std::string& path) {
         "это не палитра GIMP и не файл образцов Adobe Swatch Exchange: в начале нет ни "
         "строки «GIMP Palette», ни подписи «ASEF»");
   }
-  if (!r.ok) return fail(r.error);
+  if (r.problem) return fail(r.problem->text);
   // Named after the file where the file names none.
   std::string base = path.substr(path.rfind('/') + 1);
   if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.resize(dot);
@@ -405,10 +405,9 @@ PaletteFileResult ReadPaletteFile(const std::string& path) {
   return r;
 }
 
-PaletteFileResult WritePaletteFile(const std::string& path, PaletteFormat format,
-                                   const std::string& name,
-                                   const std::vector<NamedPalette>& palettes) {
-  PaletteFileResult r;
+std::optional<Problem> WritePaletteFile(const std::string& path, PaletteFormat format,
+                                        const std::string& name,
+                                        const std::vector<NamedPalette>& palettes) {
   const std::string bytes =
       format == PaletteFormat::Gpl ? FormatGpl(name, palettes) : FormatAse(palettes);
   AtomicFile file;
@@ -421,13 +420,10 @@ PaletteFileResult WritePaletteFile(const std::string& path, PaletteFormat format
   }
   if (!e) e = file.Commit();
   if (e) {
-    r.error = "Не удалось записать палитру в файл " + path + ": " + file.Reason(e) + ".";
-    r.errorCode = e > 0 ? e : 0;
-    return r;
+    return Problem{Problem::Kind::WriteFailed, e > 0 ? e : 0,
+                   "Не удалось записать палитру в файл " + path + ": " + file.Reason(e) + "."};
   }
-  r.ok = true;
-  r.palettes = palettes;
-  return r;
+  return std::nullopt;
 }
 
 NamedPalette PaletteOf(const PaletteTable& palettes, int16_t p) {

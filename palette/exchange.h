@@ -6,10 +6,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/problem.h"
 #include "model/tables.h"
 
 namespace tess {
@@ -25,10 +27,7 @@ enum class PaletteFormat { Gpl, Ase };
 inline constexpr size_t kMaxPaletteFileBytes = 16u << 20;
 inline constexpr size_t kMaxPaletteColours = 65536;
 
-struct PaletteFileResult {
-  bool ok = false;
-  std::string error;  // in Russian, when not ok
-  int errorCode = 0;  // the errno of a failed read or write, 0 otherwise
+struct PaletteFileResult : Outcome {
   std::vector<NamedPalette> palettes;
 };
 
@@ -50,9 +49,9 @@ PaletteFileResult ParseAse(std::string_view bytes);
 PaletteFileResult ReadPaletteFile(const std::string& path);
 // Writes the palettes to path atomically (see AtomicFile) in that format; `name` is the
 // GIMP palette's name.
-PaletteFileResult WritePaletteFile(const std::string& path, PaletteFormat format,
-                                   const std::string& name,
-                                   const std::vector<NamedPalette>& palettes);
+std::optional<Problem> WritePaletteFile(const std::string& path, PaletteFormat format,
+                                        const std::string& name,
+                                        const std::vector<NamedPalette>& palettes);
 
 // The palette of the table as a file's palette: its 16 stored colours.
 NamedPalette PaletteOf(const PaletteTable& palettes, int16_t p);

@@ -186,16 +186,14 @@ std::array<Colour, kStoredColours> SixteenColoursOf(const std::vector<Colour>& p
 PictureColours PaletteFromPicture(const std::string& path) {
   PictureColours result;
   const PictureSample sample = SamplePicture(path);
-  if (!sample.ok) {
-    result.error = sample.error;
-    result.errorCode = sample.errorCode;
+  if (sample.problem) {
+    result.problem = sample.problem;
     return result;
   }
   std::string base = path.substr(path.rfind('/') + 1);
   if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.resize(dot);
   result.name = base;
   result.colours = SixteenColoursOf(sample.colours);
-  result.ok = true;
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/problem.h"
 #include "model/tables.h"
 
 namespace tess {
@@ -16,10 +17,7 @@ namespace tess {
 // and blended up to 16 (BlendSixteen).
 std::array<Colour, kStoredColours> SixteenColoursOf(const std::vector<Colour>& pixels);
 
-struct PictureColours {
-  bool ok = false;
-  std::string error;  // in Russian, naming the file, when not ok
-  int errorCode = 0;
+struct PictureColours : Outcome {
   std::string name;  // the file's name without folder and ending, as a palette name
   std::array<Colour, kStoredColours> colours{};
 };

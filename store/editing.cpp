@@ -60,9 +60,10 @@ bool MayReplaceFormulas(platform::Services& sys, SettingsFile& file) {
 
 // What the user can do about a failed write, by its cause: the errno, or one of the atomic
 // write's own answers.
-std::string Advice(int error, FileFault fault) {
-  if (fault == FileFault::Invalid) return "Исправьте это имя и запишите изменения снова.";
-  switch (error) {
+std::string Advice(const Problem& problem) {
+  if (problem.kind == Problem::Kind::Invalid)
+    return "Исправьте это имя и запишите изменения снова.";
+  switch (problem.error) {
     case ENOSPC:
     case EDQUOT:
       return "Освободите место на диске и запишите изменения снова.";
@@ -92,11 +93,10 @@ std::string Advice(int error, FileFault fault) {
   }
 }
 
-void ReportUnsaved(platform::Services& sys, const std::string& why, const FileResult& failed) {
+void ReportUnsaved(platform::Services& sys, const std::string& why, const Problem& failed) {
   MessageBoxRequest box;
   box.text = "Изменения не записаны.\n" + why +
-             "\n\nВсё сделанное Вами остаётся в памяти программы. " +
-             Advice(failed.errorCode, failed.fault);
+             "\n\nВсё сделанное Вами остаётся в памяти программы. " + Advice(failed);
   box.title = kSaveTitle;
   box.icon = Icon::Exclamation;
   sys.MessageBox(box);
@@ -111,7 +111,7 @@ bool Replaceable(platform::Services& sys, const std::string& path, const std::st
   const int error = CheckReplaceable(path, kDatabaseFileRules, &reason);
   if (error == 0) return true;
   ReportUnsaved(sys, what + " " + path + " не записан: " + reason + ". " + unchanged,
-                FileResult{false, {}, FileFault::WriteFailed, error});
+                Problem{Problem::Kind::WriteFailed, error, {}});
   return false;
 }
 
@@ -139,24 +139,25 @@ bool SaveDatabase(platform::Services& sys, SettingsFile& file, const Database& d
   FormulasSave formulas;
   if (file.formulas) {
     const std::string name = file.path.substr(file.path.find_last_of('/') + 1);
-    const FileResult prepared =
+    const std::optional<Problem> prepared =
         formulas.Prepare(formulasPath, *file.formulas, name, FormatINIFile(db, today));
-    if (!prepared.ok) {
-      ReportUnsaved(sys, prepared.error + " Файл настроек " + file.path + " не изменён.", prepared);
+    if (prepared) {
+      ReportUnsaved(sys, prepared->text + " Файл настроек " + file.path + " не изменён.",
+                    *prepared);
       return false;
     }
   }
-  const FileResult written = file.write(file.path, db, today);
-  if (!written.ok) {
-    ReportUnsaved(sys, written.error, written);
+  const std::optional<Problem> written = file.write(file.path, db, today);
+  if (written) {
+    ReportUnsaved(sys, written->text, *written);
     return false;
   }
   file.origin = SettingsFile::Origin::Read;
-  if (const FileResult committed = formulas.Commit(); !committed.ok) {
+  if (const std::optional<Problem> committed = formulas.Commit()) {
     ReportUnsaved(sys,
                   "Файл настроек " + file.path + " записан, а формулы сочинённых узоров — нет. " +
-                      committed.error,
-                  committed);
+                      committed->text,
+                  *committed);
     return false;
   }
   file.Remember(db);
@@ -218,8 +219,12 @@ std::optional<OpenFailure> OpenINIFile(platform::Services& sys, const std::strin
   const platform::FileDialogResult chosen = sys.OpenFileDialog(request);
   if (chosen.failed) {
     const std::string& name = chosen.fileName.empty() ? keptPath : chosen.fileName;
-    return OpenFailure{"OpenINIFile: " + name.substr(name.find_last_of('/') + 1), chosen.errorCode,
-                       chosen.errorText};
+    // Where the platform says nothing, the report shows the errno's own description, and
+    // without an errno a sentence of ours.
+    std::string text = chosen.errorText;
+    if (text.empty() && chosen.errorCode == 0) text = "Окно выбора файла не удалось открыть";
+    return OpenFailure{"OpenINIFile: " + name.substr(name.find_last_of('/') + 1),
+                       Problem{Problem::Kind::Unreadable, chosen.errorCode, std::move(text)}};
   }
   // The choice is kept for the next use of the command; the file itself is not read.
   if (!chosen.fileName.empty()) keptPath = chosen.fileName;

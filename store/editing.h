@@ -35,8 +35,8 @@ struct SettingsFile {
   enum class Origin { Read, DefaultForMissing, DefaultOverUnusable };
   Origin origin = Origin::Read;
   // The writer; tests put a failing one in its place.
-  std::function<FileResult(const std::string&, const Database&, const DateTime&)> write =
-      WriteINIFile;
+  std::function<std::optional<Problem>(const std::string&, const Database&, const DateTime&)>
+      write = WriteINIFile;
   // The user formulas, saved beside the file (FormulasPath) in the same save; none when null.
   const UserFormulas* formulas = nullptr;
   // The formulas file was there at start-up but could not be read: it is replaced only when
@@ -69,11 +69,11 @@ void SaveCommand(platform::Services& sys, SettingsFile& file, const Database& db
 bool CloseRequest(platform::Services& sys, SettingsFile& file, const Database& db,
                   int16_t InxChanged);
 
-// The data-file command's failure: the module text for the error report and the failure.
+// The data-file command's failure: the module text for the error report and the problem,
+// whose text is the platform's description where it gives one.
 struct OpenFailure {
   std::string module;
-  int errorCode = 0;
-  std::string description;
+  Problem problem;
 };
 
 // Lets the user choose a data file; nothing is read from it. `keptPath` presets the

@@ -152,7 +152,7 @@ class Reader {
   }
 
  private:
-  using Kind = FormulasRead::Problem::Kind;
+  using Kind = FormulasRead::EntryProblem::Kind;
   void Problem(int slot, std::string text) {
     result_.problems.push_back({slot, std::move(text), slot ? Kind::NotCompiled : Kind::Skipped});
   }
@@ -224,9 +224,9 @@ std::string Report(const std::string& fileName, const FormulasRead& read) {
   if (read.problems.empty()) return {};
   std::string text = "Файл формул " + fileName + ":";
   bool compile = false, skipped = false, kept = false;
-  for (const FormulasRead::Problem& p : read.problems) {
+  for (const FormulasRead::EntryProblem& p : read.problems) {
     text += "\n" + p.text;
-    using Kind = FormulasRead::Problem::Kind;
+    using Kind = FormulasRead::EntryProblem::Kind;
     (p.kind == Kind::NotCompiled ? compile : p.kind == Kind::Skipped ? skipped : kept) = true;
   }
   text += "\n";
@@ -437,13 +437,14 @@ std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view se
          Hex(Fingerprint(out)) + "\n" + out;
 }
 
-FileResult FormulasSave::Failed(int error) const {
-  return FileResult{false, "Файл формул " + path_ + " не записан: " + file_.Reason(error) + ".",
-                    FileFault::WriteFailed, error};
+Problem FormulasSave::Failed(int error) const {
+  return Problem{Problem::Kind::WriteFailed, error,
+                 "Файл формул " + path_ + " не записан: " + file_.Reason(error) + "."};
 }
 
-FileResult FormulasSave::Prepare(const std::string& path, const UserFormulas& formulas,
-                                 std::string_view settingsName, std::string_view settingsBytes) {
+std::optional<Problem> FormulasSave::Prepare(const std::string& path, const UserFormulas& formulas,
+                                             std::string_view settingsName,
+                                             std::string_view settingsBytes) {
   file_.Abandon();
   path_ = path;
   pending_ = false;
@@ -464,7 +465,7 @@ FileResult FormulasSave::Prepare(const std::string& path, const UserFormulas& fo
   return {};
 }
 
-FileResult FormulasSave::Commit() {
+std::optional<Problem> FormulasSave::Commit() {
   if (!pending_) return {};
   pending_ = false;
   if (const int error = file_.Commit(); error != 0) return Failed(error);

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +63,8 @@ struct UserFormulas {
 struct FormulasRead {
   bool missing = false;     // no file: everything as without user formulas
   bool unreadable = false;  // there, but not read at all (permissions, too large, a folder)
-  struct Problem {
+  // What went wrong with one entry, or with text outside any; the other entries are read.
+  struct EntryProblem {
     int slot = 0;  // the pattern whose formula does not compile; 0 otherwise
     std::string text;
     enum class Kind {
@@ -71,7 +73,7 @@ struct FormulasRead {
       Kept,         // a line that looks like a header is kept as text of its entry
     } kind = Kind::Skipped;
   };
-  std::vector<Problem> problems;
+  std::vector<EntryProblem> problems;
   // Not one header in a file that holds text: not a formulas file, counted as unreadable.
   bool noEntry = false;
   // The whole report for the user, naming the file; empty when all is well.
@@ -109,12 +111,13 @@ std::string FormatFormulasFile(const UserFormulas& formulas, std::string_view se
 // there is replaced even by an empty one, so that it never holds formulas no longer in use.
 class FormulasSave {
  public:
-  FileResult Prepare(const std::string& path, const UserFormulas& formulas,
-                     std::string_view settingsName, std::string_view settingsBytes = {});
-  FileResult Commit();
+  std::optional<Problem> Prepare(const std::string& path, const UserFormulas& formulas,
+                                 std::string_view settingsName,
+                                 std::string_view settingsBytes = {});
+  std::optional<Problem> Commit();
 
  private:
-  FileResult Failed(int error) const;
+  Problem Failed(int error) const;
   AtomicFile file_;
   std::string path_;
   bool pending_ = false;

@@ -338,7 +338,7 @@ class IniReader {
   IniReader(std::string_view bytes, Database& db, const std::string& fileName)
       : bytes_(bytes), in_(bytes), db_(db), fileName_(fileName) {}
 
-  FileResult Run() {
+  std::optional<Problem> Run() {
     if (in_.AtEnd()) return Refuse("Файл " + fileName_ + " пуст.");
     std::string_view field;
     in_.Read(field);  // the date of the last save: not used
@@ -362,7 +362,7 @@ class IniReader {
       return FailAtEnd("файл кончается раньше заголовка раздела узоров " +
                        std::string(kPatternHeader));
     }
-    if (FileResult r = ReadPatterns(); !r.ok) return r;
+    if (auto problem = ReadPatterns()) return problem;
     // A program with no pattern or no palette has nothing to show; such a file is nearly
     // always a damaged one, and saving over it would make the damage permanent.
     if (db_.patterns.InxFns < 0) {
@@ -399,7 +399,7 @@ class IniReader {
     return false;
   }
 
-  FileResult ReadPatterns() {
+  std::optional<Problem> ReadPatterns() {
     PatternTable& p = db_.patterns;
     int i = 0;
     for (;; ++i) {
@@ -414,10 +414,10 @@ class IniReader {
                     "в разделе узоров больше 151 записи (узоры 0–150)");
       }
       p.StrNameFn[i] = DecodeCp1251(name);
-      if (FileResult r = ReadInt16("Spectr", i, p.Spectr[i]); !r.ok) return r;
-      if (FileResult r = ReadFloat("M", i, p.M[i]); !r.ok) return r;
-      if (FileResult r = ReadFloat("Mz", i, p.Mz[i]); !r.ok) return r;
-      if (FileResult r = ReadInt16("Up", i, p.Up[i]); !r.ok) return r;
+      if (auto problem = ReadInt16("Spectr", i, p.Spectr[i])) return problem;
+      if (auto problem = ReadFloat("M", i, p.M[i])) return problem;
+      if (auto problem = ReadFloat("Mz", i, p.Mz[i])) return problem;
+      if (auto problem = ReadInt16("Up", i, p.Up[i])) return problem;
     }
     p.InxFns = static_cast<int16_t>(i - 1);
     return {};
@@ -441,11 +441,11 @@ class IniReader {
     t.InxSpectrs = static_cast<int16_t>(i - 1);
   }
 
-  FileResult ReadInt16(std::string_view column, int i, int16_t& target) {
+  std::optional<Problem> ReadInt16(std::string_view column, int i, int16_t& target) {
     return ReadNumber(column, i, "целое число от -32768 до 32767", target,
                       [](std::string_view text, int16_t& v) { return ToInt16(text, v); });
   }
-  FileResult ReadFloat(std::string_view column, int i, float& target) {
+  std::optional<Problem> ReadFloat(std::string_view column, int i, float& target) {
     return ReadNumber(column, i, "число от -3.4e38 до 3.4e38", target,
                       [](std::string_view text, float& v) { return ToFloat(text, v); });
   }
@@ -455,8 +455,8 @@ class IniReader {
   // next; when that is no number, the message names the line where the number is missing
   // rather than the line the reader had got to.
   template <typename T, typename Convert>
-  FileResult ReadNumber(std::string_view column, int i, std::string_view expected, T& target,
-                        Convert convert) {
+  std::optional<Problem> ReadNumber(std::string_view column, int i, std::string_view expected,
+                                    T& target, Convert convert) {
     const size_t recordEnd = in_.FieldEnd();
     std::string_view field;
     if (!in_.ReadNumber(field)) {
@@ -478,12 +478,12 @@ class IniReader {
   static std::string Where(std::string_view column, int i) {
     return std::string(column) + " узора " + std::to_string(i);
   }
-  FileResult FailAtEnd(const std::string& what) { return Fail(in_.LastLine(), what); }
-  FileResult Fail(int line, const std::string& what) {
+  std::optional<Problem> FailAtEnd(const std::string& what) { return Fail(in_.LastLine(), what); }
+  std::optional<Problem> Fail(int line, const std::string& what) {
     return Refuse("Файл " + fileName_ + ", строка " + std::to_string(line) + ": " + what + ".");
   }
-  static FileResult Refuse(std::string error) {
-    return {false, std::move(error), FileFault::Invalid, 0};
+  static std::optional<Problem> Refuse(std::string error) {
+    return Problem{Problem::Kind::Invalid, 0, std::move(error)};
   }
 
   std::string_view bytes_;
@@ -586,13 +586,14 @@ std::string NameFault(std::string_view name) {
   return why.empty() ? why : "Имя" + why + ".";
 }
 
-FileResult ReadINIText(std::string_view bytes, Database& db, const std::string& fileName) {
+std::optional<Problem> ReadINIText(std::string_view bytes, Database& db,
+                                   const std::string& fileName) {
   return IniReader(bytes, db, fileName).Run();
 }
 
-FileResult ReadINIFile(const std::string& path, Database& db) {
-  const auto fail = [&](const std::string& what, FileFault fault, int error) {
-    return FileResult{false, "Файл " + path + " " + what + ".", fault, error};
+std::optional<Problem> ReadINIFile(const std::string& path, Database& db) {
+  const auto fail = [&](const std::string& what, Problem::Kind kind, int error) {
+    return Problem{kind, error, "Файл " + path + " " + what + "."};
   };
   const WholeFile file = ReadWholeFile(path, kMaxFileBytes);
   switch (file.outcome) {
@@ -600,16 +601,18 @@ FileResult ReadINIFile(const std::string& path, Database& db) {
       break;
     case WholeFile::Outcome::NotOpened:
       return fail("не открывается: " + SystemReason(file.error),
-                  file.error == ENOENT ? FileFault::Missing : FileFault::Unreadable, file.error);
+                  file.error == ENOENT ? Problem::Kind::Missing : Problem::Kind::Unreadable,
+                  file.error);
     case WholeFile::Outcome::Failed:
-      return fail("не читается: " + SystemReason(file.error), FileFault::Unreadable, file.error);
+      return fail("не читается: " + SystemReason(file.error), Problem::Kind::Unreadable,
+                  file.error);
     case WholeFile::Outcome::NotAFile:
-      return fail("не читается: " + NotAFileReason(file.mode), FileFault::Unreadable,
+      return fail("не читается: " + NotAFileReason(file.mode), Problem::Kind::Unreadable,
                   S_ISDIR(file.mode) ? EISDIR : 0);
     case WholeFile::Outcome::TooLarge:
       return fail("слишком велик для файла настроек (больше " +
                       std::to_string(kMaxFileBytes / (1024 * 1024)) + " МБ)",
-                  FileFault::Invalid, 0);
+                  Problem::Kind::Invalid, 0);
   }
   return ReadINIText(file.bytes, db, path);
 }
@@ -656,17 +659,17 @@ std::string FormatINIFile(const Database& db, const DateTime& today) {
   return out;
 }
 
-FileResult WriteINIFile(const std::string& path, const Database& db, const DateTime& today) {
+std::optional<Problem> WriteINIFile(const std::string& path, const Database& db,
+                                    const DateTime& today) {
   const auto fail = [&](const std::string& reason, int error,
-                        FileFault fault = FileFault::WriteFailed) {
-    return FileResult{false,
-                      "Файл " + path + " не записан: " + reason + ". Прежний файл не изменён.",
-                      fault, error};
+                        Problem::Kind kind = Problem::Kind::WriteFailed) {
+    return Problem{kind, error,
+                   "Файл " + path + " не записан: " + reason + ". Прежний файл не изменён."};
   };
   const auto failSystem = [&](int error) { return fail(SystemReason(error), error); };
 
   if (const std::string why = TableNameProblem(db); !why.empty()) {
-    return fail(why, 0, FileFault::Invalid);
+    return fail(why, 0, Problem::Kind::Invalid);
   }
 
   // A file with several names, or one the user has write-protected, is refused (see the

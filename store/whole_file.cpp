@@ -109,6 +109,12 @@ InputFile OpenInputFile(const std::string& path, uint64_t maxBytes) {
   return out;
 }
 
+Problem::Kind ReadProblemKind(WholeFile::Outcome outcome, int error) {
+  if (outcome == WholeFile::Outcome::NotOpened && error == ENOENT) return Problem::Kind::Missing;
+  if (outcome == WholeFile::Outcome::TooLarge) return Problem::Kind::Invalid;
+  return Problem::Kind::Unreadable;
+}
+
 std::string ReadProblem(WholeFile::Outcome outcome, int error, mode_t mode, uint64_t maxBytes) {
   switch (outcome) {
     case WholeFile::Outcome::Read:

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "model/problem.h"
+
 namespace tess {
 
 struct WholeFile {
@@ -48,6 +50,10 @@ struct InputFile {
 // Opens path for reading when a regular file of at most maxBytes stands there, without ever
 // waiting on what stands there instead.
 InputFile OpenInputFile(const std::string& path, uint64_t maxBytes = UINT64_MAX);
+
+// The kind of problem a file that could not be read has: Missing where there is no such file,
+// Invalid where it is too large for what it should be, Unreadable otherwise.
+Problem::Kind ReadProblemKind(WholeFile::Outcome outcome, int error);
 
 // Why a file could not be read, as a phrase that goes on after a colon ("нет такого файла или
 // папки", "на этом месте находится именованный канал, а не файл", "файл больше 64 КБ");

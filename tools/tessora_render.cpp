@@ -260,8 +260,7 @@ tess::Database ReadSettings(const std::string& ini, const std::string& output) {
                 ", а поверх него картинка не пишется");
   }
   tess::Database db;
-  const tess::FileResult read = tess::ReadINIFile(ini, db);
-  if (!read.ok) Fail(1, read.error);
+  if (const auto problem = tess::ReadINIFile(ini, db)) Fail(1, problem->text);
   // The program starts on the stored current pattern, or on pattern 0 where that lies
   // outside the table.
   tess::ClampCurrentSelection(db);
@@ -295,7 +294,7 @@ std::shared_ptr<const tess::notation::Program> FormulaOfPattern(const std::strin
   tess::UserFormulas formulas;
   const tess::FormulasRead read = tess::ReadFormulasBeside(ini, formulas);
   if (read.unreadable) Fail(1, read.message);
-  for (const tess::FormulasRead::Problem& p : read.problems) {
+  for (const tess::FormulasRead::EntryProblem& p : read.problems) {
     if (p.slot == n) Fail(1, path + ": " + p.text);
   }
   return formulas.program[n];
@@ -305,14 +304,16 @@ std::shared_ptr<const tess::notation::Program> FormulaOfPattern(const std::strin
 
 int main(int argc, char** argv) {
   const Options o = ParseCommandLine(argc, argv);
+  // Painted from a recipe: a recipe that cannot be read ends the program here.
+  const bool fromRecipe = !o.recipe.empty();
   tess::RecipeResult recipe;
-  if (!o.recipe.empty()) {
+  if (fromRecipe) {
     recipe = tess::ReadRecipeFromPng(o.recipe);
-    if (!recipe.ok) Fail(1, recipe.error);
+    if (recipe.problem) Fail(1, recipe.problem->text);
   }
   const tess::Recipe& r = recipe.recipe;
   const std::string editionName = !o.edition.empty() ? o.edition
-                                  : recipe.ok        ? r.edition
+                                  : fromRecipe       ? r.edition
                                                      : "TESS0707";
   const tess::Edition* edition = tess::FindEdition(editionName);
   if (!edition) {
@@ -323,7 +324,7 @@ int main(int argc, char** argv) {
   tess::Database db;
   int16_t n = 0;
   int palette = 0;
-  const bool fromFile = !recipe.ok || o.pattern >= 0 || o.palette >= 0 || !o.ini.empty();
+  const bool fromFile = !fromRecipe || o.pattern >= 0 || o.palette >= 0 || !o.ini.empty();
   std::string ini;
   if (fromFile) {
     ini = SettingsFile(o, *edition);
@@ -332,7 +333,7 @@ int main(int argc, char** argv) {
   // The recipe's palette goes into a table of its own, so that --palette can still name
   // any palette of the file.
   tess::PaletteTable recipePalette;
-  if (recipe.ok && o.pattern < 0) {
+  if (fromRecipe && o.pattern < 0) {
     tess::ApplyRecipe(r, db.patterns, recipePalette, 0);
     n = r.formula;
   } else {
@@ -345,7 +346,7 @@ int main(int argc, char** argv) {
   if (o.hasM) db.patterns.M[n] = o.M;
   if (o.hasMz) db.patterns.Mz[n] = o.Mz;
   if (o.hasUp) db.patterns.Up[n] = static_cast<int16_t>(o.Up);
-  if (recipe.ok && o.palette < 0) {
+  if (fromRecipe && o.palette < 0) {
     // The recipe's own colours, whatever the settings file holds.
     std::copy(r.colours.begin(), r.colours.end(), recipePalette.Pal[0].begin());
     recipePalette.StrNameSps[0] = r.palette;
@@ -381,19 +382,19 @@ int main(int argc, char** argv) {
   tess::FrameRequest& request = q.frame;
   request.library = edition->library;
   request.patterns = &db.patterns;
-  request.palettes = recipe.ok && o.palette < 0 ? &recipePalette : &db.palettes;
+  request.palettes = fromRecipe && o.palette < 0 ? &recipePalette : &db.palettes;
   request.InxFn = painted;
   if (own) request.userFormula = own->Ref();
   request.InxSpectr = static_cast<int16_t>(palette);
-  request.InxRange = static_cast<int16_t>(o.hasRange ? o.range : recipe.ok ? r.range : 0);
+  request.InxRange = static_cast<int16_t>(o.hasRange ? o.range : fromRecipe ? r.range : 0);
   request.width = o.width > 0 ? o.width : r.width;
   request.height = o.height > 0 ? o.height : r.height;
-  request.T2 = o.hasT2 ? o.T2 : recipe.ok ? r.T2 : 0.0f;
+  request.T2 = o.hasT2 ? o.T2 : fromRecipe ? r.T2 : 0.0f;
   request.threads = o.threads > 0 ? o.threads : tess::ThreadCount();
   q.repeat = !o.repeat.empty() ? (o.repeat == "mirror" ? tess::Repeat::Mirror : tess::Repeat::None)
-             : recipe.ok       ? r.repeat
+             : fromRecipe      ? r.repeat
                                : tess::Repeat::None;
-  q.dpi = o.dpi > 0 ? o.dpi : recipe.ok ? recipe.dpi : 0;
+  q.dpi = o.dpi > 0 ? o.dpi : fromRecipe ? recipe.dpi : 0;
   q.format =
       tess::EndsWithNoCase(o.output, ".ppm") ? tess::PictureFormat::Ppm : tess::PictureFormat::Png;
   q.edition = edition->name;
@@ -403,6 +404,6 @@ int main(int argc, char** argv) {
     request.progress = ShowProgress;
   }
   const tess::ExportResult written = tess::ExportPicture(o.output, q);
-  if (!written.ok()) Fail(1, written.error);
+  if (written.problem) Fail(1, written.problem->text);
   return 0;
 }

@@ -292,7 +292,6 @@ int main(int argc, char** argv) {
   tm local{};
   localtime_r(&now, &local);
   const tess::DateTime today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0};
-  const tess::FileResult w = tess::WriteINIFile(opt["--output"], db, today);
-  if (!w.ok) Fail(w.error);
+  if (const auto problem = tess::WriteINIFile(opt["--output"], db, today)) Fail(problem->text);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "render/frame.h"
 #include "store/formulas_file.h"
 #include "store/ini.h"
+#include "ui/error_report.h"
 #include "ui/main_window.h"
 #include "ui/snapshot.h"
 
@@ -75,11 +76,7 @@ int16_t Composer::NextSlot() const {
 }
 
 void Composer::Tell(const std::string& text) {
-  platform::MessageBoxRequest box;
-  box.text = text;
-  box.title = w_.edition().name;
-  box.icon = platform::Icon::Exclamation;
-  sys_.MessageBox(box);
+  tess::Tell(sys_, w_.edition().name, text);
 }
 
 const std::vector<std::pair<int, std::string>>& Composer::Templates() {
@@ -183,7 +180,7 @@ platform::ComposeRequest Composer::Request(int16_t edited) {
 void Composer::FillUpTo100() {
   PatternTable& t = w_.db.patterns;
   Database own;
-  const bool read = ReadINIText(DefaultSettingsFile(w_.edition().name), own, "").ok;
+  const bool read = !ReadINIText(DefaultSettingsFile(w_.edition().name), own, "");
   const int palettes = std::max<int>(w_.db.palettes.InxSpectrs, 0) + 1;
   for (int n = t.InxFns + 1; n < kFirstUserPattern; ++n) {
     if (read && n <= own.patterns.InxFns) {

@@ -99,6 +99,31 @@ Failure FailureFromErrno(int err) {
   return f;
 }
 
+Failure FailureOf(const Problem& problem) {
+  Failure f;
+  if (problem.error > 0) {
+    f = FailureFromErrno(problem.error);
+  } else {
+    switch (problem.kind) {
+      case Problem::Kind::Missing:
+        f.number = ErrorNumber(FailureKind::FileNotFound);
+        break;
+      case Problem::Kind::Unreadable:
+      case Problem::Kind::WriteFailed:
+        f.number = ErrorNumber(FailureKind::BadFileName);
+        break;
+      case Problem::Kind::Invalid:
+        f.number = ErrorNumber(FailureKind::PastEndOfFile);
+        break;
+      case Problem::Kind::Cancelled:
+        f.number = ErrorNumber(FailureKind::Cancelled);
+        break;
+    }
+  }
+  if (!problem.text.empty()) f.description = problem.text;
+  return f;
+}
+
 std::string ErrorText(const Failure& failure) {
   constexpr std::string_view kCrLf = "\r\n";
   std::string text = "ПРОГРАММНАЯ ОШИБКА с номером ";
@@ -113,6 +138,14 @@ std::string ErrorText(const Failure& failure) {
   text += kCrLf;
   text += Advice(failure.number);
   return text;
+}
+
+void Tell(platform::Services& sys, const std::string& title, const std::string& text) {
+  platform::MessageBoxRequest box;
+  box.text = text;
+  box.title = title;
+  box.icon = platform::Icon::Exclamation;
+  sys.MessageBox(box);
 }
 
 void ShowError(platform::Services& sys, const Failure& failure, const std::string& module) {

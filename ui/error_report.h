@@ -1,9 +1,11 @@
 // The central reporter of run-time failures in the file and dialog commands: a beep and a
-// message box with the failure's number, its description and a word of advice.
+// message box with the failure's number, its description and a word of advice; and the plain
+// box in which our own commands say in a sentence what went wrong.
 #pragma once
 
 #include <string>
 
+#include "model/problem.h"
 #include "platform/services.h"
 
 namespace tess {
@@ -38,8 +40,18 @@ inline constexpr int kUnlistedErrnoBase = 10000;
 // The failure for a system error number, with a Russian description.
 Failure FailureFromErrno(int err);
 
+// The failure for a problem: an errno's number where it has one, else the number of its kind
+// (no such file 53, unreadable or not to be replaced 52, content refused 62, cancelled 32755),
+// with its text as the description (the errno's where it has none). The one way from a problem
+// to the table's numbers.
+Failure FailureOf(const Problem& problem);
+
 // The text of the report, lines ending in CR LF, as the box shows it.
 std::string ErrorText(const Failure& failure);
+
+// Tells the user in a sentence what went wrong or what was lost: a box with the warning sign and
+// an OK button, without a beep or a number.
+void Tell(platform::Services& sys, const std::string& title, const std::string& text);
 
 // Reports the failure: nothing at all for a cancelled dialog, else the beep and the box
 // titled after the module where it happened.

@@ -237,8 +237,8 @@ bool MainWindow::Start() {
   s.NumSps = 1;
 
   SetRange(s);
-  const FileResult read = ReadINIFile(settingsFile.path, db);
-  if (!read.ok && !TakeBuiltInDatabase(read)) return false;
+  const std::optional<Problem> read = ReadINIFile(settingsFile.path, db);
+  if (read && !TakeBuiltInDatabase(*read)) return false;
   StrVersionDate = VersionDate(LocateProgram());
   ClampCurrentSelection(db);
   composer.LoadFormulas();
@@ -261,14 +261,10 @@ bool MainWindow::Start() {
 // The settings file could not be used. The report comes first; then the user may start
 // with the edition's own database, which is written beside the program at the next save.
 // A file that is there but unusable is replaced only on a second, explicit Yes then.
-bool MainWindow::TakeBuiltInDatabase(const FileResult& read) {
-  platform::MessageBoxRequest report;
-  report.text = read.error;
-  report.title = edition_.name;
-  report.icon = platform::Icon::Exclamation;
-  sys_.MessageBox(report);
+bool MainWindow::TakeBuiltInDatabase(const Problem& read) {
+  Tell(sys_, edition_.name, read.text);
 
-  const bool missing = read.fault == FileFault::Missing;
+  const bool missing = read.kind == Problem::Kind::Missing;
   platform::MessageBoxRequest ask;
   ask.text =
       std::string("Начать работу со встроенной Базой Данных Узоров и Палитр программы ") +
@@ -285,9 +281,7 @@ bool MainWindow::TakeBuiltInDatabase(const FileResult& read) {
   if (sys_.MessageBox(ask) != platform::Answer::Yes) return false;
 
   db = Database{};
-  const FileResult builtIn =
-      ReadINIText(DefaultSettingsFile(edition_.name), db, "встроенная база данных");
-  if (!builtIn.ok) return false;
+  if (ReadINIText(DefaultSettingsFile(edition_.name), db, "встроенная база данных")) return false;
   settingsFile.origin =
       missing ? SettingsFile::Origin::DefaultForMissing : SettingsFile::Origin::DefaultOverUnusable;
   return true;
@@ -607,11 +601,7 @@ void MainWindow::OpenINIFile() {
   if (!failed) return;
   c.PicSurf->SetPointer(platform::Pointer::Default);
   c.MDIForm1->SetPointer(platform::Pointer::Default);
-  Failure failure = failed->errorCode ? FailureFromErrno(failed->errorCode)
-                                      : Failure{ErrorNumber(FailureKind::BadFileName),
-                                                "Окно выбора файла не удалось открыть"};
-  if (!failed->description.empty()) failure.description = failed->description;
-  ShowError(sys_, failure, failed->module);
+  ShowError(sys_, FailureOf(failed->problem), failed->module);
 }
 
 // Renaming ----------------------------------------------------------------------------
@@ -619,11 +609,8 @@ void MainWindow::OpenINIFile() {
 bool MainWindow::Rename(platform::List& list, std::string& slot) {
   const std::string name = list.text();
   if (const std::string fault = NameFault(name); !fault.empty()) {
-    platform::MessageBoxRequest box;
-    box.text = "Имя \"" + name + "\" не принято.\n" + fault + "\nПрежнее имя остаётся.";
-    box.title = list.name() + "_KeyDown";
-    box.icon = platform::Icon::Exclamation;
-    sys_.MessageBox(box);
+    Tell(sys_, list.name() + "_KeyDown",
+         "Имя \"" + name + "\" не принято.\n" + fault + "\nПрежнее имя остаётся.");
     return false;
   }
   if (name != slot) db.edits.MarkEdited();

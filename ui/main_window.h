@@ -113,7 +113,7 @@ class MainWindow {
   void Wire();
   void WireHints();
   void NameToolbarButtons();
-  bool TakeBuiltInDatabase(const FileResult& read);
+  bool TakeBuiltInDatabase(const Problem& read);
   void FillPatternList();
   // Puts the text of a list's field in as the name of `slot`; false when it is refused.
   bool Rename(platform::List& list, std::string& slot);

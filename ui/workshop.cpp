@@ -15,13 +15,14 @@
 #include "notation/program.h"
 #include "palette/from_picture.h"
 #include "render/frame.h"
+#include "render/oklab.h"
 #include "render/scheduler.h"
 #include "store/location.h"
-#include "ui/stage/graph.h"
-#include "render/oklab.h"
-#include "ui/stage/strip.h"
+#include "ui/error_report.h"
 #include "ui/main_window.h"
 #include "ui/snapshot.h"
+#include "ui/stage/graph.h"
+#include "ui/stage/strip.h"
 
 namespace tess {
 
@@ -49,14 +50,6 @@ constexpr const char* kPictureFilter =
 // The screen's resolution: 15 twips to the pixel.
 constexpr int kScreenDpi = 96;
 constexpr int kPrintDpi = 300;
-
-void Tell(platform::Services& sys, const std::string& title, const std::string& text) {
-  platform::MessageBoxRequest box;
-  box.text = text;
-  box.title = title;
-  box.icon = platform::Icon::Exclamation;
-  sys.MessageBox(box);
-}
 
 // What a picture is painted from, with what the file says of it besides.
 struct Scene : Snapshot {
@@ -165,18 +158,12 @@ bool PaintPreview(const Scene& scene, const platform::Image& shown,
   return true;
 }
 
-// What came of work in the background, handed from the worker to the user-interface thread.
-struct Outcome {
-  bool failed = false;
-  std::string error;
-};
-
 // The picture area as it is: its pixels, with the recipe only where they are exactly what
 // the current pattern paints as a one-cell frame of that size. Anything else (several cells,
 // a frame half painted, a scale changed since) could not be painted again from a recipe.
 void WriteShown(const Scene& scene, const platform::Image& shown, const std::string& path,
                 const std::atomic<bool>& cancelled, const std::function<void(double)>& progress,
-                Outcome& outcome) {
+                std::optional<Problem>& failure) {
   std::vector<std::pair<std::string, std::string>> texts;
   if (!scene.title.empty()) texts.emplace_back("Title", scene.title);
   if (scene.valid) {
@@ -196,8 +183,7 @@ void WriteShown(const Scene& scene, const platform::Image& shown, const std::str
   const ExportResult written = ExportShown(path, shown.width, shown.height, RgbOf(shown), slots,
                                            kScreenDpi, texts, ThreadCount());
   progress(1);
-  outcome.failed = !written.ok();
-  outcome.error = written.error;
+  failure = written.problem;
 }
 
 std::string StemOf(const std::string& path) {
@@ -389,14 +375,15 @@ void Workshop::SavePicture() {
   if (!WithEnding(path, {".png"}, ".png", title)) return;
   pictureFolder_ = FolderOf(path);
 
-  auto outcome = std::make_shared<Outcome>();
+  // What came of the work, handed from the worker to the user-interface thread.
+  auto failure = std::make_shared<std::optional<Problem>>();
   platform::BackgroundTask task;
   task.title = title;
   task.text = "Картинка рисуется и записывается в файл " + path + "…";
-  task.work = [scene, shown, choice, path, outcome](const std::atomic<bool>& cancelled,
+  task.work = [scene, shown, choice, path, failure](const std::atomic<bool>& cancelled,
                                                     const std::function<void(double)>& progress) {
     if (choice.kind == platform::PictureKind::AsShown) {
-      WriteShown(*scene, *shown, path, cancelled, progress, *outcome);
+      WriteShown(*scene, *shown, path, cancelled, progress, *failure);
       return;
     }
     ExportRequest q;
@@ -408,14 +395,16 @@ void Workshop::SavePicture() {
     q.dpi = choice.dpi;
     q.edition = scene->edition;
     const ExportResult written = ExportPicture(path, q);
-    outcome->failed = written.status == ExportResult::Status::Failed;
-    outcome->error = written.error;
+    // A cancel needs no word; only a failure is told.
+    if (written.problem && written.problem->kind != Problem::Kind::Cancelled) {
+      *failure = written.problem;
+    }
   };
   // Only the services: the window may have gone by the time the work is done.
   platform::Services* sys = &sys_;
-  task.done = [sys, outcome, title](bool cancelled) {
-    if (outcome->failed) {
-      tess::Tell(*sys, title, outcome->error);
+  task.done = [sys, failure, title](bool cancelled) {
+    if (*failure) {
+      tess::Tell(*sys, title, (*failure)->text);
     } else if (!cancelled) {
       sys->Beep();  // as a save of the settings file does
     }
@@ -430,8 +419,8 @@ void Workshop::OpenRecipe() {
   const std::string file = ChooseToOpen(pictureFolder_, kPngFilter, title);
   if (file.empty()) return;
   const RecipeResult read = ReadRecipeFromPng(file);
-  if (!read.ok) {
-    Tell(title, read.error + kNothingChanged);
+  if (read.problem) {
+    Tell(title, read.problem->text + kNothingChanged);
     return;
   }
   TakeRecipe(read.recipe, file);
@@ -575,9 +564,8 @@ void Workshop::ExportPalette() {
   }
   const std::string name =
       all ? std::string("Палитры ") + w_.edition().name : t.StrNameSps[current];
-  const PaletteFileResult written = WritePaletteFile(path, format, name, palettes);
-  if (!written.ok) {
-    Tell(title, written.error);
+  if (const std::optional<Problem> failed = WritePaletteFile(path, format, name, palettes)) {
+    Tell(title, failed->text);
     return;
   }
   sys_.Beep();
@@ -589,8 +577,8 @@ void Workshop::ImportPalette() {
   const std::string file = ChooseToOpen(paletteFolder_, kPaletteImportFilter, title);
   if (file.empty()) return;
   const PaletteFileResult read = ReadPaletteFile(file);
-  if (!read.ok) {
-    Tell(title, read.error + kNothingChanged);
+  if (read.problem) {
+    Tell(title, read.problem->text + kNothingChanged);
     return;
   }
   size_t usable = 0;
@@ -620,7 +608,10 @@ void Workshop::PaletteFromPicture() {
   if (PaletteRoom() < 1) return TellNoRoom(title);
   const std::string path = ChooseToOpen(pictureFolder_, kPictureFilter, title);
   if (path.empty()) return;
+  // Nothing to take until the work has run: a palette of its default black never reaches the
+  // table.
   auto colours = std::make_shared<PictureColours>();
+  colours->problem = Problem{Problem::Kind::Cancelled, 0, {}};
   platform::BackgroundTask task;
   task.title = title;
   task.text = "Цвета картинки " + path + " собираются в палитру…";
@@ -628,9 +619,11 @@ void Workshop::PaletteFromPicture() {
     *colours = tess::PaletteFromPicture(path);
   };
   task.done = [this, colours, title](bool cancelled) {
-    if (cancelled) return;
-    if (!colours->ok) {
-      Tell(title, colours->error);
+    if (cancelled || (colours->problem && colours->problem->kind == Problem::Kind::Cancelled)) {
+      return;
+    }
+    if (colours->problem) {
+      Tell(title, colours->problem->text);
       return;
     }
     // The table may have filled up meanwhile.

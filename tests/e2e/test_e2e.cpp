@@ -39,7 +39,7 @@ TEST(EndToEnd, OneCellFrameIsThePictureOfTheRenderer) {
   const platform::Picture& surf = *w.c.PicSurf;
   ASSERT_GT(surf.pixelWidth(), 100);
   Database db;
-  ASSERT_TRUE(ReadINIFile((p.dir / "TESS0707.ini").string(), db).ok);
+  ASSERT_FALSE(ReadINIFile((p.dir / "TESS0707.ini").string(), db));
   FrameRequest r;
   r.library = &kLibraryTess0707;
   r.patterns = &db.patterns;
@@ -104,9 +104,10 @@ TEST(EndToEnd, AFailedSaveIsReportedAndLosesNothing) {
   w.c.CboSpectr->Select((w.db.settings.InxSpectr + 1) % (w.db.palettes.InxSpectrs + 1));
   ASSERT_EQ(w.stage.db.edits.InxChanged(), kTrue);
   const Database edited = w.db;
-  w.settingsFile.write = [](const std::string& path, const Database&, const DateTime&) {
-    return FileResult{false, "Файл " + path + " не записан: на диске нет места.",
-                      FileFault::WriteFailed, ENOSPC};
+  w.settingsFile.write = [](const std::string& path, const Database&,
+                            const DateTime&) -> std::optional<Problem> {
+    return Problem{Problem::Kind::WriteFailed, ENOSPC,
+                   "Файл " + path + " не записан: на диске нет места."};
   };
   // Closing asks; Yes fails; the report says so; the close is called off.
   QString report;

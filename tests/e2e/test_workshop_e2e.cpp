@@ -18,6 +18,7 @@
 #include "image/recipe.h"
 #include "tests/e2e/program.h"
 #include "tests/image/decoded_png.h"
+#include "tests/support/problem_text.h"
 #include "ui/main_window.h"
 
 namespace tess {
@@ -90,7 +91,7 @@ TEST(WorkshopEndToEnd, APictureSavedAsShownHasThePictureAreasPixels) {
       << "of " << png.width << " x " << png.height;
   // A whole one-cell frame of the current pattern: the file carries its recipe.
   const RecipeResult recipe = ReadRecipeFromPng(picture);
-  ASSERT_TRUE(recipe.ok) << recipe.error;
+  ASSERT_TRUE(recipe.ok()) << testing::TextOf(recipe.problem);
   EXPECT_EQ(recipe.recipe.formula, w.db.settings.InxFn);
 }
 

@@ -13,6 +13,7 @@
 #include "image/recipe.h"
 #include "tests/image/decoded_png.h"
 #include "tests/image/temp_dir.h"
+#include "tests/support/problem_text.h"
 
 namespace tess {
 namespace {
@@ -109,7 +110,7 @@ TEST(ExportPicture, ARecipePaintsTheSameBytesAgain) {
   ASSERT_TRUE(ExportPicture(dir / "first.png", q).ok());
 
   const RecipeResult read = ReadRecipeFromPng(dir / "first.png");
-  ASSERT_TRUE(read.ok) << read.error;
+  ASSERT_TRUE(read.ok()) << testing::TextOf(read.problem);
   EXPECT_EQ(read.dpi, 96);
   EXPECT_EQ(read.recipe, RecipeOf(q.frame, "TESS0707", Repeat::None));
   // Fresh tables from the recipe alone.
@@ -183,7 +184,7 @@ TEST(ExportPicture, FourBitsAPixelUnlessSlot16Shows) {
     q.rowsPerBand = 10;
     q.heldPoints = 2 * 64 * 10;
     const ExportResult result = ExportPicture(dir / "p.png", q);
-    ASSERT_TRUE(result.ok()) << result.error;
+    ASSERT_TRUE(result.ok()) << testing::TextOf(result.problem);
     EXPECT_EQ(result.bitDepth, c.bitDepth);
     const testing::DecodedPng d = DecodePng(dir / "p.png");
     EXPECT_EQ(d.bitDepth, c.bitDepth);
@@ -215,7 +216,9 @@ TEST(ExportPicture, ACancelledExportLeavesThePictureThatWasThere) {
     ExportRequest q = scene.Request(100, 100);
     q.frame.cancel = &gCancel;
     q.rowsPerBand = 10;
-    EXPECT_EQ(ExportPicture(dir / "p.png", q).status, ExportResult::Status::Cancelled);
+    const ExportResult r = ExportPicture(dir / "p.png", q);
+    ASSERT_TRUE(r.problem.has_value());
+    EXPECT_EQ(r.problem->kind, Problem::Kind::Cancelled);
     EXPECT_EQ(ReadFileBytes(dir / "p.png"), "the old picture");
     EXPECT_EQ(dir.Entries(), 1u);
   }
@@ -225,10 +228,11 @@ TEST(ExportPicture, AFailedWriteSaysWhyAndLeavesNothing) {
   TempDir dir;
   Scene scene;
   ExportResult r = ExportPicture(dir / "no/such/p.png", scene.Request(10, 10));
-  EXPECT_EQ(r.status, ExportResult::Status::Failed);
-  EXPECT_EQ(r.errorCode, ENOENT);
-  EXPECT_EQ(r.error, "Не удалось записать картинку " + dir / "no/such/p.png" +
-                         ": нет такого файла или папки.");
+  ASSERT_TRUE(r.problem.has_value());
+  EXPECT_EQ(r.problem->kind, Problem::Kind::WriteFailed);
+  EXPECT_EQ(testing::ErrorOf(r.problem), ENOENT);
+  EXPECT_EQ(testing::TextOf(r.problem), "Не удалось записать картинку " + dir / "no/such/p.png" +
+                                            ": нет такого файла или папки.");
 
   // A full disk, as a file size limit shows it.
   testing::WriteFileBytes(dir / "p.png", "the old picture");
@@ -243,13 +247,15 @@ TEST(ExportPicture, AFailedWriteSaysWhyAndLeavesNothing) {
   r = ExportPicture(dir / "p.png", q);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, previous);
-  EXPECT_EQ(r.status, ExportResult::Status::Failed);
-  EXPECT_EQ(r.errorCode, EFBIG);
+  ASSERT_TRUE(r.problem.has_value());
+  EXPECT_EQ(r.problem->kind, Problem::Kind::WriteFailed);
+  EXPECT_EQ(testing::ErrorOf(r.problem), EFBIG);
   EXPECT_EQ(ReadFileBytes(dir / "p.png"), "the old picture");
   EXPECT_EQ(dir.Entries(), 1u);
 
-  EXPECT_EQ(ExportPicture(dir / "big.png", scene.Request(kMaxPicturePixels + 1, 1)).status,
-            ExportResult::Status::Failed);
+  const ExportResult big = ExportPicture(dir / "big.png", scene.Request(kMaxPicturePixels + 1, 1));
+  ASSERT_TRUE(big.problem.has_value());
+  EXPECT_EQ(big.problem->kind, Problem::Kind::WriteFailed);
 }
 
 // A picture taken from the screen gets the palette the painted pictures have: the slots in
@@ -281,7 +287,7 @@ TEST(ExportShown, ThePaletteIsTheSlotsInTheirOrder) {
     }
     const ExportResult r =
         ExportShown(dir / "shown.png", 4, 1, rgb, c.withSlots ? slots.data() : nullptr, 96, {}, 2);
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << testing::TextOf(r.problem);
     const auto png = DecodePng(dir / "shown.png");
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
@@ -312,8 +318,9 @@ TEST(ExportShown, MoreThan256ColoursAreWrittenAsRgb) {
   EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_RGB);
   EXPECT_EQ(png.rgb, rgb);
   const ExportResult failed = ExportShown(dir / "no/such.png", 300, 1, rgb, slots.data(), 0, {}, 1);
-  EXPECT_EQ(failed.status, ExportResult::Status::Failed);
-  EXPECT_EQ(failed.errorCode, ENOENT);
+  ASSERT_TRUE(failed.problem.has_value());
+  EXPECT_EQ(failed.problem->kind, Problem::Kind::WriteFailed);
+  EXPECT_EQ(testing::ErrorOf(failed.problem), ENOENT);
 }
 
 }  // namespace

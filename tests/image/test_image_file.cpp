@@ -19,6 +19,7 @@
 #include "image/png_encoder.h"
 #include "tests/image/decoded_png.h"
 #include "tests/image/temp_dir.h"
+#include "tests/support/problem_text.h"
 
 namespace tess {
 namespace {
@@ -41,9 +42,9 @@ std::vector<uint8_t> Pixels(int width, int height) {
 TEST(WriteImage, WritesPpmAndPngByTheNamesEnding) {
   TempDir dir;
   const std::vector<uint8_t> rgb = {1, 2, 3, 250, 251, 252};
-  ASSERT_EQ(WriteImage(dir / "a.ppm", 2, 1, rgb), "");
+  ASSERT_EQ(testing::TextOf(WriteImage(dir / "a.ppm", 2, 1, rgb)), "");
   EXPECT_EQ(ReadBytes(dir / "a.ppm"), std::string("P6\n2 1\n255\n\x01\x02\x03\xFA\xFB\xFC", 17));
-  ASSERT_EQ(WriteImage(dir / "a.PNG", 2, 1, rgb), "");
+  ASSERT_EQ(testing::TextOf(WriteImage(dir / "a.PNG", 2, 1, rgb)), "");
   EXPECT_EQ(ReadBytes(dir / "a.PNG").substr(0, 8), "\x89PNG\r\n\x1A\n");
   EXPECT_EQ(dir.Entries(), 2u);
 }
@@ -54,7 +55,7 @@ TEST(WriteImage, ReplacesAPictureKeepingItsPermissions) {
   WriteBytes(path, "old");
   ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
   const auto before = fs::status(path);
-  ASSERT_EQ(WriteImage(path, 4, 3, Pixels(4, 3)), "");
+  ASSERT_EQ(testing::TextOf(WriteImage(path, 4, 3, Pixels(4, 3))), "");
   EXPECT_EQ(ReadBytes(path).substr(0, 11), "P6\n4 3\n255\n");
   EXPECT_EQ(fs::status(path).permissions(), before.permissions());
   EXPECT_EQ(dir.Entries(), 1u);
@@ -64,7 +65,7 @@ TEST(WriteImage, ALinkStaysALink) {
   TempDir dir;
   WriteBytes(dir / "real.png", "old");
   fs::create_symlink("real.png", dir / "link.png");
-  ASSERT_EQ(WriteImage(dir / "link.png", 2, 2, Pixels(2, 2)), "");
+  ASSERT_EQ(testing::TextOf(WriteImage(dir / "link.png", 2, 2, Pixels(2, 2))), "");
   EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
   EXPECT_EQ(ReadBytes(dir / "real.png").substr(1, 3), "PNG");
   EXPECT_EQ(dir.Entries(), 2u);
@@ -83,7 +84,7 @@ TEST(WriteImage, AFailedWriteLeavesTheOldPictureAndNoPartialFile) {
     small.rlim_cur = 1000;
     const auto previous = ::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string error = WriteImage(path, 300, 200, Pixels(300, 200));
+    const std::string error = testing::TextOf(WriteImage(path, 300, 200, Pixels(300, 200)));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previous);
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
@@ -96,15 +97,16 @@ TEST(WriteImage, RefusesWhatIsNoRegularFileOrNoPicture) {
   TempDir dir;
   fs::create_directory(dir / "folder.png");
   fs::create_symlink("/dev/null", dir / "null.ppm");
-  EXPECT_EQ(WriteImage(dir / "folder.png", 2, 2, Pixels(2, 2)),
+  EXPECT_EQ(testing::TextOf(WriteImage(dir / "folder.png", 2, 2, Pixels(2, 2))),
             dir / "folder.png" + ": not a regular file; left as it is");
-  EXPECT_EQ(WriteImage(dir / "null.ppm", 2, 2, Pixels(2, 2)),
+  EXPECT_EQ(testing::TextOf(WriteImage(dir / "null.ppm", 2, 2, Pixels(2, 2))),
             dir / "null.ppm" + ": not a regular file; left as it is");
   EXPECT_TRUE(fs::is_directory(dir / "folder.png"));
   EXPECT_TRUE(fs::is_symlink(dir / "null.ppm"));
-  EXPECT_EQ(WriteImage(dir / "short.ppm", 2, 2, Pixels(2, 1)),
+  EXPECT_EQ(testing::TextOf(WriteImage(dir / "short.ppm", 2, 2, Pixels(2, 1))),
             dir / "short.ppm" + ": the picture's pixels do not match its size");
-  EXPECT_EQ(WriteImage(dir / "missing/p.ppm", 2, 2, Pixels(2, 2)).rfind(dir / "missing/p.ppm: ", 0),
+  EXPECT_EQ(testing::TextOf(WriteImage(dir / "missing/p.ppm", 2, 2, Pixels(2, 2)))
+                .rfind(dir / "missing/p.ppm: ", 0),
             0u);
   EXPECT_EQ(dir.Entries(), 2u);
 }
@@ -174,7 +176,8 @@ TEST(WriteRgbPng, APictureOfFewColoursGetsAPaletteAndItsTexts) {
   TempDir dir;
   std::vector<uint8_t> few = Pixels(40, 30);
   for (size_t p = 0; p < few.size(); ++p) few[p] = static_cast<uint8_t>(p / 3 % 3 * 100);
-  ASSERT_EQ(WriteRgbPng(dir / "few.png", 40, 30, few, 150, {{"Title", "Узор"}}, 4), "");
+  ASSERT_EQ(testing::TextOf(WriteRgbPng(dir / "few.png", 40, 30, few, 150, {{"Title", "Узор"}}, 4)),
+            "");
   const testing::DecodedPng d = testing::DecodePng(dir / "few.png");
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.colourType, PNG_COLOR_TYPE_PALETTE);
@@ -188,16 +191,15 @@ TEST(WriteRgbPng, APictureOfFewColoursGetsAPaletteAndItsTexts) {
     many[3 * p] = static_cast<uint8_t>(p);
     many[3 * p + 1] = static_cast<uint8_t>(p >> 8);
   }
-  ASSERT_EQ(WriteRgbPng(dir / "many.png", 40, 30, many, 0, {}, 1), "");
+  ASSERT_EQ(testing::TextOf(WriteRgbPng(dir / "many.png", 40, 30, many, 0, {}, 1)), "");
   const testing::DecodedPng m = testing::DecodePng(dir / "many.png");
   EXPECT_EQ(m.colourType, PNG_COLOR_TYPE_RGB);
   EXPECT_EQ(m.rgb, many);
 
-  int err = -1;
-  const std::string error = WriteRgbPng(dir / "no/such.png", 40, 30, few, 0, {}, 1, &err);
-  EXPECT_EQ(error, "Не удалось записать картинку " + dir / "no/such.png" +
-                       ": нет такого файла или папки.");
-  EXPECT_EQ(err, ENOENT);
+  const std::optional<Problem> failed = WriteRgbPng(dir / "no/such.png", 40, 30, few, 0, {}, 1);
+  EXPECT_EQ(testing::TextOf(failed), "Не удалось записать картинку " + dir / "no/such.png" +
+                                         ": нет такого файла или папки.");
+  EXPECT_EQ(testing::ErrorOf(failed), ENOENT);
   EXPECT_EQ(dir.Entries(), 2u);
 }
 
@@ -208,7 +210,7 @@ TEST(WriteRgbPng, ALeftoverTemporaryFileIsRemovedAndOneInUseRefusesTheWrite) {
   const std::string path = dir / "p.png";
   WriteBytes(path, "the old picture");
   WriteBytes(path + ".tmp", "half a picture");
-  ASSERT_EQ(WriteRgbPng(path, 4, 3, Pixels(4, 3), 0, {}, 1), "");
+  ASSERT_EQ(testing::TextOf(WriteRgbPng(path, 4, 3, Pixels(4, 3), 0, {}, 1)), "");
   EXPECT_EQ(testing::DecodePng(path).rgb, Pixels(4, 3));
   EXPECT_EQ(dir.Entries(), 1u);
 
@@ -216,11 +218,10 @@ TEST(WriteRgbPng, ALeftoverTemporaryFileIsRemovedAndOneInUseRefusesTheWrite) {
   const int held = ::open((path + ".tmp").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  int err = 0;
-  EXPECT_EQ(
-      WriteRgbPng(path, 2, 2, Pixels(2, 2), 0, {}, 1, &err),
-      "Не удалось записать картинку " + path + ": в это же время его записывает другая программа.");
-  EXPECT_EQ(err, EWOULDBLOCK);
+  const std::optional<Problem> busy = WriteRgbPng(path, 2, 2, Pixels(2, 2), 0, {}, 1);
+  EXPECT_EQ(testing::TextOf(busy), "Не удалось записать картинку " + path +
+                                       ": в это же время его записывает другая программа.");
+  EXPECT_EQ(testing::ErrorOf(busy), EWOULDBLOCK);
   ::close(held);
   EXPECT_EQ(ReadBytes(path + ".tmp"), "being written");
   EXPECT_EQ(testing::DecodePng(path).rgb, Pixels(4, 3));

@@ -13,6 +13,7 @@
 #include "image/recipe.h"
 #include "tests/image/decoded_png.h"
 #include "tests/image/temp_dir.h"
+#include "tests/support/problem_text.h"
 
 namespace tess {
 namespace {
@@ -48,20 +49,20 @@ TEST(Recipe, TheTextReadsBackToTheSameValues) {
     r.Mz = v * 2;
     r.T2 = -v * 3;
     const RecipeResult back = ParseRecipe(FormatRecipe(r));
-    ASSERT_TRUE(back.ok) << back.error;
+    ASSERT_TRUE(back.ok()) << testing::TextOf(back.problem);
     EXPECT_EQ(back.recipe, r) << FormatRecipe(r);
   }
   Recipe r = Sample();
   r.T2 = -0.0f;
   const RecipeResult back = ParseRecipe(FormatRecipe(r));
-  ASSERT_TRUE(back.ok) << back.error;
+  ASSERT_TRUE(back.ok()) << testing::TextOf(back.problem);
   EXPECT_EQ(std::memcmp(&back.recipe.T2, &r.T2, sizeof r.T2), 0);  // -0 stays -0
 }
 
 TEST(Recipe, AHandWrittenRecipePaintsThePictureItDescribes) {
   const std::string text = ReadFileBytes(kData + "/recipe.txt");
   const RecipeResult parsed = ParseRecipe(text);
-  ASSERT_TRUE(parsed.ok) << parsed.error;
+  ASSERT_TRUE(parsed.ok()) << testing::TextOf(parsed.problem);
   const Recipe& r = parsed.recipe;
   EXPECT_EQ(r.pattern, "Рябь на воде");
   EXPECT_EQ(r.T2, 1.5707963f);
@@ -101,7 +102,7 @@ TEST(Recipe, AHandWrittenRecipePaintsThePictureItDescribes) {
   ASSERT_TRUE(ExportPicture(dir / "p.png", q).ok());
   EXPECT_EQ(testing::DecodePng(dir / "p.png").rgb, expected);
   const RecipeResult back = ReadRecipeFromPng(dir / "p.png");
-  ASSERT_TRUE(back.ok) << back.error;
+  ASSERT_TRUE(back.ok()) << testing::TextOf(back.problem);
   EXPECT_EQ(FormatRecipe(back.recipe), text);
   direct.T2 = 0;
   RenderFrame(direct, expected);
@@ -109,7 +110,7 @@ TEST(Recipe, AHandWrittenRecipePaintsThePictureItDescribes) {
 
   // And the same recipe in a PNG made by hand.
   const RecipeResult fixture = ReadRecipeFromPng(kData + "/recipe.png");
-  ASSERT_TRUE(fixture.ok) << fixture.error;
+  ASSERT_TRUE(fixture.ok()) << testing::TextOf(fixture.problem);
   EXPECT_EQ(fixture.recipe, r);
   EXPECT_EQ(fixture.dpi, 300);
 }
@@ -175,9 +176,11 @@ TEST(Recipe, WrongTextsAreRefusedWithTheReason) {
   };
   for (const Case& c : cases) {
     const RecipeResult r = ParseRecipe(c.text);
-    EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.name << ": " << r.error;
-    EXPECT_EQ(r.error.rfind("Рецепт картинки не прочесть: ", 0), 0u) << c.name << ": " << r.error;
+    EXPECT_FALSE(r.ok()) << c.name;
+    EXPECT_NE(testing::TextOf(r.problem).find(c.reason), std::string::npos)
+        << c.name << ": " << testing::TextOf(r.problem);
+    EXPECT_EQ(testing::TextOf(r.problem).rfind("Рецепт картинки не прочесть: ", 0), 0u)
+        << c.name << ": " << testing::TextOf(r.problem);
   }
   // Below the buttons' 0.1 a scale is held, as a fine step down from 0.15 gives 0.05.
   EXPECT_EQ(ParseRecipe(replace("M=0.1", "M=0.05")).recipe.M, 0.05f);
@@ -185,7 +188,7 @@ TEST(Recipe, WrongTextsAreRefusedWithTheReason) {
   // Windows line ends and empty lines are read.
   std::string crlf;
   for (const char c : good) crlf += c == '\n' ? std::string("\r\n\r\n") : std::string(1, c);
-  EXPECT_TRUE(ParseRecipe(crlf).ok);
+  EXPECT_TRUE(ParseRecipe(crlf).ok());
 }
 
 // ---- files ----
@@ -314,8 +317,10 @@ TEST(ReadRecipeFromPng, DamagedAndHostileFilesAreRefusedWithTheReason) {
   };
   for (const Case& c : cases) {
     const RecipeResult r = ReadRecipeFromPngBytes(c.bytes, "p.png");
-    EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_EQ(r.error, "Не удалось прочесть рецепт картинки p.png: " + c.reason + ".") << c.name;
+    EXPECT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(testing::TextOf(r.problem),
+              "Не удалось прочесть рецепт картинки p.png: " + c.reason + ".")
+        << c.name;
   }
 
   // What other programs may do to a file leaves the recipe readable: packed text, long
@@ -328,25 +333,28 @@ TEST(ReadRecipeFromPng, DamagedAndHostileFilesAreRefusedWithTheReason) {
   for (const std::string& bytes :
        {with(recipe, RecipeChunk(text, true)), inserted(recipe, xmp), Join(after)}) {
     const RecipeResult r = ReadRecipeFromPngBytes(bytes, "p.png");
-    ASSERT_TRUE(r.ok) << r.error << " in a file of " << bytes.size() << " bytes";
+    ASSERT_TRUE(r.ok()) << testing::TextOf(r.problem) << " in a file of " << bytes.size()
+                        << " bytes";
     EXPECT_EQ(r.recipe, expected);
   }
 
   const RecipeResult missing = ReadRecipeFromPng(dir / "none.png");
-  EXPECT_EQ(missing.errorCode, ENOENT);
-  EXPECT_EQ(missing.error, "Не удалось прочесть рецепт картинки " + dir / "none.png" +
-                               ": нет такого файла или папки.");
+  EXPECT_EQ(testing::ErrorOf(missing.problem), ENOENT);
+  EXPECT_EQ(
+      testing::TextOf(missing.problem),
+      "Не удалось прочесть рецепт картинки " + dir / "none.png" + ": нет такого файла или папки.");
   std::filesystem::create_directory(dir / "folder.png");
-  EXPECT_EQ(ReadRecipeFromPng(dir / "folder.png").error, "Не удалось прочесть рецепт картинки " +
-                                                             dir / "folder.png" +
-                                                             ": на этом месте находится папка.");
+  EXPECT_EQ(testing::TextOf(ReadRecipeFromPng(dir / "folder.png").problem),
+            "Не удалось прочесть рецепт картинки " + dir / "folder.png" +
+                ": на этом месте находится папка.");
   // A named pipe that nobody writes to is refused at once, not waited on.
   ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0644), 0);
   RecipeResult piped;
   ASSERT_TRUE(testing::ReturnsOnAPipe(
       dir / "pipe.png", [&](const std::string& path) { piped = ReadRecipeFromPng(path); }));
-  EXPECT_EQ(piped.error, "Не удалось прочесть рецепт картинки " + dir / "pipe.png" +
-                             ": на этом месте находится именованный канал, а не файл.");
+  EXPECT_EQ(testing::TextOf(piped.problem),
+            "Не удалось прочесть рецепт картинки " + dir / "pipe.png" +
+                ": на этом месте находится именованный канал, а не файл.");
 }
 
 TEST(FindPalette, FindsThePaletteWithTheSameSixteenColours) {

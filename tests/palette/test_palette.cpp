@@ -17,6 +17,7 @@
 #include "palette/from_picture.h"
 #include "render/oklab.h"
 #include "tests/image/temp_dir.h"
+#include "tests/support/problem_text.h"
 
 namespace tess {
 namespace {
@@ -40,7 +41,7 @@ NamedPalette Palette(const std::string& name, int n, int seed = 0) {
 
 TEST(Gpl, ReadsAGimpPalette) {
   const PaletteFileResult r = ReadPaletteFile(kData + "/palette.gpl");
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << testing::TextOf(r.problem);
   ASSERT_EQ(r.palettes.size(), 1u);
   EXPECT_EQ(r.palettes[0].name, "Осенний лес");
   EXPECT_EQ(r.palettes[0].colours,
@@ -50,7 +51,7 @@ TEST(Gpl, ReadsAGimpPalette) {
 
 TEST(Ase, ReadsGroupsAndEveryColourModel) {
   const PaletteFileResult r = ReadPaletteFile(kData + "/palette.ase");
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << testing::TextOf(r.problem);
   ASSERT_EQ(r.palettes.size(), 2u);
   EXPECT_EQ(r.palettes[0].name, "Осень");
   EXPECT_EQ(r.palettes[0].colours,
@@ -67,7 +68,7 @@ TEST(PaletteFiles, RoundTrips) {
                                          Palette("", 3, 3)};
   for (const auto* palettes : {&one, &all}) {
     const PaletteFileResult gpl = ParseGpl(FormatGpl("Все палитры", *palettes));
-    ASSERT_TRUE(gpl.ok) << gpl.error;
+    ASSERT_TRUE(gpl.ok()) << testing::TextOf(gpl.problem);
     std::vector<Colour> colours;
     for (const NamedPalette& p : *palettes)
       colours.insert(colours.end(), p.colours.begin(), p.colours.end());
@@ -75,7 +76,7 @@ TEST(PaletteFiles, RoundTrips) {
     EXPECT_EQ(gpl.palettes[0].name, "Все палитры");
 
     const PaletteFileResult ase = ParseAse(FormatAse(*palettes));
-    ASSERT_TRUE(ase.ok) << ase.error;
+    ASSERT_TRUE(ase.ok()) << testing::TextOf(ase.problem);
     ASSERT_EQ(ase.palettes.size(), palettes->size());
     for (size_t k = 0; k < palettes->size(); ++k) {
       EXPECT_EQ(ase.palettes[k].name, (*palettes)[k].name);
@@ -86,17 +87,18 @@ TEST(PaletteFiles, RoundTrips) {
   TempDir dir;
   for (const auto format : {PaletteFormat::Gpl, PaletteFormat::Ase}) {
     const std::string path = dir / (format == PaletteFormat::Gpl ? "p.gpl" : "p.ase");
-    ASSERT_TRUE(WritePaletteFile(path, format, "Осень «ранняя»", one).ok);
+    ASSERT_FALSE(WritePaletteFile(path, format, "Осень «ранняя»", one));
     const PaletteFileResult back = ReadPaletteFile(path);
-    ASSERT_TRUE(back.ok) << back.error;
+    ASSERT_TRUE(back.ok()) << testing::TextOf(back.problem);
     EXPECT_EQ(back.palettes[0].name, "Осень «ранняя»");
     EXPECT_EQ(back.palettes[0].colours, one[0].colours);
   }
   EXPECT_EQ(dir.Entries(), 2u);
-  const PaletteFileResult failed = WritePaletteFile(dir / "no/p.gpl", PaletteFormat::Gpl, "x", one);
-  EXPECT_EQ(failed.error, "Не удалось записать палитру в файл " + dir / "no/p.gpl" +
-                              ": нет такого файла или папки.");
-  EXPECT_EQ(failed.errorCode, ENOENT);
+  const std::optional<Problem> failed =
+      WritePaletteFile(dir / "no/p.gpl", PaletteFormat::Gpl, "x", one);
+  EXPECT_EQ(testing::TextOf(failed), "Не удалось записать палитру в файл " + dir / "no/p.gpl" +
+                                         ": нет такого файла или папки.");
+  EXPECT_EQ(testing::ErrorOf(failed), ENOENT);
 }
 
 std::string U16(unsigned v) {
@@ -151,15 +153,16 @@ TEST(PaletteFiles, DamagedFilesAreRefusedWithTheReason) {
   };
   for (const Case& c : cases) {
     const PaletteFileResult r = c.gimp ? ParseGpl(c.bytes) : ParseAse(c.bytes);
-    EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.name << ": " << r.error;
+    EXPECT_FALSE(r.ok()) << c.name;
+    EXPECT_NE(testing::TextOf(r.problem).find(c.reason), std::string::npos)
+        << c.name << ": " << testing::TextOf(r.problem);
   }
   TempDir dir;
   testing::WriteFileBytes(dir / "x.ase", lyingBlock);
-  EXPECT_EQ(ReadPaletteFile(dir / "x.ase").error,
+  EXPECT_EQ(testing::TextOf(ReadPaletteFile(dir / "x.ase").problem),
             "Не удалось прочесть палитру из файла " + dir / "x.ase" +
                 ": файл ASE повреждён: длина блока 1 больше остатка файла.");
-  EXPECT_EQ(ReadPaletteFile(dir / "none.gpl").errorCode, ENOENT);
+  EXPECT_EQ(testing::ErrorOf(ReadPaletteFile(dir / "none.gpl").problem), ENOENT);
 
   // A file that is neither by its first bytes is told as what its name says it is.
   for (const auto& [name, bytes, reason] :
@@ -178,21 +181,24 @@ TEST(PaletteFiles, DamagedFilesAreRefusedWithTheReason) {
     testing::WriteFileBytes(dir / name, bytes);
     const PaletteFileResult r = ReadPaletteFile(dir / name);
     if (reason.empty()) {
-      EXPECT_TRUE(r.ok) << name << ": " << r.error;
+      EXPECT_TRUE(r.ok()) << name << ": " << testing::TextOf(r.problem);
       continue;
     }
-    EXPECT_NE(r.error.find(reason), std::string::npos) << name << ": " << r.error;
+    EXPECT_NE(testing::TextOf(r.problem).find(reason), std::string::npos)
+        << name << ": " << testing::TextOf(r.problem);
     if (reason.find("GIMP") == std::string::npos) {
-      EXPECT_EQ(r.error.find("GIMP"), std::string::npos) << name << ": " << r.error;
+      EXPECT_EQ(testing::TextOf(r.problem).find("GIMP"), std::string::npos)
+          << name << ": " << testing::TextOf(r.problem);
     }
   }
 
   // More colours than are read: the message names the limit.
   std::string many = "GIMP Palette\n";
   for (size_t k = 0; k <= kMaxPaletteColours; ++k) many += "1 2 3\n";
-  EXPECT_NE(ParseGpl(many).error.find("слишком много цветов: читается не больше 65536"),
+  EXPECT_NE(testing::TextOf(ParseGpl(many).problem)
+                .find("слишком много цветов: читается не больше 65536"),
             std::string::npos)
-      << ParseGpl(many).error;
+      << testing::TextOf(ParseGpl(many).problem);
 }
 
 // What stands in a file's place is never waited on: a named pipe that no one writes to
@@ -203,7 +209,8 @@ TEST(PaletteFiles, ANamedPipeIsRefusedAtOnce) {
     ASSERT_EQ(::mkfifo((dir / name).c_str(), 0644), 0);
     std::string error;
     ASSERT_TRUE(testing::ReturnsOnAPipe(dir / name, [&](const std::string& path) {
-      error = name == "pipe.gpl" ? ReadPaletteFile(path).error : PaletteFromPicture(path).error;
+      error = name == "pipe.gpl" ? testing::TextOf(ReadPaletteFile(path).problem)
+                                 : testing::TextOf(PaletteFromPicture(path).problem);
     })) << name;
     EXPECT_NE(error.find(": на этом месте находится именованный канал, а не файл."),
               std::string::npos)
@@ -313,7 +320,7 @@ std::vector<Colour> DarkToLight(std::vector<Colour> colours) {
 
 TEST(PaletteFromPicture, APictureOfSixteenColoursGivesThemDarkToLight) {
   const PictureColours r = PaletteFromPicture(kData + "/picture-16.png");
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << testing::TextOf(r.problem);
   EXPECT_EQ(r.name, "picture-16");
   EXPECT_EQ(std::vector<Colour>(r.colours.begin(), r.colours.end()), DarkToLight(kPictureColours));
 }
@@ -528,7 +535,7 @@ TEST(PaletteFromPicture, AJpegIsReadWithinBoundsAndRefusedWhenDamaged) {
     testing::WriteFileBytes(dir / "p.jpg", c.bytes);
     const PictureColours r = PaletteFromPicture(dir / "p.jpg");
     if (c.reason.empty()) {
-      ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
+      ASSERT_TRUE(r.ok()) << c.name << ": " << testing::TextOf(r.problem);
       for (const Colour q : kQuarters) {
         double best = 1e9;
         for (const Colour s : r.colours) best = std::min(best, Distance(s, q));
@@ -536,10 +543,11 @@ TEST(PaletteFromPicture, AJpegIsReadWithinBoundsAndRefusedWhenDamaged) {
       }
       continue;
     }
-    EXPECT_EQ(r.error, "Не удалось прочесть картинку " + dir / "p.jpg" + ": " + c.reason + ".")
+    EXPECT_EQ(testing::TextOf(r.problem),
+              "Не удалось прочесть картинку " + dir / "p.jpg" + ": " + c.reason + ".")
         << c.name;
     // The bytes alone say the same.
-    EXPECT_EQ(SamplePictureBytes(c.bytes, "p.jpg").error,
+    EXPECT_EQ(testing::TextOf(SamplePictureBytes(c.bytes, "p.jpg").problem),
               "Не удалось прочесть картинку p.jpg: " + c.reason + ".")
         << c.name;
   }
@@ -584,12 +592,12 @@ TEST(PaletteFromPicture, AThinPictureIsSampledAlongItsLength) {
                  (interlaced ? ", interlaced" : ""));
     WriteHalvesPng(dir / "thin.png", w, h, interlaced);
     const PictureSample s = SamplePicture(dir / "thin.png");
-    ASSERT_TRUE(s.ok) << s.error;
+    ASSERT_TRUE(s.ok()) << testing::TextOf(s.problem);
     EXPECT_GE(s.colours.size(), std::min<size_t>(static_cast<size_t>(w) * h, 32768));
     EXPECT_LE(s.colours.size(), 65536u);
     if (w * h == 1) continue;
     const PictureColours r = PaletteFromPicture(dir / "thin.png");
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok()) << testing::TextOf(r.problem);
     EXPECT_EQ(r.colours, BlendSixteen(DarkToLight({kQuarters[2], kQuarters[3]})));
   }
 }
@@ -600,7 +608,7 @@ TEST(PaletteFromPicture, ReadsJpegAndInterlacedPngWithTransparency) {
   WriteInterlacedPng(dir / "quarters.png", 301, 203);
   // JPEG is lossy and rings at the quarters' edges: the quarters' colours are among the 16.
   const PictureColours photo = PaletteFromPicture(dir / "photo.jpg");
-  ASSERT_TRUE(photo.ok) << photo.error;
+  ASSERT_TRUE(photo.ok()) << testing::TextOf(photo.problem);
   for (const Colour q : kQuarters) {
     double best = 1e9;
     for (const Colour s : photo.colours) best = std::min(best, Distance(s, q));
@@ -608,7 +616,7 @@ TEST(PaletteFromPicture, ReadsJpegAndInterlacedPngWithTransparency) {
   }
   // The PNG has three colours where it is not transparent: they, blended up to 16.
   const PictureColours png = PaletteFromPicture(dir / "quarters.png");
-  ASSERT_TRUE(png.ok) << png.error;
+  ASSERT_TRUE(png.ok()) << testing::TextOf(png.problem);
   EXPECT_EQ(png.colours, BlendSixteen(DarkToLight({kQuarters[0], kQuarters[1], kQuarters[2]})));
 
   testing::WriteFileBytes(dir / "cut.jpg", ReadBytes(dir / "photo.jpg").substr(0, 2000));
@@ -618,7 +626,8 @@ TEST(PaletteFromPicture, ReadsJpegAndInterlacedPngWithTransparency) {
                                      {"cut.png", "файл повреждён или обрезан"},
                                      {"text.png", "это не картинка PNG или JPEG"}}) {
     const PictureColours r = PaletteFromPicture(dir / file);
-    EXPECT_EQ(r.error, "Не удалось прочесть картинку " + dir / file + ": " + reason + ".");
+    EXPECT_EQ(testing::TextOf(r.problem),
+              "Не удалось прочесть картинку " + dir / file + ": " + reason + ".");
   }
 }
 

@@ -263,8 +263,8 @@ TEST(FormulasFile, ASaveWritesOnlyWhatIsNeededAndOnlyOnCommit) {
   UserFormulas none;
   // No formulas and no file: nothing is written.
   FormulasSave nothing;
-  ASSERT_TRUE(nothing.Prepare(path, none, "db.ini").ok);
-  ASSERT_TRUE(nothing.Commit().ok);
+  ASSERT_FALSE(nothing.Prepare(path, none, "db.ini"));
+  ASSERT_FALSE(nothing.Commit());
   EXPECT_FALSE(std::filesystem::exists(path));
 
   UserFormulas some;
@@ -272,19 +272,19 @@ TEST(FormulasFile, ASaveWritesOnlyWhatIsNeededAndOnlyOnCommit) {
   WriteBytes(path, "old");
   {
     FormulasSave dropped;  // prepared, never committed
-    ASSERT_TRUE(dropped.Prepare(path, some, "db.ini").ok);
+    ASSERT_FALSE(dropped.Prepare(path, some, "db.ini"));
     EXPECT_EQ(ReadBytes(path), "old");
   }
   EXPECT_EQ(ReadBytes(path), "old");
   FormulasSave save;
-  ASSERT_TRUE(save.Prepare(path, some, "db.ini").ok);
+  ASSERT_FALSE(save.Prepare(path, some, "db.ini"));
   EXPECT_EQ(ReadBytes(path), "old");
-  ASSERT_TRUE(save.Commit().ok);
+  ASSERT_FALSE(save.Commit());
   EXPECT_EQ(ReadBytes(path), FormatFormulasFile(some, "db.ini"));
   // With no formulas any more, the file there is emptied rather than left stale.
   FormulasSave emptied;
-  ASSERT_TRUE(emptied.Prepare(path, none, "db.ini").ok);
-  ASSERT_TRUE(emptied.Commit().ok);
+  ASSERT_FALSE(emptied.Prepare(path, none, "db.ini"));
+  ASSERT_FALSE(emptied.Commit());
   UserFormulas read;
   EXPECT_EQ(ReadFormulasFile(path, read).message, "");
   EXPECT_TRUE(read.Empty());
@@ -294,9 +294,9 @@ TEST(FormulasFile, ASaveWritesOnlyWhatIsNeededAndOnlyOnCommit) {
   std::filesystem::remove(path);
   std::filesystem::create_directory(path);
   FormulasSave refused;
-  const FileResult r = refused.Prepare(path, some, "db.ini");
-  EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find(path), std::string::npos);
+  const std::optional<Problem> r = refused.Prepare(path, some, "db.ini");
+  ASSERT_TRUE(r.has_value());
+  EXPECT_NE(r->text.find(path), std::string::npos);
 }
 
 // The formulas file goes into place in the same save as the settings file and by its rules:
@@ -312,8 +312,8 @@ TEST(FormulasFile, ASaveKeepsTheSettingsFilesRules) {
   WriteBytes(path + ".tmp", "[120]\nZ = ");
   {
     FormulasSave save;
-    ASSERT_TRUE(save.Prepare(path, some, "db.ini").ok);
-    ASSERT_TRUE(save.Commit().ok);
+    ASSERT_FALSE(save.Prepare(path, some, "db.ini"));
+    ASSERT_FALSE(save.Commit());
   }
   EXPECT_EQ(ReadBytes(path), FormatFormulasFile(some, "db.ini"));
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
@@ -323,18 +323,18 @@ TEST(FormulasFile, ASaveKeepsTheSettingsFilesRules) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   FormulasSave busy;
-  const FileResult r = busy.Prepare(path, some, "db.ini");
+  const std::optional<Problem> r = busy.Prepare(path, some, "db.ini");
   ::close(held);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.errorCode, EWOULDBLOCK);
-  EXPECT_EQ(r.error, refused + "в это же время его записывает другая программа.");
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->error, EWOULDBLOCK);
+  EXPECT_EQ(r->text, refused + "в это же время его записывает другая программа.");
   EXPECT_EQ(ReadBytes(path + ".tmp"), "being written");
   std::filesystem::remove(path + ".tmp");
 
   WriteBytes(path, "old");
   std::filesystem::create_hard_link(path, dir / "copy.formulas");
   FormulasSave linked;
-  EXPECT_EQ(linked.Prepare(path, some, "db.ini").error,
+  EXPECT_EQ(linked.Prepare(path, some, "db.ini").value_or(Problem{}).text,
             refused +
                 "у файла есть и другие имена (жёсткие ссылки: ещё 1), а новое содержимое "
                 "получило бы только это имя.");

@@ -43,8 +43,9 @@ TEST(ReadINI, ReadsWhatTheProgramWroteWithAnyLineEnds) {
   for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
     SCOPED_TRACE(::testing::PrintToString(lineEnd));
     Database db;
-    const FileResult r = ReadINIText(Replace(written, "\r\n", lineEnd), db, "written.ini");
-    ASSERT_TRUE(r.ok) << r.error;
+    const std::optional<Problem> r =
+        ReadINIText(Replace(written, "\r\n", lineEnd), db, "written.ini");
+    ASSERT_FALSE(r) << r->text;
     storetest::ExpectSameDatabase(db, storetest::SampleDatabase());
     // The palette section ends at the end of the file, with no empty line after it.
     EXPECT_EQ(db.palettes.InxSpectrs, 1);
@@ -55,7 +56,7 @@ TEST(ReadINI, LastRecordWithoutLineEndIsRead) {
   std::string written = Fixture("written.ini");
   written.resize(written.size() - 2);
   Database db;
-  ASSERT_TRUE(ReadINIText(written, db, "t.ini").ok);
+  ASSERT_FALSE(ReadINIText(written, db, "t.ini"));
   storetest::ExpectSameDatabase(db, storetest::SampleDatabase());
 }
 
@@ -82,8 +83,8 @@ TEST(ReadINI, SettingLinesCountOnlyTheirFirstFourCharacters) {
   };
   for (const Case& c : cases) {
     Database db;
-    const FileResult r = ReadINIText(WithSettings(c.line, c.line), db, "t.ini");
-    ASSERT_TRUE(r.ok) << c.line << ": " << r.error;
+    const std::optional<Problem> r = ReadINIText(WithSettings(c.line, c.line), db, "t.ini");
+    ASSERT_FALSE(r) << c.line << ": " << r->text;
     EXPECT_EQ(db.settings.InxFn, c.value) << c.line;
     EXPECT_EQ(db.settings.InxSpectr, c.value) << c.line;
   }
@@ -97,7 +98,7 @@ TEST(ReadINI, AnyNonZeroFlagIsHeldAsTrue) {
                {"7", kTrue},  {"", kFalse},  {"x", kFalse}};
   for (const auto& c : cases) {
     Database db;
-    ASSERT_TRUE(ReadINIText(WithSettings("0", "0", c.line), db, "t.ini").ok);
+    ASSERT_FALSE(ReadINIText(WithSettings("0", "0", c.line), db, "t.ini"));
     EXPECT_EQ(db.settings.InxNonStop, c.flag) << c.line;
     EXPECT_EQ(db.settings.InxMsg, c.flag) << c.line;
     EXPECT_EQ(db.settings.InxAnalys, c.flag) << c.line;
@@ -108,10 +109,10 @@ TEST(ReadINI, AnyNonZeroFlagIsHeldAsTrue) {
 // its start-up defaults.
 TEST(ReadINI, EmptyPatternSectionIsRefusedAndPatternZeroKeepsItsDefaults) {
   Database db;
-  const FileResult r = ReadINIText(Fixture("no-patterns.ini"), db, "no-patterns.ini");
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.fault, FileFault::Invalid);
-  EXPECT_EQ(r.error, "Файл no-patterns.ini, строка 9: в разделе узоров нет ни одного узора.");
+  const std::optional<Problem> r = ReadINIText(Fixture("no-patterns.ini"), db, "no-patterns.ini");
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->kind, Problem::Kind::Invalid);
+  EXPECT_EQ(r->text, "Файл no-patterns.ini, строка 9: в разделе узоров нет ни одного узора.");
   EXPECT_EQ(db.patterns.InxFns, -1);
   EXPECT_EQ(db.patterns.M[0], 1.0f);
   EXPECT_EQ(db.patterns.Mz[0], 16.0f);
@@ -125,24 +126,24 @@ TEST(ReadINI, DoubledLineEndsAreRefusedWithAHint) {
   const std::string doubled = Fixture("doubled-line-ends.ini");
   ASSERT_NE(doubled.find("\r\r\n"), std::string::npos);
   Database db;
-  const FileResult r = ReadINIText(doubled, db, "d.ini");
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.fault, FileFault::Invalid);
-  EXPECT_EQ(r.error,
+  const std::optional<Problem> r = ReadINIText(doubled, db, "d.ini");
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->kind, Problem::Kind::Invalid);
+  EXPECT_EQ(r->text,
             "Файл d.ini, строка 16: в разделе узоров нет ни одного узора. Похоже, в файле удвоены "
             "концы строк (CR CR LF): так бывает, когда концы строк файла переводят в вид Windows "
             "дважды.");
   // Undoubled, the same file is a good one.
   Database fixed;
-  ASSERT_TRUE(ReadINIText(Replace(doubled, "\r\r\n", "\r\n"), fixed, "d.ini").ok);
+  ASSERT_FALSE(ReadINIText(Replace(doubled, "\r\r\n", "\r\n"), fixed, "d.ini"));
   EXPECT_EQ(fixed.patterns.InxFns, 1);
   EXPECT_EQ(fixed.palettes.InxSpectrs, 0);
 }
 
 TEST(ReadINI, NumbersOfARecordMayRunOverSeveralLines) {
   Database db;
-  const FileResult r = ReadINIText(Fixture("numbers-over-lines.ini"), db, "n.ini");
-  ASSERT_TRUE(r.ok) << r.error;
+  const std::optional<Problem> r = ReadINIText(Fixture("numbers-over-lines.ini"), db, "n.ini");
+  ASSERT_FALSE(r) << r->text;
   const PatternTable& p = db.patterns;
   ASSERT_EQ(p.InxFns, 1);
   EXPECT_EQ(p.StrNameFn[0], "Волна");
@@ -205,20 +206,16 @@ TEST(ReadINI, NumbersAreConvertedExactly) {
     SCOPED_TRACE(c.text);
     const std::string t = c.text;
     Database a;
-    const bool wholeOk =
-        ReadINIText(Head() + "\"A\"," + t + ",1,1," + t + "\r\n" + kPaletteHead + kOnePalette, a,
-                    "t.ini")
-            .ok;
+    const bool wholeOk = !ReadINIText(
+        Head() + "\"A\"," + t + ",1,1," + t + "\r\n" + kPaletteHead + kOnePalette, a, "t.ini");
     EXPECT_EQ(wholeOk, c.whole.has_value());
     if (wholeOk && c.whole) {
       EXPECT_EQ(a.patterns.Spectr[0], *c.whole);
       EXPECT_EQ(a.patterns.Up[0], *c.whole);
     }
     Database b;
-    const bool realOk =
-        ReadINIText(Head() + "\"A\",0," + t + "," + t + ",0\r\n" + kPaletteHead + kOnePalette, b,
-                    "t.ini")
-            .ok;
+    const bool realOk = !ReadINIText(
+        Head() + "\"A\",0," + t + "," + t + ",0\r\n" + kPaletteHead + kOnePalette, b, "t.ini");
     EXPECT_EQ(realOk, c.real.has_value());
     if (realOk && c.real) {
       EXPECT_EQ(std::bit_cast<uint32_t>(b.patterns.M[0]), std::bit_cast<uint32_t>(*c.real));
@@ -277,10 +274,10 @@ TEST(ReadINI, ErrorsNameTheFileTheLineAndWhatWasWrong) {
   };
   for (const Case& c : cases) {
     Database db;
-    const FileResult r = ReadINIText(c.text, db, "T.ini");
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, c.error);
-    EXPECT_EQ(r.fault, FileFault::Invalid);
+    const std::optional<Problem> r = ReadINIText(c.text, db, "T.ini");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->text, c.error);
+    EXPECT_EQ(r->kind, Problem::Kind::Invalid);
   }
 }
 
@@ -316,12 +313,14 @@ TEST(ReadINI, DamagedFilesReturnCleanly) {
   };
   for (const Case& c : cases) {
     Database db;
-    const FileResult r = ReadINIText(c.text, db, "t.ini");
+    const std::optional<Problem> r = ReadINIText(c.text, db, "t.ini");
     if (c.ok) {
-      EXPECT_EQ(r.ok, *c.ok) << c.what << ": " << r.error;
+      EXPECT_EQ(!r, *c.ok) << c.what << ": " << (r ? r->text : "");
     }
-    EXPECT_EQ(r.ok, r.error.empty()) << c.what;
-    EXPECT_LT(r.error.size(), 1000u) << c.what;
+    if (r) {
+      EXPECT_FALSE(r->text.empty()) << c.what;
+      EXPECT_LT(r->text.size(), 1000u) << c.what;
+    }
     EXPECT_GE(db.patterns.InxFns, -1) << c.what;
     EXPECT_LT(db.patterns.InxFns, kTableSlots) << c.what;
     EXPECT_GE(db.palettes.InxSpectrs, -1) << c.what;
@@ -337,17 +336,18 @@ TEST(ReadINI, FileCutAtAnyByte) {
   ASSERT_NE(firstPalette, std::string::npos);
   for (size_t n = 0; n <= written.size(); ++n) {
     Database db;
-    const FileResult r = ReadINIText(std::string_view(written).substr(0, n), db, "t.ini");
+    const std::optional<Problem> r =
+        ReadINIText(std::string_view(written).substr(0, n), db, "t.ini");
     // Past the line end and the opening quote, one byte of the name.
-    EXPECT_EQ(r.ok, n >= firstPalette + 4) << "cut after " << n << " bytes: " << r.error;
+    EXPECT_EQ(!r, n >= firstPalette + 4) << "cut after " << n << " bytes: " << (r ? r->text : "");
   }
 }
 
 TEST(ReadINI, PaletteErrorsAreSkippedAndTheColourKeepsItsValue) {
   Database db;
   db.palettes.Pal[0].fill(0xABCDEF);
-  const FileResult r = ReadINIText(Fixture("palette-errors.ini"), db, "p.ini");
-  ASSERT_TRUE(r.ok) << r.error;
+  const std::optional<Problem> r = ReadINIText(Fixture("palette-errors.ini"), db, "p.ini");
+  ASSERT_FALSE(r) << r->text;
   const PaletteTable& t = db.palettes;
   ASSERT_EQ(t.InxSpectrs, 2);
   // abc, 16777216, -1, 1e400, 1.5, an empty field, NaN and a huge number could not be read.
@@ -367,9 +367,9 @@ TEST(ReadINI, TablesHoldAtMost151Records) {
     palettes += "\"S" + std::to_string(i) + "\"," + std::to_string(i) +
                 ",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\r\n";
   Database db;
-  const FileResult r =
+  const std::optional<Problem> r =
       ReadINIText(Head() + PatternRecords(151) + kPaletteHead + palettes, db, "t.ini");
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_FALSE(r) << r->text;
   EXPECT_EQ(db.patterns.InxFns, 150);
   EXPECT_EQ(db.patterns.StrNameFn[150], "P150");
   EXPECT_EQ(db.palettes.InxSpectrs, 150);

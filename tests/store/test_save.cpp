@@ -54,8 +54,9 @@ TEST(SaveThroughLinks, TheLinkStaysALinkAndItsTargetIsReplaced) {
   fs::create_symlink(real, dir / "links/absolute.ini");
   fs::create_symlink("absolute.ini", dir / "links/TESS0707.ini");
 
-  const FileResult r = WriteINIFile(dir / "links/TESS0707.ini", SampleDatabase(), kSampleDate);
-  ASSERT_TRUE(r.ok) << r.error;
+  const std::optional<Problem> r =
+      WriteINIFile(dir / "links/TESS0707.ini", SampleDatabase(), kSampleDate);
+  ASSERT_FALSE(r) << r->text;
   EXPECT_TRUE(fs::is_symlink(dir / "links/TESS0707.ini"));
   EXPECT_EQ(fs::read_symlink(dir / "links/TESS0707.ini"), "absolute.ini");
   EXPECT_TRUE(fs::is_symlink(dir / "links/absolute.ini"));
@@ -70,7 +71,7 @@ TEST(SaveThroughLinks, ALinkToAFileNotYetThereCreatesIt) {
   TempDir dir;
   fs::create_symlink("data/new.ini", dir / "TESS0707.ini");
   fs::create_directory(dir / "data");
-  ASSERT_TRUE(WriteINIFile(dir / "TESS0707.ini", SampleDatabase(), kSampleDate).ok);
+  ASSERT_FALSE(WriteINIFile(dir / "TESS0707.ini", SampleDatabase(), kSampleDate));
   EXPECT_TRUE(fs::is_symlink(dir / "TESS0707.ini"));
   EXPECT_EQ(ReadBytes(dir / "data/new.ini"), Fixture("written.ini"));
 }
@@ -79,10 +80,10 @@ TEST(SaveThroughLinks, LinksInACircleAreRefused) {
   TempDir dir;
   fs::create_symlink("b.ini", dir / "a.ini");
   fs::create_symlink("a.ini", dir / "b.ini");
-  const FileResult r = WriteINIFile(dir / "a.ini", SampleDatabase(), kSampleDate);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.errorCode, ELOOP);
-  EXPECT_EQ(r.error, Refusal(dir / "a.ini",
+  const std::optional<Problem> r = WriteINIFile(dir / "a.ini", SampleDatabase(), kSampleDate);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->error, ELOOP);
+  EXPECT_EQ(r->text, Refusal(dir / "a.ini",
                              "символические ссылки идут по кругу или их слишком много подряд"));
   EXPECT_EQ(FilesIn(dir.path()), 2u);
 }
@@ -126,11 +127,11 @@ TEST(SaveRefuses, AnythingButARegularFile) {
     TempDir dir;
     const std::string path = dir / "TESS0707.ini";
     c.make(path);
-    const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.fault, FileFault::WriteFailed);
-    EXPECT_EQ(r.errorCode, c.errorCode);
-    EXPECT_EQ(r.error, Refusal(path, c.reason));
+    const std::optional<Problem> r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->kind, Problem::Kind::WriteFailed);
+    EXPECT_EQ(r->error, c.errorCode);
+    EXPECT_EQ(r->text, Refusal(path, c.reason));
     EXPECT_EQ(fs::status(path).type(), c.kept);
     EXPECT_EQ(FilesIn(dir.path()), 1u);
   }
@@ -143,10 +144,10 @@ TEST(SaveRefuses, AFileWithOtherNames) {
   const std::string path = dir / "TESS0707.ini";
   WriteBytes(path, "old");
   fs::create_hard_link(path, dir / "copy.ini");
-  const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.fault, FileFault::WriteFailed);
-  EXPECT_EQ(r.error, Refusal(path,
+  const std::optional<Problem> r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->kind, Problem::Kind::WriteFailed);
+  EXPECT_EQ(r->text, Refusal(path,
                              "у файла есть и другие имена (жёсткие ссылки: ещё 1), а новое "
                              "содержимое получило бы только это имя"));
   EXPECT_EQ(ReadBytes(path), "old");
@@ -178,8 +179,8 @@ TEST(TemporaryFile, ALeftoverIsRemovedByTheNextSave) {
     WriteBytes(path, "old");
     WriteBytes(dir / "victim", "victim");
     c.make(dir);
-    const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-    ASSERT_TRUE(r.ok) << r.error;
+    const std::optional<Problem> r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+    ASSERT_FALSE(r) << r->text;
     EXPECT_EQ(ReadBytes(path), Fixture("written.ini"));
     EXPECT_EQ(ReadBytes(dir / "victim"), "victim");
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "TESS0707.ini.tmp")));
@@ -197,9 +198,9 @@ TEST(TemporaryFile, ALeftoverThatCannotBeReadIsRemovedToo) {
     WriteBytes(path, "old");
     WriteBytes(path + ".tmp", "05.03.2");
     if (::chmod((path + ".tmp").c_str(), 0200) != 0) return false;
-    const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-    if (!r.ok) std::fprintf(stderr, "%s\n", r.error.c_str());
-    return r.ok && !fs::exists(path + ".tmp");
+    const std::optional<Problem> r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+    if (r) std::fprintf(stderr, "%s\n", r->text.c_str());
+    return !r && !fs::exists(path + ".tmp");
   }));
   EXPECT_EQ(ReadBytes(path), Fixture("written.ini"));
 }
@@ -209,9 +210,9 @@ TEST(TemporaryFile, AFolderInItsPlaceIsReported) {
   const std::string path = dir / "TESS0707.ini";
   WriteBytes(path, "old");
   fs::create_directories(dir / "TESS0707.ini.tmp/inside");
-  const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, Refusal(path, "прежний временный файл " + path +
+  const std::optional<Problem> r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->text, Refusal(path, "прежний временный файл " + path +
                                        ".tmp не удаляется: на этом месте находится папка"));
   EXPECT_EQ(ReadBytes(path), "old");
 }
@@ -226,17 +227,17 @@ TEST(TemporaryFile, ASaveInProgressIsLeftAlone) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-  const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.fault, FileFault::WriteFailed);
-  EXPECT_EQ(r.errorCode, EWOULDBLOCK);
-  EXPECT_EQ(r.error, Refusal(path, "в это же время его записывает другая программа"));
+  const std::optional<Problem> r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->kind, Problem::Kind::WriteFailed);
+  EXPECT_EQ(r->error, EWOULDBLOCK);
+  EXPECT_EQ(r->text, Refusal(path, "в это же время его записывает другая программа"));
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_EQ(ReadBytes(path + ".tmp"), "being written");
 
   // Once that save is gone, its file is a leftover like any other.
   ::close(held);
-  ASSERT_TRUE(WriteINIFile(path, SampleDatabase(), kSampleDate).ok);
+  ASSERT_FALSE(WriteINIFile(path, SampleDatabase(), kSampleDate));
   EXPECT_EQ(ReadBytes(path), Fixture("written.ini"));
   EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
@@ -289,16 +290,16 @@ TEST(NameFault, TheWriterRefusesWhatItCannotStore) {
   for (const Case& c : cases) {
     Database db = SampleDatabase();
     c.spoil(db);
-    const FileResult r = WriteINIFile(path, db, kSampleDate);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.fault, FileFault::Invalid);
-    EXPECT_EQ(r.error, Refusal(path, c.reason));
+    const std::optional<Problem> r = WriteINIFile(path, db, kSampleDate);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->kind, Problem::Kind::Invalid);
+    EXPECT_EQ(r->text, Refusal(path, c.reason));
     EXPECT_EQ(ReadBytes(path), "old");
     EXPECT_EQ(FilesIn(dir.path()), 1u);
   }
   Database db = SampleDatabase();
   db.patterns.StrNameFn[db.patterns.InxFns + 1] = "\"";
-  EXPECT_TRUE(WriteINIFile(path, db, kSampleDate).ok);
+  EXPECT_FALSE(WriteINIFile(path, db, kSampleDate));
 }
 
 }  // namespace
@@ -315,9 +316,9 @@ TEST(NameFault, NamesAFileBringsCanBeSavedAgain) {
   Database db = SampleDatabase();
   db.patterns.StrNameFn[1] = std::string(70, 'x');
   db.palettes.StrNameSps[0] = "Радуга\tсемь цветов";
-  ASSERT_TRUE(WriteINIFile(path, db, kSampleDate).ok);
+  ASSERT_FALSE(WriteINIFile(path, db, kSampleDate));
   Database back;
-  ASSERT_TRUE(ReadINIFile(path, back).ok);
+  ASSERT_FALSE(ReadINIFile(path, back));
   EXPECT_EQ(back.patterns.StrNameFn[1], db.patterns.StrNameFn[1]);
   EXPECT_EQ(back.palettes.StrNameSps[0], db.palettes.StrNameSps[0]);
   EXPECT_NE(NameFault(db.patterns.StrNameFn[1]), "");

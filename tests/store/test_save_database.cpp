@@ -180,8 +180,9 @@ TEST(SaveRefusesWithoutAsking, WhatNoWriteWouldReplace) {
 // The advice under a failed save is the one that fits its cause.
 TEST(SaveFailureAdvice, FitsTheCause) {
   const auto failing = [](int error) {
-    return [error](const std::string& path, const Database&, const DateTime&) {
-      return FileResult{false, "Файл " + path + " не записан.", FileFault::WriteFailed, error};
+    return [error](const std::string& path, const Database&,
+                   const DateTime&) -> std::optional<Problem> {
+      return Problem{Problem::Kind::WriteFailed, error, "Файл " + path + " не записан."};
     };
   };
   struct Case {

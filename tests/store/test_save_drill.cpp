@@ -69,7 +69,7 @@ TEST(SaveDrill, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
 
   TempDir dir;
   const std::string path = dir / "TESS0707.ini";
-  ASSERT_TRUE(WriteINIFile(path, first, kSampleDate).ok);
+  ASSERT_FALSE(WriteINIFile(path, first, kSampleDate));
   // A fixed seed: the same delays on every run, though where they land in a save is up to
   // the machine. Every moment must be safe, so no outcome depends on it.
   std::mt19937 random(20240305);
@@ -91,8 +91,9 @@ TEST(SaveDrill, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
     ASSERT_TRUE(now == firstBytes || now == secondBytes)
         << "round " << round << ": the file holds " << now.size() << " bytes, neither content";
     if (std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp"))) ++leftovers;
-    const FileResult next = WriteINIFile(path, round % 2 == 0 ? first : second, kSampleDate);
-    ASSERT_TRUE(next.ok) << "round " << round << ": " << next.error;
+    const std::optional<Problem> next =
+        WriteINIFile(path, round % 2 == 0 ? first : second, kSampleDate);
+    ASSERT_FALSE(next) << "round " << round << ": " << next->text;
     ASSERT_EQ(FilesIn(dir.path()), 1u) << "round " << round;
   }
   RecordProperty("leftovers", leftovers);
@@ -147,7 +148,7 @@ TEST(SaveDrill, AKilledSaveLeavesTheSettingsAndTheFormulasOfOneSave) {
       ++finished;
     }
     Database read;
-    ASSERT_TRUE(ReadINIFile(file.path, read).ok);
+    ASSERT_FALSE(ReadINIFile(file.path, read));
     UserFormulas readFormulas;
     const FormulasRead r = ReadFormulasBeside(file.path, readFormulas);
     ASSERT_EQ(r.message, "") << "round " << round;

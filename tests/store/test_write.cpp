@@ -68,8 +68,8 @@ TEST(FormatINI, RoundTripKeepsEveryValueAndEveryByte) {
   db.palettes.Pal[0][0] = 0xFFFFFF;
   const std::string text = FormatINIFile(db, kSampleDate);
   Database back;
-  const FileResult r = ReadINIText(text, back, "t.ini");
-  ASSERT_TRUE(r.ok) << r.error;
+  const std::optional<Problem> r = ReadINIText(text, back, "t.ini");
+  ASSERT_FALSE(r) << r->text;
   ExpectSameDatabase(back, db);
   EXPECT_EQ(FormatINIFile(back, kSampleDate), text);
 }
@@ -92,9 +92,8 @@ TEST(WriteINI, ReplacesTheOldFileAndKeepsItsPermissionsAndOwner) {
   }
   struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
-  const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-  ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.fault, FileFault::None);
+  const std::optional<Problem> r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+  ASSERT_FALSE(r) << r->text;
   EXPECT_EQ(ReadBytes(path), Fixture("written.ini"));
   EXPECT_EQ(FilesIn(dir.path()), 1u);
   struct stat st {};
@@ -108,10 +107,10 @@ TEST(WriteINI, ReplacesTheOldFileAndKeepsItsPermissionsAndOwner) {
 TEST(WriteINI, CreatesAMissingFile) {
   TempDir dir;
   const std::string path = dir / "new.ini";
-  ASSERT_TRUE(WriteINIFile(path, SampleDatabase(), kSampleDate).ok);
+  ASSERT_FALSE(WriteINIFile(path, SampleDatabase(), kSampleDate));
   EXPECT_EQ(ReadBytes(path), Fixture("written.ini"));
   Database db;
-  ASSERT_TRUE(ReadINIFile(path, db).ok);
+  ASSERT_FALSE(ReadINIFile(path, db));
   ExpectSameDatabase(db, SampleDatabase());
 }
 
@@ -126,9 +125,9 @@ TEST(WriteINI, ReadOnlyFolderLeavesTheOldFileUntouched) {
   const std::string expected =
       "Файл " + path + " не записан: нет доступа. Прежний файл не изменён.";
   EXPECT_TRUE(AsBoundUser([&] {
-    const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-    if (r.ok || r.error != expected || r.fault != FileFault::WriteFailed || r.errorCode != EACCES) {
-      std::fprintf(stderr, "got: %s\n", r.error.c_str());
+    const std::optional<Problem> r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+    if (!r || r->text != expected || r->kind != Problem::Kind::WriteFailed || r->error != EACCES) {
+      std::fprintf(stderr, "got: %s\n", r ? r->text.c_str() : "no problem");
       return false;
     }
     return true;
@@ -146,8 +145,8 @@ TEST(WriteINI, WriteProtectedFileIsNotReplaced) {
   const std::string expected =
       "Файл " + path + " не записан: нет доступа. Прежний файл не изменён.";
   EXPECT_TRUE(AsBoundUser([&] {
-    const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-    return !r.ok && r.error == expected && r.fault == FileFault::WriteFailed;
+    const std::optional<Problem> r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+    return r && r->text == expected && r->kind == Problem::Kind::WriteFailed;
   }));
   EXPECT_EQ(ReadBytes(path), "old content");
   EXPECT_EQ(FilesIn(dir.path()), 1u);
@@ -165,13 +164,13 @@ TEST(WriteINI, FailureInTheMiddleOfWritingKeepsTheOldFile) {
   small.rlim_cur = 100;
   const auto previous = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+  const std::optional<Problem> r = WriteINIFile(path, SampleDatabase(), kSampleDate);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, previous);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "Файл " + path + " не записан: файл слишком велик. Прежний файл не изменён.");
-  EXPECT_EQ(r.fault, FileFault::WriteFailed);
-  EXPECT_EQ(r.errorCode, EFBIG);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->text, "Файл " + path + " не записан: файл слишком велик. Прежний файл не изменён.");
+  EXPECT_EQ(r->kind, Problem::Kind::WriteFailed);
+  EXPECT_EQ(r->error, EFBIG);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
@@ -179,12 +178,12 @@ TEST(WriteINI, FailureInTheMiddleOfWritingKeepsTheOldFile) {
 TEST(WriteINI, MissingFolderIsReported) {
   TempDir dir;
   const std::string path = dir / "gone/TESS0707.ini";
-  const FileResult r = WriteINIFile(path, SampleDatabase(), kSampleDate);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error,
+  const std::optional<Problem> r = WriteINIFile(path, SampleDatabase(), kSampleDate);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->text,
             "Файл " + path + " не записан: нет такого файла или папки. Прежний файл не изменён.");
-  EXPECT_EQ(r.fault, FileFault::WriteFailed);
-  EXPECT_EQ(r.errorCode, ENOENT);
+  EXPECT_EQ(r->kind, Problem::Kind::WriteFailed);
+  EXPECT_EQ(r->error, ENOENT);
 }
 
 // The kind of failure tells a file that is not there from one that is there but cannot be
@@ -198,37 +197,37 @@ TEST(ReadINIFile, FailuresSayWhetherTheFileIsMissingUnreadableOrInvalid) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   struct Case {
     std::string path, error;
-    FileFault fault;
+    Problem::Kind fault;
     int errorCode;
   };
   const Case cases[] = {
       {dir / "TESS0707.ini",
        "Файл " + (dir / "TESS0707.ini") + " не открывается: нет такого файла или папки.",
-       FileFault::Missing, ENOENT},
+       Problem::Kind::Missing, ENOENT},
       {dir.path(), "Файл " + dir.path() + " не читается: на этом месте находится папка.",
-       FileFault::Unreadable, EISDIR},
+       Problem::Kind::Unreadable, EISDIR},
       // A named pipe with no writer must not hold start-up up.
       {dir / "pipe.ini",
        "Файл " + (dir / "pipe.ini") +
            " не читается: на этом месте находится именованный канал, а не файл.",
-       FileFault::Unreadable, 0},
+       Problem::Kind::Unreadable, 0},
       {dir / "bad.ini",
        "Файл " + (dir / "bad.ini") + ", строка 1: файл кончается раньше строки настройки InxFn.",
-       FileFault::Invalid, 0},
+       Problem::Kind::Invalid, 0},
   };
   for (const Case& c : cases) {
     Database db;
-    const FileResult r = ReadINIFile(c.path, db);
-    EXPECT_FALSE(r.ok) << c.path;
-    EXPECT_EQ(r.error, c.error);
-    EXPECT_EQ(r.fault, c.fault) << c.path;
-    EXPECT_EQ(r.errorCode, c.errorCode) << c.path;
+    const std::optional<Problem> r = ReadINIFile(c.path, db);
+    ASSERT_TRUE(r.has_value()) << c.path;
+    EXPECT_EQ(r->text, c.error);
+    EXPECT_EQ(r->kind, c.fault) << c.path;
+    EXPECT_EQ(r->error, c.errorCode) << c.path;
   }
   EXPECT_TRUE(AsBoundUser([&] {
     Database db;
-    const FileResult r = ReadINIFile(dir / "locked.ini", db);
-    return !r.ok && r.fault == FileFault::Unreadable && r.errorCode == EACCES &&
-           r.error == "Файл " + (dir / "locked.ini") + " не открывается: нет доступа.";
+    const std::optional<Problem> r = ReadINIFile(dir / "locked.ini", db);
+    return r && r->kind == Problem::Kind::Unreadable && r->error == EACCES &&
+           r->text == "Файл " + (dir / "locked.ini") + " не открывается: нет доступа.";
   }));
 }
 
@@ -248,7 +247,7 @@ TEST(DefaultDatabases, ReadAndWrittenBackAreTheSameBytes) {
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(DefaultSettingsFile(edition), bytes);
     Database db;
-    ASSERT_TRUE(ReadINIText(DefaultSettingsFile(edition), db, edition).ok);
+    ASSERT_FALSE(ReadINIText(DefaultSettingsFile(edition), db, edition));
     EXPECT_EQ(db.patterns.InxFns, 100);
     EXPECT_GE(db.palettes.InxSpectrs, 39);
     const DateTime date{2000 + std::stoi(bytes.substr(6, 2)), std::stoi(bytes.substr(3, 2)),

@@ -30,7 +30,7 @@ std::string Bytes(const std::string& path) {
 // The window's database read back from its settings file.
 Database Stored(const std::string& path) {
   Database db;
-  EXPECT_TRUE(ReadINIFile(path, db).ok);
+  EXPECT_FALSE(ReadINIFile(path, db));
   return db;
 }
 
@@ -314,6 +314,16 @@ TEST(DataFile, TheDialogIsOfferedAndNothingIsRead) {
   EXPECT_EQ(win.sys.boxes[0].icon, Icon::Exclamation);
   EXPECT_NE(win.sys.boxes[0].text.find("Нет такого файла\r\nФайл не найден"), std::string::npos);
   EXPECT_EQ(win.sys.beeps, beeps + 1);
+  // Without an errno or a word from the platform, the report says so in a sentence of its own.
+  platform::FileDialogResult silent;
+  silent.failed = true;
+  win.sys.fileAnswers = {silent};
+  win->commands.Run(Command::OpenFile);
+  ASSERT_EQ(win.sys.boxes.size(), 2u);
+  EXPECT_EQ(win.sys.boxes[1].text, "ПРОГРАММНАЯ ОШИБКА с номером  52 : \r\n" +
+                                       std::string(72, '-') +
+                                       "\r\nОкно выбора файла не удалось открыть\r\n"
+                                       "Что-то неправильно в имени вызываемого файла");
 }
 
 TEST(DataFile, TheSaveIniItemAndHelpItemDoNothing) {
@@ -329,9 +339,10 @@ TEST(DataFile, TheSaveIniItemAndHelpItemDoNothing) {
 TEST(FailedSave, KeepsTheProgramTheEditsAndTheOldFile) {
   Window win;
   win.c().CboSpectr->Select(2);
-  win->settingsFile.write = [](const std::string& path, const Database&, const DateTime&) {
-    return FileResult{false, "Файл " + path + " не записан: нет места на диске.",
-                      FileFault::WriteFailed, ENOSPC};
+  win->settingsFile.write = [](const std::string& path, const Database&,
+                               const DateTime&) -> std::optional<Problem> {
+    return Problem{Problem::Kind::WriteFailed, ENOSPC,
+                   "Файл " + path + " не записан: нет места на диске."};
   };
   const std::string before = Bytes(win.path);
   win.sys.answers = {Answer::Yes, Answer::Ok};
@@ -385,7 +396,7 @@ TEST(StartUpWithoutAFile, YesStartsWithTheBuiltInDatabaseAndTheSaveWritesIt) {
   s.sys.answers = {Answer::Ok, Answer::Yes, Answer::Yes};
   ASSERT_TRUE(s.Start());
   Database builtIn;
-  ASSERT_TRUE(ReadINIText(DefaultSettingsFile("TESS0707"), builtIn, "TESS0707.ini").ok);
+  ASSERT_FALSE(ReadINIText(DefaultSettingsFile("TESS0707"), builtIn, "TESS0707.ini"));
   EXPECT_EQ(s.w->db.patterns.InxFns, builtIn.patterns.InxFns);
   EXPECT_EQ(s.w->c.CboFunction->items().size(), static_cast<size_t>(builtIn.patterns.InxFns + 1));
   s.w->commands.Run(Command::SaveChanges);

@@ -151,5 +151,32 @@ TEST(ErrnoFailure, UnlistedErrorGetsNoAdvice) {
                       " : \r\n" + kHyphens + "\r\nОтказано в доступе\r\n");
 }
 
+// A problem finds its number through its errno where it has one and through its kind otherwise;
+// its own text, where it has one, stands in for the system's description.
+TEST(ProblemFailure, ErrnoFirstThenKind) {
+  struct Case {
+    Problem problem;
+    int number;
+    std::string description;
+  };
+  const Case cases[] = {
+      {{Problem::Kind::Unreadable, ENOENT, ""}, 53, "Нет такого файла или каталога"},
+      {{Problem::Kind::Unreadable, ENOENT, "Нет такого файла"}, 53, "Нет такого файла"},
+      {{Problem::Kind::WriteFailed, EACCES, ""}, kUnlistedErrnoBase + EACCES, "Отказано в доступе"},
+      {{Problem::Kind::Missing, 0, "Файла нет"}, 53, "Файла нет"},
+      {{Problem::Kind::Unreadable, 0, "Окно выбора файла не удалось открыть"},
+       52,
+       "Окно выбора файла не удалось открыть"},
+      {{Problem::Kind::WriteFailed, -1, "Не файл"}, 52, "Не файл"},
+      {{Problem::Kind::Invalid, 0, "Файл повреждён"}, 62, "Файл повреждён"},
+      {{Problem::Kind::Cancelled, 0, ""}, 32755, ""},
+  };
+  for (const Case& c : cases) {
+    const Failure f = FailureOf(c.problem);
+    EXPECT_EQ(f.number, c.number) << c.problem.text;
+    EXPECT_EQ(f.description, c.description) << c.problem.text;
+  }
+}
+
 }  // namespace
 }  // namespace tess

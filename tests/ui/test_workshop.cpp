@@ -13,6 +13,7 @@
 #include "render/frame.h"
 #include "tests/image/decoded_png.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/problem_text.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/workshop.h"
@@ -54,7 +55,7 @@ void WritePng(const std::string& path,
                {static_cast<uint8_t>(dark ? 20 : 230), static_cast<uint8_t>(dark ? 30 : 220),
                 static_cast<uint8_t>(dark ? 40 : 200)});
   }
-  ASSERT_EQ(WriteRgbPng(path, 4, 4, rgb, 0, texts, 1), "");
+  ASSERT_EQ(testing::TextOf(WriteRgbPng(path, 4, 4, rgb, 0, texts, 1)), "");
 }
 
 // A recipe for the window's small database: pattern 2 with other values.
@@ -387,7 +388,7 @@ TEST(Palettes, WhatAnImportLosesIsSaid) {
   std::vector<NamedPalette> palettes = {
       {"Ковёр 日本", {}}, {"Второй", {RGB(1, 2, 3)}}, {"Третий", {RGB(4, 5, 6)}}};
   for (int k = 0; k < 40; ++k) palettes[0].colours.push_back(RGB(6 * k, 100, 255 - 6 * k));
-  ASSERT_TRUE(WritePaletteFile(files / "p.ase", PaletteFormat::Ase, "", palettes).ok);
+  ASSERT_FALSE(WritePaletteFile(files / "p.ase", PaletteFormat::Ase, "", palettes));
   win.sys.fileAnswers = {Chose(files / "p.ase")};
   win->commands.Run(Command::ImportPalette);
   ASSERT_EQ(win.sys.boxes.size(), 1u);
@@ -459,7 +460,7 @@ TEST(Pictures, TheCurrentPatternIsTheOneTheListsShowAfterAFrameOfSeveralCells) {
                 win->db.palettes.StrNameSps[win.c().CboSpectr->selected()] + "».");
   EXPECT_EQ(win.sys.saveDialogs.at(0).fileName, "Узор номер 2.png");
   const RecipeResult read = ReadRecipeFromPng(files / "current.png");
-  ASSERT_TRUE(read.ok) << read.error;
+  ASSERT_TRUE(read.ok()) << testing::TextOf(read.problem);
   EXPECT_EQ(read.recipe.formula, 2);
   EXPECT_EQ(read.recipe.palette, win->db.palettes.StrNameSps[win.c().CboSpectr->selected()]);
 }
@@ -491,7 +492,7 @@ TEST(Pictures, APatternAtASizeCarriesTheRecipeOfTheCurrentPattern) {
               repeat ? "Узор номер 1 — раппорт.png" : "Узор номер 1.png");
     const std::string path = files / "picture.png";
     const RecipeResult read = ReadRecipeFromPng(path);
-    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_TRUE(read.ok()) << testing::TextOf(read.problem);
     const Recipe& r = read.recipe;
     const Database& db = win->db;
     EXPECT_EQ(r.edition, "TESS0707");
@@ -545,7 +546,7 @@ TEST(Pictures, AsShownIsThePictureAreaPixelForPixel) {
   EXPECT_EQ(png.texts.at("Title"), win->db.patterns.StrNameFn[1]);
   // A one-cell frame of the current pattern, whole: its recipe paints it again.
   const RecipeResult read = ReadRecipeFromPng(files / "shown.png");
-  ASSERT_TRUE(read.ok) << read.error;
+  ASSERT_TRUE(read.ok()) << testing::TextOf(read.problem);
   EXPECT_EQ(read.recipe.width, surf.pixelWidth());
   EXPECT_EQ(read.recipe.formula, 1);
 

@@ -50,7 +50,7 @@ struct Window {
     path = (std::filesystem::temp_directory_path() /
             ("tess-window-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".ini"))
                .string();
-    EXPECT_TRUE(WriteINIFile(path, db, {2026, 12, 21, 0, 0}).ok);
+    EXPECT_FALSE(WriteINIFile(path, db, {2026, 12, 21, 0, 0}));
     // A small screen keeps the picture at 120 x 40 pixels in demo viewing.
     sys.screenHeight = 1740 + 600;
     w = std::make_unique<MainWindow>(e, sys, path);

@@ -3,8 +3,10 @@
 // closing. It works on the abstract controls only; the toolkit layer shows them.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/tables.h"
 #include "platform/controls.h"
@@ -16,6 +18,7 @@
 #include "ui/composer.h"
 #include "ui/controls.h"
 #include "ui/edition.h"
+#include "ui/snapshot.h"
 #include "ui/texts.h"
 #include "ui/workshop.h"
 
@@ -91,6 +94,69 @@ class MainWindow {
   // would: it becomes the current pattern's palette.
   void FillPaletteList(int16_t select);
 
+  // What the workshop and the composer see of the window and do to it. They read the tables
+  // and change them only through these calls, each of which does what the window's own
+  // lists and commands do, so that the lists, labels, strip and edit flag follow.
+  const Database& tables() const { return db; }
+  const UserFormulas& formulas() const { return userFormulas; }
+  const std::string& settingsPath() const { return settingsFile.path; }
+  // The picture area as it is now.
+  const platform::Picture& picture() const { return *c.PicSurf; }
+  // What a picture of the current pattern is painted from, taken now: the pattern and the
+  // palette the lists show, the range mode and the painting's starting T2.
+  Snapshot TakeSnapshot() const;
+  // The names over the cells of the frame on the screen, left to right.
+  std::vector<std::string> CellNames() const;
+  // Makes pattern n current as a user's choice in the pattern list does; also when the list
+  // shows it already but the slides have stepped past it.
+  void SelectPattern(int16_t n);
+  // Makes `index` the current pattern's palette as a user's choice in the palette list does.
+  void SelectPalette(int16_t index);
+  // Puts a palette at the end of the table and of the palette list, colour 16 black, and
+  // marks the tables edited; its index, or -1 (nothing changed) when the table is full.
+  // `name` is taken as it is: the caller has made it one the table can hold.
+  int16_t AddPalette(const std::string& name, const std::array<Colour, kStoredColours>& colours);
+  // Gives pattern n these values as the scale and shift commands do: the labels show them,
+  // and a change is an edit. The graph is left to the caller.
+  void ReplacePatternValues(int16_t n, float M, float Mz, int16_t Up);
+  // One row of the pattern table.
+  struct PatternRow {
+    std::string name;
+    int16_t palette = 0;
+    float M = 0, Mz = 0;
+    int16_t Up = 0;
+  };
+  // Writes row n of the pattern table, n being one of the table or the one after its last,
+  // which the table then ends with; false, nothing changed, for any other n. The list shows
+  // it with the next FillPatternList.
+  bool PutPattern(int16_t n, const PatternRow& row);
+  // Fills the pattern list from the table and selects `select` in it as a user's choice
+  // would: it becomes current and brings its palette and scales along, also when it was
+  // current before.
+  void FillPatternList(int16_t select);
+  // The composed pattern n (101 to 150) paints `program`, compiled from `text`, from now on.
+  void SetPatternFormula(int16_t n, std::string text,
+                         std::shared_ptr<const notation::Program> program);
+  // The formulas read beside the settings file at start-up: painted from now on, and
+  // written back by the saves; `unreadable`: the file was there but could not be read.
+  void TakeFormulas(UserFormulas read, bool unreadable);
+  // The tables were edited.
+  void MarkEdited();
+  // The tables were edited in pattern n: a pattern slide that starts on n leaves the mark,
+  // as it does after an edited colour.
+  void MarkPatternEdited(int16_t n);
+  // Range mode k (0 to 2), as its button chooses it.
+  void ChooseRange(int k);
+  // The value of T2 the next painting starts from.
+  void SetStartT2(float T2);
+  // The header and bottom strips name the current pattern and palette, as the order
+  // commands do.
+  void ShowCurrentNames();
+  // The cross-section graph drawn again: along the middle row, or along the row clicked
+  // last.
+  enum class GraphRow { Middle, Chosen };
+  void RedrawGraph(GraphRow row);
+
   Database db;
   WindowControls c;
   Stage stage;
@@ -114,7 +180,6 @@ class MainWindow {
   void WireHints();
   void NameToolbarButtons();
   bool TakeBuiltInDatabase(const FileResult& read);
-  void FillPatternList();
   // Puts the text of a list's field in as the name of `slot`; false when it is refused.
   bool Rename(platform::List& list, std::string& slot);
   int16_t Count(int k) const { return static_cast<int16_t>(edition_.slideCounts[k - 1]); }
@@ -126,6 +191,9 @@ class MainWindow {
   const Edition& edition_;
   platform::Services& sys_;
   std::unique_ptr<platform::FrameWindow> frame_;
+  // Programs replaced by an edit: a formula that lets waiting events run may be in the
+  // middle of its evaluation when its pattern is edited, so none is freed during the run.
+  std::vector<std::shared_ptr<const notation::Program>> retiredPrograms_;
 };
 
 }  // namespace tess

@@ -22,8 +22,8 @@ using platform::Pointer;
 MainWindow::MainWindow(const Edition& edition, platform::Services& services,
                        std::string settingsPath)
     : stage(db, c, *edition.library, services, edition.render),
-      composer(*this, services),
-      workshop(*this, services),
+      composer_(*this, services),
+      workshop_(*this, services),
       edition_(edition),
       sys_(services) {
   settingsFile.path = std::move(settingsPath);
@@ -241,7 +241,7 @@ bool MainWindow::Start() {
   if (!read.ok && !TakeBuiltInDatabase(read)) return false;
   StrVersionDate = VersionDate(LocateProgram());
   ClampCurrentSelection(db);
-  composer.LoadFormulas();
+  composer_.LoadFormulas();
   settingsFile.Remember(db);
 
   c.LblFns[1]->SetCaption(db.patterns.StrNameFn[InxFn()]);

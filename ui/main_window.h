@@ -55,6 +55,17 @@ class MainWindow {
   void DatabaseWorkFromMenu();
   void ClearFromMenu();
   void ToggleDevicePixels();
+  // The menu's count items: a pattern count item clicks its toggle (the count running
+  // stops), a palette count item puts its toggle down.
+  void PatternCountFromMenu(int k) { c.GP3DFns[k]->Click(); }
+  void PaletteCountFromMenu(int k) { c.GP3DSps[k]->SetDown(true); }
+  // The states that check marks of the menu mirror.
+  bool InDatabaseWork() const { return db.settings.InxAnalys != 0; }
+  bool HintsShown() const { return db.settings.InxMsg != 0; }
+  bool PaintsDevicePixels() const { return c.PicSurf->devicePixels(); }
+  // The commands of the menu "Мастерская".
+  Workshop& workshop() { return workshop_; }
+  Composer& composer() { return composer_; }
 
   // Selection and scale commands.
   void PatternSelected(int index);
@@ -163,8 +174,8 @@ class MainWindow {
   CommandTable commands{*this};
   SettingsFile settingsFile;
   UserFormulas userFormulas;  // kept beside the settings file, in NAME.formulas
-  Composer composer;
-  Workshop workshop;  // the menu "Мастерская"
+  Composer composer_;
+  Workshop workshop_;  // the menu "Мастерская"
 
   int16_t InxNames = kTrue;
   int16_t InxLoading = kFalse;

@@ -594,7 +594,7 @@ TEST(Pictures, APictureTooLargeIsRefusedBeforeTheSaveDialog) {
 
 TEST(Pictures, TheRepeatPreviewTilesMirrorImages) {
   Window win;
-  const platform::PictureDialogRequest request = win->workshop.PictureRequest();
+  const platform::PictureDialogRequest request = win->workshop().PictureRequest();
   ASSERT_TRUE(request.preview);
   std::atomic<bool> cancelled{false};
   platform::Image out;

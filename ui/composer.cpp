@@ -219,8 +219,8 @@ bool Composer::Apply(const platform::ComposeResult& result, int16_t edited) {
   if (asNew) FillUpTo100();
   MainWindow::PatternRow row;
   row.name = result.name;
-  row.palette = static_cast<int16_t>(std::clamp<int>(
-      result.params.palette, 0, std::max<int>(w_.tables().palettes.InxSpectrs, 0)));
+  row.palette = static_cast<int16_t>(
+      std::clamp<int>(result.params.palette, 0, std::max<int>(w_.tables().palettes.InxSpectrs, 0)));
   row.M = result.params.M;
   row.Mz = result.params.Mz;
   row.Up = result.params.Up;

@@ -24,6 +24,10 @@
 
 namespace tess {
 
+namespace testing {
+struct WindowUnderTest;
+}
+
 class MainWindow {
  public:
   MainWindow(const Edition& edition, platform::Services& services, std::string settingsPath);
@@ -99,12 +103,6 @@ class MainWindow {
   // null for the default formula. A painting may keep it past an edit of the pattern.
   std::shared_ptr<const notation::Program> UserProgram(int16_t slot) const;
 
-  // The labels of the current pattern's scales and shift.
-  void ShowScales();
-  // Fills the palette list from the table and selects `select` in it, as a user's choice
-  // would: it becomes the current pattern's palette.
-  void FillPaletteList(int16_t select);
-
   // What the workshop and the composer see of the window and do to it. They read the tables
   // and change them only through these calls, each of which does what the window's own
   // lists and commands do, so that the lists, labels, strip and edit flag follow.
@@ -127,8 +125,8 @@ class MainWindow {
   // marks the tables edited; its index, or -1 (nothing changed) when the table is full.
   // `name` is taken as it is: the caller has made it one the table can hold.
   int16_t AddPalette(const std::string& name, const std::array<Colour, kStoredColours>& colours);
-  // Gives pattern n these values as the scale and shift commands do: the labels show them,
-  // and a change is an edit. The graph is left to the caller.
+  // Gives pattern n these values as the scale and shift commands do: the labels show them
+  // when n is the current pattern, and a change is an edit. The graph is left to the caller.
   void ReplacePatternValues(int16_t n, float M, float Mz, int16_t Up);
   // One row of the pattern table.
   struct PatternRow {
@@ -168,6 +166,29 @@ class MainWindow {
   enum class GraphRow { Middle, Chosen };
   void RedrawGraph(GraphRow row);
 
+ private:
+  void Wire();
+  void WireHints();
+  void NameToolbarButtons();
+  bool TakeBuiltInDatabase(const FileResult& read);
+  // Puts the text of a list's field in as the name of `slot`; false when it is refused.
+  bool Rename(platform::List& list, std::string& slot);
+  int16_t Count(int k) const { return static_cast<int16_t>(edition_.slideCounts[k - 1]); }
+  int16_t& InxFn() { return db.settings.InxFn; }
+  int16_t& InxSpectr() { return db.settings.InxSpectr; }
+  double MainWidth() const;
+  std::string ProgramFolder() const;
+
+  // The labels of the current pattern's scales and shift.
+  void ShowScales();
+  // Fills the palette list from the table and selects `select` in it, as a user's choice
+  // would: it becomes the current pattern's palette.
+  void FillPaletteList(int16_t select);
+
+  // The tests set up and look at the window's state through these members directly; their
+  // window (tests/support/window_under_test.h) opens them under these names.
+  friend struct testing::WindowUnderTest;
+
   Database db;
   WindowControls c;
   Stage stage;
@@ -185,19 +206,6 @@ class MainWindow {
   std::string StrVersionDate;
   // The data file chosen last; offered again by the next use of the command in this run.
   std::string dataFilePath;
-
- private:
-  void Wire();
-  void WireHints();
-  void NameToolbarButtons();
-  bool TakeBuiltInDatabase(const FileResult& read);
-  // Puts the text of a list's field in as the name of `slot`; false when it is refused.
-  bool Rename(platform::List& list, std::string& slot);
-  int16_t Count(int k) const { return static_cast<int16_t>(edition_.slideCounts[k - 1]); }
-  int16_t& InxFn() { return db.settings.InxFn; }
-  int16_t& InxSpectr() { return db.settings.InxSpectr; }
-  double MainWidth() const;
-  std::string ProgramFolder() const;
 
   const Edition& edition_;
   platform::Services& sys_;

@@ -19,7 +19,7 @@
 #include "platform/qt/qt_window.h"
 #include "ui/stage/painter.h"
 #include "store/ini.h"
-#include "ui/main_window.h"
+#include "tests/support/window_under_test.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ double ThreadSeconds() {
 struct Program {
   fs::path ini;
   tess::platform::QtServices services;
-  std::unique_ptr<tess::MainWindow> logic;
+  std::unique_ptr<tess::testing::WindowUnderTest> logic;
   std::unique_ptr<tess::platform::QtWindow> window;
 
   explicit Program(int16_t pattern) {
@@ -55,7 +55,8 @@ struct Program {
     db.settings.InxFn = pattern;
     db.settings.InxNonStop = tess::kTrue;
     tess::WriteINIFile(ini.string(), db, {2026, 1, 1, 0, 0});
-    logic = std::make_unique<tess::MainWindow>(tess::kEditionTess0707, services, ini.string());
+    logic = std::make_unique<tess::testing::WindowUnderTest>(tess::kEditionTess0707, services,
+                                                             ini.string());
     logic->Start();
     window = std::make_unique<tess::platform::QtWindow>(logic->frame());
     window->show();

@@ -14,7 +14,7 @@
 #include "platform/qt/qt_services.h"
 #include "platform/qt/qt_window.h"
 #include "store/ini.h"
-#include "ui/main_window.h"
+#include "tests/support/window_under_test.h"
 #include "ui/stage/painter.h"
 
 namespace {
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   tess::WriteINIFile(ini.string(), db, {2026, 1, 1, 0, 0});
 
   tess::platform::QtServices services;
-  tess::MainWindow logic(tess::kEditionTess0707, services, ini.string());
+  tess::testing::WindowUnderTest logic(tess::kEditionTess0707, services, ini.string());
   if (!logic.Start()) return 1;
   tess::platform::QtWindow window(logic.frame());
   window.show();

@@ -61,17 +61,14 @@ std::string Normalized(std::string text) {
 Composer::Composer(MainWindow& window, platform::Services& services) : w_(window), sys_(services) {}
 
 void Composer::LoadFormulas() {
-  UserFormulas& f = w_.userFormulas;
-  f = UserFormulas{};
-  const FormulasRead read = ReadFormulasBeside(w_.settingsFile.path, f);
-  w_.settingsFile.formulas = &f;
-  w_.settingsFile.formulasUnreadable = read.unreadable;
-  f.InstallInto(w_.stage.pf);
+  UserFormulas f;
+  const FormulasRead read = ReadFormulasBeside(w_.settingsPath(), f);
+  w_.TakeFormulas(std::move(f), read.unreadable);
   if (!read.message.empty()) Tell(read.message);
 }
 
 int16_t Composer::NextSlot() const {
-  const int next = std::max<int>(w_.db.patterns.InxFns + 1, kFirstUserPattern);
+  const int next = std::max<int>(w_.tables().patterns.InxFns + 1, kFirstUserPattern);
   return next <= kLastPattern ? static_cast<int16_t>(next) : int16_t{-1};
 }
 
@@ -92,8 +89,8 @@ std::string Composer::TemplateText(int number) {
 }
 
 void Composer::Run() {
-  const PatternTable& t = w_.db.patterns;
-  const int16_t current = w_.db.settings.InxFn;
+  const PatternTable& t = w_.tables().patterns;
+  const int16_t current = w_.tables().settings.InxFn;
   const int16_t edited = current >= kFirstUserPattern && current <= t.InxFns ? current : -1;
   if (edited < 0) {
     if (NextSlot() < 0) {
@@ -122,7 +119,7 @@ void Composer::Run() {
 }
 
 platform::ComposeRequest Composer::Request(int16_t edited) {
-  const Database& db = w_.db;
+  const Database& db = w_.tables();
   const PatternTable& t = db.patterns;
   const int16_t slot = edited >= 0 ? edited : NextSlot();
   const int16_t current = std::clamp<int16_t>(db.settings.InxFn, 0, std::max<int16_t>(t.InxFns, 0));
@@ -134,7 +131,7 @@ platform::ComposeRequest Composer::Request(int16_t edited) {
   r.title = std::string(kTitle) + (r.editing ? " — узор " : " — новый узор ") +
             std::to_string(std::max<int>(slot, 0));
   if (r.editing) {
-    const std::string& own = w_.userFormulas.text[edited];
+    const std::string& own = w_.formulas().text[edited];
     r.text = own.empty() ? TemplateText(notation::kDefaultFormulaNumber) : own;
     r.name = t.StrNameFn[edited];
   } else {
@@ -164,11 +161,9 @@ platform::ComposeRequest Composer::Request(int16_t edited) {
   };
   r.nameFault = [](const std::string& name) { return NameFault(name); };
   auto scene = std::make_shared<PreviewScene>();
-  scene->library = w_.edition().library;
-  scene->palettes = db.palettes;
-  scene->InxRange = w_.stage.InxRange;
-  scene->T2 = w_.stage.pf.state.w.T2;
+  static_cast<Snapshot&>(*scene) = w_.TakeSnapshot();
   scene->InxFn = slot >= kFirstUserPattern ? slot : kLastPattern;
+  scene->program = nullptr;  // each preview paints the text being edited
   r.preview = [scene](const std::string& text, const platform::ComposeParams& p, int width,
                       int height, const std::atomic<bool>& cancelled, platform::Image& out,
                       const std::function<void(const platform::Image&)>& sketch) {
@@ -178,24 +173,26 @@ platform::ComposeRequest Composer::Request(int16_t edited) {
 }
 
 void Composer::FillUpTo100() {
-  PatternTable& t = w_.db.patterns;
+  const PatternTable& t = w_.tables().patterns;
   Database own;
   const bool read = !ReadINIText(DefaultSettingsFile(w_.edition().name), own, "");
-  const int palettes = std::max<int>(w_.db.palettes.InxSpectrs, 0) + 1;
+  const int palettes = std::max<int>(w_.tables().palettes.InxSpectrs, 0) + 1;
   for (int n = t.InxFns + 1; n < kFirstUserPattern; ++n) {
+    MainWindow::PatternRow row;
     if (read && n <= own.patterns.InxFns) {
-      t.StrNameFn[n] = own.patterns.StrNameFn[n];
-      t.Spectr[n] = static_cast<int16_t>(own.patterns.Spectr[n] % palettes);
-      t.M[n] = own.patterns.M[n];
-      t.Mz[n] = own.patterns.Mz[n];
-      t.Up[n] = own.patterns.Up[n];
+      row.name = own.patterns.StrNameFn[n];
+      row.palette = static_cast<int16_t>(own.patterns.Spectr[n] % palettes);
+      row.M = own.patterns.M[n];
+      row.Mz = own.patterns.Mz[n];
+      row.Up = own.patterns.Up[n];
     } else {
-      t.StrNameFn[n] = "Узор " + std::to_string(n);
-      t.Spectr[n] = 0;
-      t.M[n] = 2;
-      t.Mz[n] = 1;
-      t.Up[n] = 0;
+      row.name = "Узор " + std::to_string(n);
+      row.palette = 0;
+      row.M = 2;
+      row.Mz = 1;
+      row.Up = 0;
     }
+    w_.PutPattern(static_cast<int16_t>(n), row);
   }
 }
 
@@ -216,34 +213,23 @@ bool Composer::Apply(const platform::ComposeResult& result, int16_t edited) {
     Tell("Все места для сочинённых узоров, с 101 по 150, заняты.\nУзор не сохранён.");
     return false;
   }
-  PatternTable& t = w_.db.patterns;
-  if (asNew) {
-    FillUpTo100();
-    t.InxFns = slot;
-  }
-  t.StrNameFn[slot] = result.name;
-  t.Spectr[slot] = static_cast<int16_t>(
-      std::clamp<int>(result.params.palette, 0, std::max<int>(w_.db.palettes.InxSpectrs, 0)));
-  t.M[slot] = result.params.M;
-  t.Mz[slot] = result.params.Mz;
-  t.Up[slot] = result.params.Up;
-
-  UserFormulas& f = w_.userFormulas;
-  if (f.program[slot]) retired_.push_back(std::move(f.program[slot]));
-  f.text[slot] = text;
-  f.program[slot] = compiled.program;
-  w_.stage.pf.SetUserFormula(slot, compiled.program->Ref());
+  if (asNew) FillUpTo100();
+  MainWindow::PatternRow row;
+  row.name = result.name;
+  row.palette = static_cast<int16_t>(
+      std::clamp<int>(result.params.palette, 0, std::max<int>(w_.tables().palettes.InxSpectrs, 0)));
+  row.M = result.params.M;
+  row.Mz = result.params.Mz;
+  row.Up = result.params.Up;
+  w_.PutPattern(slot, row);
+  w_.SetPatternFormula(slot, text, compiled.program);
   // An edit of the tables, which a slide of this very pattern leaves marked, as it does
   // for an edited colour.
-  w_.db.edits.MarkEdited();
-  w_.stage.InxFnLast = slot;
+  w_.MarkPatternEdited(slot);
 
   // Selected through the list, as a user's choice would be: the pattern becomes current and
   // brings its palette and scales along.
-  platform::List& list = *w_.c.CboFunction;
-  list.Clear();
-  for (int n = 0; n <= t.InxFns; ++n) list.AddItem(t.StrNameFn[n]);
-  list.Select(slot);
+  w_.FillPatternList(slot);
   return true;
 }
 

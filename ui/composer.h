@@ -51,9 +51,6 @@ class Composer {
   MainWindow& w_;
   platform::Services& sys_;
   std::vector<std::pair<int, std::string>> templates_;
-  // Programs replaced by an edit: a formula that lets waiting events run may be in the
-  // middle of its evaluation when its pattern is edited, so none is freed during the run.
-  std::vector<std::shared_ptr<const notation::Program>> retired_;
 };
 
 }  // namespace tess

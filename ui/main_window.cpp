@@ -22,8 +22,8 @@ using platform::Pointer;
 MainWindow::MainWindow(const Edition& edition, platform::Services& services,
                        std::string settingsPath)
     : stage(db, c, *edition.library, services, edition.render),
-      composer(*this, services),
-      workshop(*this, services),
+      composer_(*this, services),
+      workshop_(*this, services),
       edition_(edition),
       sys_(services) {
   settingsFile.path = std::move(settingsPath);
@@ -241,12 +241,13 @@ bool MainWindow::Start() {
   if (read && !TakeBuiltInDatabase(*read)) return false;
   StrVersionDate = VersionDate(LocateProgram());
   ClampCurrentSelection(db);
-  composer.LoadFormulas();
+  composer_.LoadFormulas();
   settingsFile.Remember(db);
 
   c.LblFns[1]->SetCaption(db.patterns.StrNameFn[InxFn()]);
   c.LblSps[1]->SetCaption(db.palettes.StrNameSps[InxSpectr()]);
-  FillPatternList();
+  FillPatternList(InxFn());
+  ShowScales();
   FillPaletteList(InxSpectr());
   SetColor(s, InxSpectr());
   SetGraphik(s, 0);
@@ -287,11 +288,10 @@ bool MainWindow::TakeBuiltInDatabase(const Problem& read) {
   return true;
 }
 
-void MainWindow::FillPatternList() {
+void MainWindow::FillPatternList(int16_t select) {
   c.CboFunction->Clear();
   for (int n = 0; n <= db.patterns.InxFns; ++n) c.CboFunction->AddItem(db.patterns.StrNameFn[n]);
-  c.CboFunction->Select(InxFn());
-  ShowScales();
+  c.CboFunction->Select(select);
 }
 
 void MainWindow::FillPaletteList(int16_t select) {
@@ -602,6 +602,132 @@ void MainWindow::OpenINIFile() {
   c.PicSurf->SetPointer(platform::Pointer::Default);
   c.MDIForm1->SetPointer(platform::Pointer::Default);
   ShowError(sys_, FailureOf(failed->problem), failed->module);
+}
+
+// What the workshop and the composer do -----------------------------------------------
+
+Snapshot MainWindow::TakeSnapshot() const {
+  Snapshot s;
+  s.library = edition_.library;
+  s.patterns = db.patterns;
+  s.palettes = db.palettes;
+  // The pattern and palette the user sees as current are the lists' selections: after a
+  // frame of several cells the slides have already stepped InxFn to the next cell's pattern.
+  const int shownPattern = c.CboFunction ? c.CboFunction->selected() : -1;
+  const int shownPalette = c.CboSpectr ? c.CboSpectr->selected() : -1;
+  s.InxFn = shownPattern >= 0 ? static_cast<int16_t>(shownPattern) : db.settings.InxFn;
+  s.InxSpectr = shownPalette >= 0 ? static_cast<int16_t>(shownPalette) : db.settings.InxSpectr;
+  s.InxRange = stage.InxRange;
+  s.T2 = stage.pf.state.w.T2;
+  s.program = UserProgram(s.InxFn);
+  return s;
+}
+
+std::vector<std::string> MainWindow::CellNames() const {
+  std::vector<std::string> names;
+  for (int j = 1; j <= stage.NumFns && j < static_cast<int>(c.LblFns.size()); ++j) {
+    const platform::Label* label = c.LblFns[j];
+    if (label && !label->caption().empty()) names.push_back(label->caption());
+  }
+  return names;
+}
+
+void MainWindow::SelectPattern(int16_t n) {
+  c.CboFunction->Select(n);
+  if (InxFn() != n) PatternSelected(n);  // the list had it selected already
+}
+
+void MainWindow::SelectPalette(int16_t index) {
+  c.CboSpectr->Select(index);
+  if (InxSpectr() != index) PaletteSelected(index);  // the list had it selected already
+}
+
+int16_t MainWindow::AddPalette(const std::string& name,
+                               const std::array<Colour, kStoredColours>& colours) {
+  PaletteTable& t = db.palettes;
+  if (std::max<int>(t.InxSpectrs, -1) + 1 >= kTableSlots) return -1;
+  const int16_t p = ++t.InxSpectrs;
+  t.StrNameSps[p] = name;
+  std::copy(colours.begin(), colours.end(), t.Pal[p].begin());
+  t.Pal[p][kPaletteSlots - 1] = RGB(0, 0, 0);
+  // Added at the end, the list keeps its selection.
+  c.CboSpectr->AddItem(name);
+  db.edits.MarkEdited();
+  return p;
+}
+
+void MainWindow::ReplacePatternValues(int16_t n, float M, float Mz, int16_t Up) {
+  if (n < 0 || n >= kTableSlots) return;
+  PatternTable& t = db.patterns;
+  if (t.M[n] != M || t.Mz[n] != Mz || t.Up[n] != Up) db.edits.MarkEdited();
+  t.M[n] = M;
+  t.Mz[n] = Mz;
+  t.Up[n] = Up;
+  ShowScales();
+}
+
+bool MainWindow::PutPattern(int16_t n, const PatternRow& row) {
+  PatternTable& t = db.patterns;
+  if (n < 0 || n >= kTableSlots || n > t.InxFns + 1) return false;
+  if (n == t.InxFns + 1) t.InxFns = n;
+  t.StrNameFn[n] = row.name;
+  t.Spectr[n] = row.palette;
+  t.M[n] = row.M;
+  t.Mz[n] = row.Mz;
+  t.Up[n] = row.Up;
+  return true;
+}
+
+void MainWindow::SetPatternFormula(int16_t n, std::string text,
+                                   std::shared_ptr<const notation::Program> program) {
+  if (n < kFirstUserPattern || n > kLastPattern) return;
+  if (userFormulas.program[n]) retiredPrograms_.push_back(std::move(userFormulas.program[n]));
+  userFormulas.text[n] = std::move(text);
+  userFormulas.program[n] = std::move(program);
+  if (userFormulas.program[n]) {
+    stage.pf.SetUserFormula(n, userFormulas.program[n]->Ref());
+  } else {
+    stage.pf.ClearUserFormula(n);
+  }
+}
+
+void MainWindow::TakeFormulas(UserFormulas read, bool unreadable) {
+  userFormulas = std::move(read);
+  settingsFile.formulas = &userFormulas;
+  settingsFile.formulasUnreadable = unreadable;
+  userFormulas.InstallInto(stage.pf);
+}
+
+void MainWindow::MarkEdited() {
+  db.edits.MarkEdited();
+}
+
+void MainWindow::MarkPatternEdited(int16_t n) {
+  db.edits.MarkEdited();
+  stage.InxFnLast = n;
+}
+
+void MainWindow::ChooseRange(int k) {
+  if (k < 0 || k > 2) return;
+  RangeCommand(stage, k);
+}
+
+void MainWindow::SetStartT2(float T2) {
+  stage.pf.state.w.T2 = T2;
+}
+
+void MainWindow::ShowCurrentNames() {
+  const int16_t n = InxFn(), p = InxSpectr();
+  if (n >= 0 && n < kTableSlots && c.LblFns[stage.NumFns]) {
+    c.LblFns[stage.NumFns]->SetCaption(db.patterns.StrNameFn[n]);
+  }
+  if (p >= 0 && p < kTableSlots && c.LblSps[stage.NumSps]) {
+    c.LblSps[stage.NumSps]->SetCaption(db.palettes.StrNameSps[p]);
+  }
+}
+
+void MainWindow::RedrawGraph(GraphRow row) {
+  SetGraphik(stage, row == GraphRow::Chosen ? stage.y : 0);
 }
 
 // Renaming ----------------------------------------------------------------------------

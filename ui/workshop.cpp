@@ -60,28 +60,15 @@ struct Scene : Snapshot {
 
 std::shared_ptr<const Scene> TakeScene(const MainWindow& w) {
   auto s = std::make_shared<Scene>();
-  s->library = w.edition().library;
-  s->patterns = w.db.patterns;
-  s->palettes = w.db.palettes;
-  // The pattern and palette the user sees as current are the lists' selections: after a
-  // frame of several cells the slides have already stepped InxFn to the next cell's pattern.
-  const int shownPattern = w.c.CboFunction ? w.c.CboFunction->selected() : -1;
-  const int shownPalette = w.c.CboSpectr ? w.c.CboSpectr->selected() : -1;
-  s->InxFn = shownPattern >= 0 ? static_cast<int16_t>(shownPattern) : w.db.settings.InxFn;
-  s->InxSpectr = shownPalette >= 0 ? static_cast<int16_t>(shownPalette) : w.db.settings.InxSpectr;
-  s->InxRange = w.stage.InxRange;
-  s->T2 = w.stage.pf.state.w.T2;
-  s->program = w.UserProgram(s->InxFn);
+  static_cast<Snapshot&>(*s) = w.TakeSnapshot();
   s->edition = w.edition().name;
-  s->valid = s->InxFn >= 0 && s->InxFn <= w.db.patterns.InxFns && s->InxFn < kTableSlots &&
-             s->InxSpectr >= 0 && s->InxSpectr <= w.db.palettes.InxSpectrs &&
+  s->valid = s->InxFn >= 0 && s->InxFn <= s->patterns.InxFns && s->InxFn < kTableSlots &&
+             s->InxSpectr >= 0 && s->InxSpectr <= s->palettes.InxSpectrs &&
              s->InxSpectr < kTableSlots;
   // The names over the cells of the frame on the screen, or the current pattern's.
-  for (int j = 1; j <= w.stage.NumFns && j < static_cast<int>(w.c.LblFns.size()); ++j) {
-    const platform::Label* label = w.c.LblFns[j];
-    if (!label || label->caption().empty()) continue;
+  for (const std::string& name : w.CellNames()) {
     if (!s->title.empty()) s->title += "; ";
-    s->title += label->caption();
+    s->title += name;
   }
   if (s->title.empty() && s->valid) s->title = s->patterns.StrNameFn[s->InxFn];
   return s;
@@ -283,7 +270,7 @@ bool Workshop::WithEnding(std::string& path, const std::vector<std::string>& end
 }
 
 platform::Image Workshop::ShownPicture() const {
-  const platform::Picture& surf = *w_.c.PicSurf;
+  const platform::Picture& surf = w_.picture();
   platform::Image image;
   image.width = surf.pixelWidth();
   image.height = surf.pixelHeight();
@@ -298,7 +285,7 @@ void Workshop::CopyPicture() {
 }
 
 platform::PictureDialogRequest Workshop::PictureRequest() {
-  const platform::Picture& surf = *w_.c.PicSurf;
+  const platform::Picture& surf = w_.picture();
   platform::PictureDialogRequest r;
   r.title = kSavePictureTitle;
   r.shownWidth = surf.pixelWidth();
@@ -428,7 +415,7 @@ void Workshop::OpenRecipe() {
 
 bool Workshop::TakeRecipe(const Recipe& r, const std::string& file) {
   const std::string title = kOpenRecipeTitle;
-  Database& db = w_.db;
+  const Database& db = w_.tables();
   const std::string edition = w_.edition().name;
   const std::string ofFile = "Рецепт картинки " + file + " ";
   if (r.edition != edition) {
@@ -462,82 +449,60 @@ bool Workshop::TakeRecipe(const Recipe& r, const std::string& file) {
 
   const int16_t n = r.formula;
   const bool added = palette < 0;
-  if (added) {
-    palette = ++db.palettes.InxSpectrs;
-    db.palettes.StrNameSps[palette] = UsablePaletteName(r.palette, StemOf(file));
-    std::copy(r.colours.begin(), r.colours.end(), db.palettes.Pal[palette].begin());
-    db.palettes.Pal[palette][kPaletteSlots - 1] = RGB(0, 0, 0);
-  }
+  if (added) palette = w_.AddPalette(UsablePaletteName(r.palette, StemOf(file)), r.colours);
   // The pattern is chosen as a user's choice would choose it; then its values are set as
   // the scale and shift commands set them, labels included.
-  w_.c.CboFunction->Select(n);
-  if (db.settings.InxFn != n) w_.PatternSelected(n);  // the list had it selected already
-  PatternTable& t = db.patterns;
+  w_.SelectPattern(n);
+  const PatternTable& t = db.patterns;
   const bool changed =
       added || t.M[n] != r.M || t.Mz[n] != r.Mz || t.Up[n] != r.Up || t.Spectr[n] != palette;
-  t.M[n] = r.M;
-  t.Mz[n] = r.Mz;
-  t.Up[n] = r.Up;
-  w_.ShowScales();
+  w_.ReplacePatternValues(n, r.M, r.Mz, r.Up);
   // The recipe's palette becomes the pattern's through the list, and the strip shows it.
-  if (added) {
-    w_.FillPaletteList(static_cast<int16_t>(palette));
-  } else {
-    w_.c.CboSpectr->Select(palette);
-  }
-  RangeCommand(w_.stage, r.range);
-  if (changed) w_.db.edits.MarkEdited();
+  w_.SelectPalette(static_cast<int16_t>(palette));
+  w_.ChooseRange(r.range);
+  if (changed) w_.MarkEdited();
   // The painting starts from the recipe's T2, as the picture's did: formula 43 and composed
   // formulas that read T2 without setting it give the same pattern back.
-  w_.stage.pf.state.w.T2 = r.T2;
+  w_.SetStartT2(r.T2);
   // The header names the pattern and palette now current, as the order commands do.
-  if (w_.c.LblFns[w_.stage.NumFns]) w_.c.LblFns[w_.stage.NumFns]->SetCaption(t.StrNameFn[n]);
-  if (w_.c.LblSps[w_.stage.NumSps]) {
-    w_.c.LblSps[w_.stage.NumSps]->SetCaption(db.palettes.StrNameSps[palette]);
-  }
-  SetGraphik(w_.stage, 0);
+  w_.ShowCurrentNames();
+  w_.RedrawGraph(MainWindow::GraphRow::Middle);
   return true;
 }
 
 // Palettes ---------------------------------------------------------------------------
 
 int Workshop::PaletteRoom() const {
-  return std::max(0, kTableSlots - 1 - std::max<int>(w_.db.palettes.InxSpectrs, -1));
+  return std::max(0, kTableSlots - 1 - std::max<int>(w_.tables().palettes.InxSpectrs, -1));
 }
 
 int Workshop::AddPalettes(const std::vector<NamedPalette>& palettes,
                           const std::string& fallbackName, std::string* losses) {
-  PaletteTable& t = w_.db.palettes;
   int16_t first = -1;
   int added = 0;
   for (const NamedPalette& p : palettes) {
     if (PaletteRoom() < 1) break;
     if (p.colours.empty()) continue;
-    const int16_t slot = ++t.InxSpectrs;
-    t.StrNameSps[slot] = UsablePaletteName(p.name, fallbackName);
-    if (const std::string lost = PaletteLosses(p, fallbackName, t.StrNameSps[slot]);
-        losses && !lost.empty()) {
+    const std::string name = UsablePaletteName(p.name, fallbackName);
+    if (const std::string lost = PaletteLosses(p, fallbackName, name); losses && !lost.empty()) {
       *losses += (losses->empty() ? "" : "\n") + lost;
     }
-    const std::array<Colour, kStoredColours> sixteen = BlendSixteen(p.colours);
-    std::copy(sixteen.begin(), sixteen.end(), t.Pal[slot].begin());
-    t.Pal[slot][kPaletteSlots - 1] = RGB(0, 0, 0);
+    const int16_t slot = w_.AddPalette(name, BlendSixteen(p.colours));
     if (first < 0) first = slot;
     ++added;
   }
   if (added == 0) return 0;
-  w_.db.edits.MarkEdited();
   // Selected through the list as a user's choice: it becomes the current pattern's palette
   // and the strip shows it; the graph is drawn again in its colours.
-  w_.FillPaletteList(first);
-  SetGraphik(w_.stage, w_.stage.y);
+  w_.SelectPalette(first);
+  w_.RedrawGraph(MainWindow::GraphRow::Chosen);
   return added;
 }
 
 void Workshop::ExportPalette() {
   const std::string title = kExportPaletteTitle;
-  const PaletteTable& t = w_.db.palettes;
-  const int16_t current = w_.db.settings.InxSpectr;
+  const PaletteTable& t = w_.tables().palettes;
+  const int16_t current = w_.tables().settings.InxSpectr;
   if (current < 0 || current > t.InxSpectrs || current >= kTableSlots) {
     Tell(title, "Текущей палитры нет в таблице палитр: записывать нечего.");
     return;

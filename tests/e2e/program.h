@@ -22,7 +22,7 @@
 
 #include "platform/qt/qt_services.h"
 #include "platform/qt/qt_window.h"
-#include "ui/main_window.h"
+#include "tests/support/window_under_test.h"
 
 namespace tess::e2e {
 
@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 struct Program {
   fs::path dir;
   platform::QtServices services;
-  std::unique_ptr<MainWindow> logic;
+  std::unique_ptr<testing::WindowUnderTest> logic;
   std::unique_ptr<platform::QtWindow> window;
 
   bool keep = false;  // the folder outlives this run of the program
@@ -47,7 +47,7 @@ struct Program {
       fs::copy_file(fs::path(TESS_DEFAULT_DATA) / "TESS0707.ini", ini(),
                     fs::copy_options::overwrite_existing);
     }
-    logic = std::make_unique<MainWindow>(kEditionTess0707, services, ini().string());
+    logic = std::make_unique<testing::WindowUnderTest>(kEditionTess0707, services, ini().string());
     started = logic->Start();
     EXPECT_TRUE(started);
     window = std::make_unique<platform::QtWindow>(logic->frame());

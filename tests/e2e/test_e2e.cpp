@@ -27,7 +27,7 @@ using e2e::WhenDialogOpens;
 
 TEST(EndToEnd, OneCellFrameIsThePictureOfTheRenderer) {
   Program p;
-  MainWindow& w = *p.logic;
+  auto& w = *p.logic;
   // Frame by frame, so that the run returns after one frame.
   p.window->ActionOf(*w.c.mnuRejSC)->trigger();
   ASSERT_EQ(w.db.settings.InxNonStop, kFalse);
@@ -76,7 +76,7 @@ TEST(EndToEnd, AnEditedColourIsSavedAndThereAtTheNextStart) {
   {
     Program p;
     p.keep = true;
-    MainWindow& w = *p.logic;
+    auto& w = *p.logic;
     palette = w.db.settings.InxSpectr;
     WhenDialogOpens([](QWidget* d) {
       auto* dialog = qobject_cast<QColorDialog*>(d);
@@ -99,7 +99,7 @@ TEST(EndToEnd, AnEditedColourIsSavedAndThereAtTheNextStart) {
 
 TEST(EndToEnd, AFailedSaveIsReportedAndLosesNothing) {
   Program p;
-  MainWindow& w = *p.logic;
+  auto& w = *p.logic;
   const std::string before = Bytes(p.ini());
   w.c.CboSpectr->Select((w.db.settings.InxSpectr + 1) % (w.db.palettes.InxSpectrs + 1));
   ASSERT_EQ(w.stage.db.edits.InxChanged(), kTrue);

@@ -28,7 +28,7 @@ TEST(EndToEndComposing, AComposedPatternIsSavedAndPaintedAfterARestart) {
   {
     Program p("tess-e2e-compose");
     p.keep = true;
-    MainWindow& w = *p.logic;
+    auto& w = *p.logic;
     ASSERT_EQ(w.db.patterns.InxFns, 100);
     bool previewed = false;
     e2e::WhenDialogOpens(
@@ -56,7 +56,7 @@ TEST(EndToEndComposing, AComposedPatternIsSavedAndPaintedAfterARestart) {
   }
 
   Program again("tess-e2e-compose", false);
-  MainWindow& w = *again.logic;
+  auto& w = *again.logic;
   EXPECT_EQ(w.db.patterns.InxFns, 101);
   EXPECT_EQ(w.db.patterns.StrNameFn[101], "Мой узор");
   EXPECT_EQ(w.db.settings.InxFn, 101);

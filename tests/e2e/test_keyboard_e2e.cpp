@@ -46,7 +46,7 @@ TEST(KeyboardEndToEnd, Tess0705sWorkshopKeysWorkRightAfterTheStartAndTheFocusSta
                 fs::copy_options::overwrite_existing);
   {
     platform::QtServices services;
-    MainWindow logic(kEditionTess0705, services, (dir / "TESS0705.ini").string());
+    testing::WindowUnderTest logic(kEditionTess0705, services, (dir / "TESS0705.ini").string());
     ASSERT_TRUE(logic.Start());
     ASSERT_EQ(logic.db.settings.InxAnalys, 0);  // demo viewing: the pattern list out of sight
     platform::QtWindow window(logic.frame());
@@ -98,7 +98,7 @@ QString NameOf(QWidget* w) {
 
 TEST(AccessibilityEndToEnd, ScaleButtonsPressLikeAClickAndEveryControlSaysWhatItIs) {
   e2e::Program p("tess-e2e-access");
-  MainWindow& w = *p.logic;
+  auto& w = *p.logic;
   p.window->ActionOf(*w.c.mnuOption[1])->trigger();  // database work
   const int16_t n = w.db.settings.InxFn;
   struct Case {

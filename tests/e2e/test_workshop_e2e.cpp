@@ -42,7 +42,7 @@ QAction* WorkshopAction(QMainWindow& window, const QString& text) {
 TEST(WorkshopEndToEnd, APictureSavedAsShownHasThePictureAreasPixels) {
   e2e::Program p("tess-e2e-workshop", true, QSize(1000, 700));
   ASSERT_TRUE(p.started);
-  MainWindow& w = *p.logic;
+  auto& w = *p.logic;
   platform::QtWindow& window = *p.window;
   const std::string picture = (p.dir / "как на экране.png").string();
 

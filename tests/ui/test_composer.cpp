@@ -29,7 +29,7 @@ struct ComposeWindow : Window {
   // Starts the program again on the same files, as after closing it.
   void Restart() {
     const Edition& e = w->edition();
-    w = std::make_unique<MainWindow>(e, sys, path);
+    w = std::make_unique<testing::WindowUnderTest>(e, sys, path);
     ASSERT_TRUE(w->Start());
     w->frame().SetClientWidth(1800);
     w->frame().SetClientHeight(5000);

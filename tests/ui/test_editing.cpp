@@ -372,11 +372,11 @@ struct StartUp {
   std::string path =
       (std::filesystem::temp_directory_path() / ("tess-start-" + std::to_string(getpid()) + ".ini"))
           .string();
-  std::unique_ptr<MainWindow> w;
+  std::unique_ptr<testing::WindowUnderTest> w;
   StartUp() { std::remove(path.c_str()); }
   ~StartUp() { std::remove(path.c_str()); }
   bool Start() {
-    w = std::make_unique<MainWindow>(kEditionTess0707, sys, path);
+    w = std::make_unique<testing::WindowUnderTest>(kEditionTess0707, sys, path);
     return w->Start();
   }
 };

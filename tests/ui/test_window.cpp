@@ -99,7 +99,7 @@ TEST(Window, StopCardOneCellPaintsOneFrameAndRepeatsTheSamePattern) {
 
 TEST(Window, StoppingInAColumnAndResumingRepaintsThatColumn) {
   Window win;
-  MainWindow& w = *win;
+  auto& w = *win;
   // Stop in the middle of the third column: 2 columns of 41 points and 10 more.
   win.sys.After(2 * 41 + 10, [&] { win.c().GP3DFns[1]->Click(); });
   win.c().GP3DFns[1]->Click();
@@ -272,7 +272,7 @@ TEST(Window, StripPositionsInEachRangeMode) {
 
 TEST(Window, ScaleButtonLimits) {
   Window win;
-  MainWindow& w = *win;
+  auto& w = *win;
   struct Case {
     float before;
     bool up;
@@ -443,7 +443,7 @@ TEST(Window, AGraphInterruptedByARunLeavesTheRunsGraph) {
 
 TEST(Window, ClicksOnThePicture) {
   Window win;
-  MainWindow& w = *win;
+  auto& w = *win;
   // Demo viewing: the colour value of the pixel.
   win.c().PicSurf->onMouseDown(MouseButton::Left, 0, 30, 30);
   ASSERT_EQ(win.sys.boxes.size(), 1u);
@@ -471,7 +471,7 @@ TEST(Window, ClicksOnThePicture) {
 
 TEST(Window, ChoosingPatternsAndPalettes) {
   Window win;
-  MainWindow& w = *win;
+  auto& w = *win;
   const int beeps = win.sys.beeps;
   win.c().CboFunction->Select(2);
   EXPECT_EQ(w.db.settings.InxSpectr, 2);
@@ -488,7 +488,7 @@ TEST(Window, ChoosingPatternsAndPalettes) {
 
 TEST(Window, EditingAPaletteColour) {
   Window win;
-  MainWindow& w = *win;
+  auto& w = *win;
   const Colour old = w.db.palettes.Pal[1][4];
   win.sys.colours = {std::nullopt, old, RGB(1, 2, 3)};
   const int beeps = win.sys.beeps;
@@ -577,7 +577,7 @@ namespace {
 TEST(WindowEditions, OlderEditionsDifferInTheirCommands) {
   for (const Edition* e : {&kEditionTess0705, &kEditionTessora}) {
     Window win(SmallDatabase(), *e);
-    MainWindow& w = *win;
+    auto& w = *win;
     SCOPED_TRACE(e->name);
     // A click outside database work reports nothing.
     win.c().PicSurf->onMouseDown(platform::MouseButton::Left, 0, 30, 30);

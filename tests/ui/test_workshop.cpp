@@ -245,6 +245,25 @@ TEST(Recipe, EveryRefusalSaysWhyAndChangesNothing) {
   }
 }
 
+TEST(Recipe, AfterAPaletteSlideTheRecipesPaletteIsTheOnePaintedNext) {
+  Window win;
+  win->commands.Run(Command::PaletteCount2);  // Stop-Card: one frame of two palettes
+  const int16_t n = win->db.settings.InxFn;
+  const int shown = win.c().CboSpectr->selected();
+  ASSERT_EQ(win.c().CboFunction->selected(), n);
+  ASSERT_NE(win->db.settings.InxSpectr, shown);  // the slides have stepped on
+  Recipe r = SmallRecipe(win->db, shown);
+  r.formula = n;
+  r.pattern = win->db.patterns.StrNameFn[n];
+  ASSERT_TRUE(win->workshop().TakeRecipe(r, "recipe.png"));
+  EXPECT_EQ(win->db.settings.InxSpectr, shown);
+  EXPECT_EQ(win->db.patterns.Spectr[n], shown);
+  for (int k = 0; k < kStoredColours; ++k) {
+    EXPECT_EQ(win.c().PicSpectr[k]->background(), r.colours[k]);
+  }
+  EXPECT_EQ(win.c().LblSps[win.s().NumSps]->caption(), win->db.palettes.StrNameSps[shown]);
+}
+
 // Palettes ---------------------------------------------------------------------------
 
 TEST(Recipe, PaintsAgainFromTheRecipesT2AndNamesThePatternInTheHeader) {
@@ -380,6 +399,21 @@ TEST(Palettes, AFullTableTakesNoneAndSaysSo) {
 
 // What the table cannot keep of a file's palettes is said, in one box: the palettes left out
 // for want of room, colours blended into 16, characters of a name dropped.
+// What the workshop and the composer may ask of the window where the tables cannot take it.
+TEST(Palettes, TheWindowRefusesWhatItsTablesCannotHold) {
+  Window win(FullPalettes());
+  const Tables before(win);
+  const size_t listed = win.c().CboSpectr->items().size();
+  EXPECT_EQ(win->AddPalette("Ещё одна", {}), -1);
+  MainWindow::PatternRow row{"Узор за краем", 0, 2, 1, 0};
+  EXPECT_FALSE(win->PutPattern(static_cast<int16_t>(win->db.patterns.InxFns + 2), row));
+  EXPECT_FALSE(win->PutPattern(-1, row));
+  win->ReplacePatternValues(kTableSlots, 1, 1, 1);
+  win->ChooseRange(3);
+  ExpectUnchanged(win, before);
+  EXPECT_EQ(win.c().CboSpectr->items().size(), listed);
+}
+
 TEST(Palettes, WhatAnImportLosesIsSaid) {
   Database db = FullPalettes();
   db.palettes.InxSpectrs = kTableSlots - 2;  // room for one
@@ -595,7 +629,7 @@ TEST(Pictures, APictureTooLargeIsRefusedBeforeTheSaveDialog) {
 
 TEST(Pictures, TheRepeatPreviewTilesMirrorImages) {
   Window win;
-  const platform::PictureDialogRequest request = win->workshop.PictureRequest();
+  const platform::PictureDialogRequest request = win->workshop().PictureRequest();
   ASSERT_TRUE(request.preview);
   std::atomic<bool> cancelled{false};
   platform::Image out;

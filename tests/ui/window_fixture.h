@@ -11,7 +11,7 @@
 
 #include "store/ini.h"
 #include "tests/support/fake_services.h"
-#include "ui/main_window.h"
+#include "tests/support/window_under_test.h"
 
 namespace tess {
 
@@ -43,7 +43,7 @@ inline Database SmallDatabase(int patterns = 4) {
 struct Window {
   testing::FakeServices sys;
   std::string path;
-  std::unique_ptr<MainWindow> w;
+  std::unique_ptr<testing::WindowUnderTest> w;
 
   explicit Window(const Database& db = SmallDatabase(), const Edition& e = kEditionTess0707) {
     static int counter = 0;
@@ -53,15 +53,15 @@ struct Window {
     EXPECT_FALSE(WriteINIFile(path, db, {2026, 12, 21, 0, 0}));
     // A small screen keeps the picture at 120 x 40 pixels in demo viewing.
     sys.screenHeight = 1740 + 600;
-    w = std::make_unique<MainWindow>(e, sys, path);
+    w = std::make_unique<testing::WindowUnderTest>(e, sys, path);
     EXPECT_TRUE(w->Start());
     w->frame().SetClientWidth(1800);
     w->frame().SetClientHeight(5000);
     w->SetPanels();
   }
   ~Window() { std::remove(path.c_str()); }
-  MainWindow& operator*() { return *w; }
-  MainWindow* operator->() { return w.get(); }
+  testing::WindowUnderTest& operator*() { return *w; }
+  testing::WindowUnderTest* operator->() { return w.get(); }
   Stage& s() { return w->stage; }
   WindowControls& c() { return w->c; }
   // The points of one full frame of the picture.

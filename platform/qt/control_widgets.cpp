@@ -461,32 +461,31 @@ std::vector<ControlWidget*> ShownChildren(const QWidget& w) {
   return shown;
 }
 
-bool HoldsUsable(const ControlWidget& panel) {
-  for (const ControlWidget* c : ShownChildren(panel.widget())) {
-    if (Usable(*c->control()) || HoldsUsable(*c)) return true;
+// Adds to `reach` the controls a mouse can use inside `c`, which stands at `at`, each as
+// far as the containers it is in let it show.
+void AddUsable(const ControlWidget& c, const QRect& at, QRect& reach) {
+  if (Usable(*c.control())) reach |= at;
+  for (const ControlWidget* child : ShownChildren(c.widget())) {
+    const QRect r = child->widget().geometry().translated(at.topLeft()) & at;
+    if (!r.isEmpty()) AddUsable(*child, r, reach);
   }
-  return false;
 }
 
 }  // namespace
 
 QSize RootWidget::Overflow(const ControlWidget& panel, QSize placed) const {
-  int right = 0, bottom = 0;
+  QRect reach;
   for (const ControlWidget* c : ShownChildren(panel.widget())) {
     const QRect r = c->widget().geometry();
-    if (c->control()->kind() == Control::Kind::Panel) {
-      // A panel beyond the right edge is put away there (the panels of database work in
-      // demo viewing); a button beyond it only wants a wider window.
-      if (r.left() >= placed.width() || !HoldsUsable(*c)) continue;
-    } else if (!Usable(*c->control())) {
-      continue;
-    }
-    right = std::max(right, r.right() + 1);
-    bottom = std::max(bottom, r.bottom() + 1);
+    // A panel beyond the right edge is put away there (the panels of database work in
+    // demo viewing); a button beyond it only wants a wider window.
+    if (c->control()->kind() == Control::Kind::Panel && r.left() >= placed.width()) continue;
+    AddUsable(*c, r, reach);
   }
+  if (reach.isEmpty()) return QSize(0, 0);
   const int inset = panel.Inset();
-  return QSize(std::max(0, right + inset - placed.width()),
-               std::max(0, bottom + inset - placed.height()));
+  return QSize(std::max(0, reach.right() + 1 + inset - placed.width()),
+               std::max(0, reach.bottom() + 1 + inset - placed.height()));
 }
 
 QRect RootWidget::Placed(const ControlWidget& child, const QRect& placed) const {

@@ -227,7 +227,7 @@ QRect ControlWidget::Geometry() const {
 
 void ControlWidget::SyncGeometry() {
   if (!control_ || IsRoot()) return;
-  const QRect r = Geometry();
+  const QRect r = container_->IsRoot() ? Root().Placed(*this, Geometry()) : Geometry();
   if (r == widget_.geometry()) return;
   widget_.setGeometry(r);
   LaidOut();
@@ -268,11 +268,15 @@ void ControlWidget::SyncChildren() {
   // Children no longer listed are already destroyed: their views must not touch them.
   std::vector<Child> next;
   next.reserve(now.size());
+  bool discarded = false;
   for (Child& child : children_) {
     if (std::find(now.begin(), now.end(), child.control) != now.end()) continue;
     if (child.widget) child.widget->Discard();
     if (child.line) child.line->Discard();
+    discarded = discarded || child.widget;
   }
+  // What went may have been what the client area had to make room for.
+  if (discarded) LaidOut();
   for (Control* c : now) {
     auto old = std::find_if(children_.begin(), children_.end(),
                             [c](const Child& child) { return child.control == c; });
@@ -382,6 +386,7 @@ void RootWidget::RelayOut() {
 }
 
 void RootWidget::LaidOut() {
+  Fit();
   // Once the program has done with its layout: a layout pass moves many controls one by
   // one, and only where they end up counts.
   if (layoutPending_ || !onLaidOut) return;
@@ -404,16 +409,134 @@ void RootWidget::SyncKind() {
   }
 }
 
-void RootWidget::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  if (size() == reported_ || !control_) return;
-  reported_ = size();
-  frame_.SetClientWidth(ToTwips(width()));
-  frame_.SetClientHeight(ToTwips(height()));
+void RootWidget::SetClientSize(QSize size) {
+  client_ = size;
+  if (fitting_) {
+    // The scroll bars came or went because the controls were placed, maybe in the middle
+    // of the program's layout pass: it hears of the new size once that pass is over.
+    if (reportPending_) return;
+    reportPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      reportPending_ = false;
+      SetClientSize(client_);
+    });
+    return;
+  }
+  if (client_ == reported_ || !control_) return;
+  reported_ = client_;
+  frame_.SetClientWidth(ToTwips(client_.width()));
+  frame_.SetClientHeight(ToTwips(client_.height()));
   if (frame_.onResize) {
     const auto handler = frame_.onResize;
     handler();
   }
+  Fit();
+}
+
+namespace {
+
+// What the mouse works with; labels only show (a hint goes wherever the mouse is).
+bool Usable(const Control& c) {
+  switch (c.kind()) {
+    case Control::Kind::Button:
+    case Control::Kind::Toggle:
+    case Control::Kind::List:
+    case Control::Kind::Picture:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The controls standing in `w` that the program shows (the widgets of those it has
+// discarded are only waiting to be deleted).
+std::vector<ControlWidget*> ShownChildren(const QWidget& w) {
+  std::vector<ControlWidget*> shown;
+  for (QObject* o : w.children()) {
+    auto* qw = qobject_cast<QWidget*>(o);
+    if (!qw || qw->isHidden()) continue;
+    auto* cw = dynamic_cast<ControlWidget*>(qw);
+    if (cw && cw->control()) shown.push_back(cw);
+  }
+  return shown;
+}
+
+// Adds to `reach` the controls a mouse can use inside `c`, which stands at `at`, each as
+// far as the containers it is in let it show.
+void AddUsable(const ControlWidget& c, const QRect& at, QRect& reach) {
+  if (Usable(*c.control())) reach |= at;
+  for (const ControlWidget* child : ShownChildren(c.widget())) {
+    const QRect r = child->widget().geometry().translated(at.topLeft()) & at;
+    if (!r.isEmpty()) AddUsable(*child, r, reach);
+  }
+}
+
+}  // namespace
+
+QSize RootWidget::Overflow(const ControlWidget& panel, QSize placed) const {
+  QRect reach;
+  for (const ControlWidget* c : ShownChildren(panel.widget())) {
+    const QRect r = c->widget().geometry();
+    // A panel beyond the right edge is put away there (the panels of database work in
+    // demo viewing); a button beyond it only wants a wider window.
+    if (c->control()->kind() == Control::Kind::Panel && r.left() >= placed.width()) continue;
+    AddUsable(*c, r, reach);
+  }
+  if (reach.isEmpty()) return QSize(0, 0);
+  const int inset = panel.Inset();
+  return QSize(std::max(0, reach.right() + 1 + inset - placed.width()),
+               std::max(0, reach.bottom() + 1 + inset - placed.height()));
+}
+
+QRect RootWidget::Placed(const ControlWidget& child, const QRect& placed) const {
+  for (const Extent& e : extents_) {
+    if (e.panel == &child) {
+      return QRect(placed.topLeft() + QPoint(0, e.shift), placed.size() + e.grown);
+    }
+  }
+  return placed;
+}
+
+void RootWidget::Fit() {
+  if (fitting_ || !control_) return;
+  fitting_ = true;
+  // The program docks panels across the whole client area, one under the other; what
+  // stands in them at fixed places is cut where the client area is smaller than the
+  // screen the layout was made for. Such a panel grows to hold it, and those under it
+  // move down; where nothing overflows, everything stands where the program put it.
+  struct Docked {
+    ControlWidget* panel;
+    QRect placed;
+    QSize grown;
+  };
+  std::vector<Docked> docked;
+  for (ControlWidget* c : ShownChildren(*this)) {
+    Docked d{c, c->Geometry(), QSize(0, 0)};
+    const bool spans = reported_.width() >= 0 && d.placed.left() == 0 &&
+                       d.placed.width() >= reported_.width();
+    if (spans && c->control()->kind() == Control::Kind::Panel) {
+      d.grown = Overflow(*c, d.placed.size());
+    }
+    docked.push_back(d);
+  }
+  extents_.clear();
+  for (const Docked& d : docked) {
+    int shift = 0;
+    for (const Docked& above : docked) {
+      if (&above != &d && above.placed.top() + above.placed.height() <= d.placed.top()) {
+        shift += above.grown.height();
+      }
+    }
+    if (shift != 0 || !d.grown.isNull()) extents_.push_back({d.panel, d.grown, shift});
+  }
+  QSize needed = client_.expandedTo(QSize(0, 0));
+  for (const Docked& d : docked) {
+    d.panel->SyncGeometry();
+    const QRect r = d.panel->widget().geometry();
+    needed = needed.expandedTo(QSize(r.right() + 1, r.bottom() + 1));
+  }
+  if (size() != needed) resize(needed);
+  fitting_ = false;
 }
 
 // ---------------------------------------------------------------------------------------

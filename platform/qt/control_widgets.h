@@ -98,6 +98,9 @@ class ControlWidget : public ControlView {
 
   Control* control_;
 
+  // The client area measures what it holds by the places and kinds of its controls.
+  friend class RootWidget;
+
  private:
   struct Child {
     Control* control = nullptr;
@@ -140,7 +143,9 @@ class PanelWidget : public QWidget, public ControlWidget {
   void mouseMoveEvent(QMouseEvent* e) override;
 };
 
-// The client area of the window: the frame window's own control.
+// The client area of the window: the frame window's own control. The program lays out
+// for the part of the window that shows it (SetClientSize); where what it places reaches
+// further than that, the widget is as large as what it holds and the window scrolls it.
 class RootWidget final : public PanelWidget {
  public:
   RootWidget(FrameWindow& frame, FrameClock& clock);
@@ -150,15 +155,34 @@ class RootWidget final : public PanelWidget {
   void LaidOut();
   // Runs the program's layout pass, as after a change of size.
   void RelayOut();
+  // The window shows `size` pixels of the client area: the program's client size.
+  void SetClientSize(QSize size);
+  // Where a panel docked in the client area stands: where the program put it (`placed`),
+  // moved down by what the docked panels above it had to grow, and grown itself to hold
+  // every control in it that a mouse can use.
+  QRect Placed(const ControlWidget& child, const QRect& placed) const;
 
  protected:
   void SyncKind() override;
-  void resizeEvent(QResizeEvent* e) override;
 
  private:
+  // Measures the docked panels anew, places them and sizes the client area to hold them.
+  void Fit();
+  // How far beyond `placed` the controls of `panel` reach that a mouse can use.
+  QSize Overflow(const ControlWidget& panel, QSize placed) const;
+
   FrameWindow& frame_;
+  QSize client_{-1, -1};
   QSize reported_{-1, -1};
   bool layoutPending_ = false;
+  bool fitting_ = false;
+  bool reportPending_ = false;
+  struct Extent {
+    const ControlWidget* panel;
+    QSize grown;
+    int shift;
+  };
+  std::vector<Extent> extents_;
 };
 
 class LabelWidget final : public QLabel, public ControlWidget {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSessionManager>
 
 #include "platform/qt/accessible_controls.h"
@@ -63,6 +64,32 @@ class MenuItemView final : public ControlView {
   QAction* action_;
 };
 
+// The client area as the window shows it: the program's controls in a widget that is as
+// large as the window's client area or, where what stands in it reaches further, as large
+// as that; the scroll bars come only then.
+class ClientArea final : public QScrollArea {
+ public:
+  explicit ClientArea(RootWidget& root) : root_(root) {
+    setFrameShape(QFrame::NoFrame);
+    // The root sizes itself; the scroll area never stretches or squeezes it.
+    setWidgetResizable(false);
+    // Tab goes from control to control, never to the area itself.
+    setFocusPolicy(Qt::NoFocus);
+    setWidget(&root_);
+  }
+
+ protected:
+  // Also when only the scroll bars came or went: the part that shows the controls is the
+  // program's client area.
+  void resizeEvent(QResizeEvent* e) override {
+    QScrollArea::resizeEvent(e);
+    root_.SetClientSize(viewport()->size());
+  }
+
+ private:
+  RootWidget& root_;
+};
+
 }  // namespace qt
 
 QtWindow::QtWindow(FrameWindow& frame, QWidget* parent)
@@ -85,7 +112,8 @@ QtWindow::QtWindow(FrameWindow& frame, QWidget* parent)
     }
   }
   root_ = new qt::RootWidget(frame_, *clock_);
-  setCentralWidget(root_);
+  area_ = new qt::ClientArea(*root_);
+  setCentralWidget(area_);
   frame_.SetView(root_);
   root_->Changed();
   root_->onLaidOut = [this] { KeepFocusInSight(); };
@@ -130,10 +158,11 @@ QAction* QtWindow::ActionOf(const MenuItem& item) const {
 
 namespace {
 
-// Some part of `w` lies inside its window: no container cuts it off entirely.
-bool InSight(const QWidget* w) {
+// Some part of `w` lies inside the client area (which scrolls) or its window: no
+// container cuts it off entirely.
+bool InSight(const QWidget* w, const QWidget* client) {
   QRect r(QPoint(0, 0), w->size());
-  for (const QWidget* c = w; !c->isWindow(); c = c->parentWidget()) {
+  for (const QWidget* c = w; c != client && !c->isWindow(); c = c->parentWidget()) {
     if (!c->isVisible()) return false;
     r.translate(c->pos());
     r &= c->parentWidget()->rect();
@@ -146,7 +175,7 @@ bool InSight(const QWidget* w) {
 
 bool QtWindow::TakesTabFocus(const QWidget* w) const {
   return w->window() == this && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) &&
-         w->isEnabled() && w->isVisible() && InSight(w);
+         w->isEnabled() && w->isVisible() && InSight(w, root_);
 }
 
 bool QtWindow::focusNextPrevChild(bool next) {
@@ -158,6 +187,7 @@ bool QtWindow::focusNextPrevChild(bool next) {
     if (!w || w == start) return false;
     if (TakesTabFocus(w)) {
       w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      if (root_->isAncestorOf(w)) area_->ensureWidgetVisible(w);
       return true;
     }
   }
@@ -165,9 +195,9 @@ bool QtWindow::focusNextPrevChild(bool next) {
 
 void QtWindow::KeepFocusInSight() {
   QWidget* f = QApplication::focusWidget();
-  if (!f || f->window() != this || f == root_ || (f->isVisible() && InSight(f))) return;
+  if (!f || f->window() != this || f == root_ || (f->isVisible() && InSight(f, root_))) return;
   QWidget* home = frame_.focusHome ? WidgetOf(*frame_.focusHome) : nullptr;
-  if (home && home->isEnabled() && home->isVisible() && InSight(home)) {
+  if (home && home->isEnabled() && home->isVisible() && InSight(home, root_)) {
     home->setFocus(Qt::OtherFocusReason);
   } else {
     root_->setFocus(Qt::OtherFocusReason);

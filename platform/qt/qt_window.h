@@ -14,12 +14,15 @@ namespace qt {
 class FrameClock;
 class RootWidget;
 class MenuItemView;
+class ClientArea;
 }  // namespace qt
 
 // Shows `frame` for as long as it lives; the frame window (and all its controls) must
 // outlive it. The window opens maximized at the top-left corner of the screen; closing it,
 // and the end of the desktop session, only ask the frame window (onCloseRequest): the
-// program ends through Services::Quit.
+// program ends through Services::Quit. Where the window is smaller than what the program
+// places in it (a small or strongly scaled screen) the client area scrolls, and the
+// keyboard's focus brings the control it moves to into view.
 class QtWindow : public QMainWindow {
  public:
   explicit QtWindow(FrameWindow& frame, QWidget* parent = nullptr);
@@ -54,6 +57,7 @@ class QtWindow : public QMainWindow {
   FrameWindow& frame_;
   bool asking_ = false;
   std::unique_ptr<qt::FrameClock> clock_;
+  qt::ClientArea* area_;
   qt::RootWidget* root_;
   std::vector<std::unique_ptr<qt::MenuItemView>> items_;
 };

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 #include <tuple>
@@ -750,6 +752,157 @@ TEST(ScaledScreen, APictureOfDevicePixelsShowsEachOfThemAndOneOfLayoutPixelsShar
     const bool white = (at.x() + at.y()) % 2 != 0;
     EXPECT_EQ(shown.pixel(at), white ? 0xFFFFFFFFu : 0xFF000000u) << at.x() << "," << at.y();
   }
+}
+
+}  // namespace
+}  // namespace tess::platform
+
+namespace tess::platform {
+namespace {
+
+// A window laid out as the program's is: four panels docked top to bottom across the
+// client area, the main area's height the rest of the screen, and in it the picture and,
+// in database work, the right-hand panel and the listing panel at fixed sizes.
+struct DockedWindow {
+  explicit DockedWindow(QSize size) {
+    top = &Docked("PicTop", 390);
+    for (int k = 0; k < 4; ++k) {
+      Button& b = top->Add(std::make_unique<Button>("Cmd3D" + std::to_string(k)));
+      b.Move(120 + 3000 * k, 0, 375, 375);  // the last one at 9120, as the program's F9
+      b.SetCaption(std::to_string(k));
+      b.SetTabStop(true);
+      tools.push_back(&b);
+    }
+    header = &Docked("PicHeader", 375);
+    main = &Docked("PicMain", 0);
+    bottom = &Docked("PicBottom", 375);
+    surf = &main->Add(std::make_unique<Picture>("PicSurf"));
+    surf->SetBackground(RGB(0, 128, 0));
+    funct = &main->Add(std::make_unique<Panel>("PicFunct"));
+    funct->SetBorder(Border::Single);
+    patterns = &funct->Add(std::make_unique<List>("CboFunction", true));
+    patterns->Move(60, 240, 4155, 315);
+    colour = &main->Add(std::make_unique<Panel>("PicColor"));
+    colour->SetBorder(Border::Single);
+    listing = &colour->Add(std::make_unique<List>("CboList", false));
+    listing->Move(60, 60, 4155, 300);
+    frame.onResize = [this] { Layout(); };
+    window = std::make_unique<QtWindow>(frame);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->showNormal();
+    window->resize(size);
+    Settle();
+  }
+  Panel& Docked(const char* name, double height) {
+    Panel& p = frame.Add(std::make_unique<Panel>(name));
+    p.Move(0, 0, 0, height);
+    p.SetBackground(RGB(192, 192, 192));
+    return p;
+  }
+  // The layout pass: everything but the main area's height and the picture's width is
+  // fixed, whatever the size of the window.
+  void Layout() {
+    const double width = frame.clientWidth();
+    const double screen = window ? window->screen()->geometry().height() * 15.0 : 9000;
+    const double room = std::min(screen - 600, frame.clientHeight());
+    top->Move(0, 0, width, 390);
+    header->Move(0, 390, width, 375);
+    main->Move(0, 765, width, std::max(0.0, room - 1140));
+    bottom->Move(0, 765 + main->height(), width, 375);
+    surf->Move(0, 0, database ? width - 4470 : width, main->height());
+    funct->Move(surf->width() + 90, 45, 4290, 5520);
+    colour->Move(funct->left(), 5580, 4290, 1800);
+  }
+  void Settle() {
+    for (int k = 0; k < 5; ++k) QApplication::processEvents();
+  }
+  QScrollArea* Area() const { return static_cast<QScrollArea*>(window->centralWidget()); }
+  QWidget* W(const Control& c) const { return window->WidgetOf(c); }
+  // Every pixel of the control is on the screen: nothing cuts it off.
+  bool Whole(const Control& c) const { return Whole(W(c)); }
+  static bool Whole(const QWidget* w) {
+    return w->isVisible() && w->visibleRegion() == QRegion(w->rect());
+  }
+
+  FrameWindow frame{"MDIForm1"};
+  bool database = true;
+  Panel *top, *header, *main, *bottom, *funct, *colour;
+  std::vector<Button*> tools;
+  Picture* surf;
+  List *patterns, *listing;
+  std::unique_ptr<QtWindow> window;
+};
+
+TEST(ScaledScreen, ASmallWindowScrollsToEveryControlAndShowsItWhole) {
+  // 512 x 384 pixels of the layout: a screen of 1024 x 768 scaled twice.
+  DockedWindow d(QSize(512, 384));
+  if (d.window->devicePixelRatioF() != 2) GTEST_SKIP() << "not a screen scaled twice";
+  QScrollArea* area = d.Area();
+  ASSERT_TRUE(area->horizontalScrollBar()->isVisible());
+  ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+  // The program lays out for what the window shows of the client area; the picture keeps
+  // the size it was given.
+  EXPECT_EQ(d.frame.clientWidth(), area->viewport()->width() * 15);
+  EXPECT_EQ(d.frame.clientHeight(), area->viewport()->height() * 15);
+  EXPECT_EQ(d.W(*d.surf)->size(),
+            QSize(qt::ToPixels(d.surf->width()), qt::ToPixels(d.surf->height())));
+  // The bottom strip follows the listing down, so that it covers none of it.
+  QWidget* list = d.W(*d.listing);
+  EXPECT_GE(d.W(*d.bottom)->geometry().top(),
+            list->mapTo(area->widget(), QPoint(0, list->height())).y());
+  EXPECT_FALSE(d.Whole(*d.tools.back()));
+  EXPECT_FALSE(d.Whole(*d.listing));
+
+  // With the scroll bars, as a mouse would.
+  area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+  d.Settle();
+  EXPECT_TRUE(d.Whole(*d.tools.back()));
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  d.Settle();
+  EXPECT_TRUE(d.Whole(*d.listing));
+
+  // With Tab: the focus brings each control into view.
+  area->horizontalScrollBar()->setValue(0);
+  area->verticalScrollBar()->setValue(0);
+  QApplication::setActiveWindow(d.window.get());
+  d.W(*d.tools.front())->setFocus();
+  std::vector<QWidget*> reached;
+  for (int k = 0; k < 8 && reached.size() < 2; ++k) {
+    QWidget* f = Tab();
+    if (f == d.W(*d.tools.back()) || f == d.W(*d.listing)) {
+      d.Settle();
+      EXPECT_TRUE(DockedWindow::Whole(f)) << k;
+      reached.push_back(f);
+    }
+  }
+  EXPECT_EQ(reached, (std::vector<QWidget*>{d.W(*d.tools.back()), d.W(*d.listing)}));
+
+  // In demo viewing the panels beyond the right edge stay out of reach and make no room.
+  d.database = false;
+  d.Layout();
+  d.Settle();
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+  for (int k = 0; k < 8; ++k) EXPECT_NE(Tab(), d.W(*d.listing));
+}
+
+TEST(DockedWindow, AWindowLargeEnoughHasNoScrollBarsAndEverythingWherePut) {
+  DockedWindow d(QSize(800, 600));
+  QScrollArea* area = d.Area();
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  EXPECT_EQ(area->widget()->size(), area->size());
+  EXPECT_EQ(d.frame.clientWidth(), area->width() * 15);
+  // Every panel and control stands where the layout put it, in pixels.
+  for (const Control* c : std::initializer_list<const Control*>{
+           d.top, d.header, d.main, d.bottom, d.surf, d.funct, d.colour}) {
+    EXPECT_EQ(d.W(*c)->geometry(), QRect(qt::ToPixels(c->left()), qt::ToPixels(c->top()),
+                                         qt::ToPixels(c->width()), qt::ToPixels(c->height())))
+        << c->name();
+  }
+  EXPECT_TRUE(d.Whole(*d.tools.back()));
+  EXPECT_TRUE(d.Whole(*d.listing));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -266,14 +267,23 @@ bool MainWindow::TakeBuiltInDatabase(const Problem& read) {
   Tell(sys_, edition_.name, read.text);
 
   const bool missing = read.kind == Problem::Kind::Missing;
+  // A folder, a pipe or a device in the file's place is never replaced, agreed or not: the
+  // save refuses it. Promising a second question would promise what no save does.
+  struct stat there{};
+  const bool notAFile = !missing && ::stat(settingsFile.path.c_str(), &there) == 0 &&
+                        !S_ISREG(there.st_mode);
   platform::MessageBoxRequest ask;
   ask.text =
       std::string("Начать работу со встроенной Базой Данных Узоров и Палитр программы ") +
       edition_.name + "?\n" +
       (missing ? "При первой записи изменений она будет записана в файл " + settingsFile.path + "."
-               : "Файл " + settingsFile.path +
-                     " останется как есть: он будет заменён, только если при записи "
-                     "изменений Вы ещё раз на это согласитесь.") +
+       : notAFile
+           ? "На месте файла " + settingsFile.path +
+                 " программа ничего не запишет: она не заменяет то, что не является обычным "
+                 "файлом. Уберите это с места файла, чтобы записать изменения."
+           : "Файл " + settingsFile.path +
+                 " останется как есть: он будет заменён, только если при записи "
+                 "изменений Вы ещё раз на это согласитесь.") +
       "\n\nНет: программа закончит работу.";
   ask.title = edition_.name;
   ask.icon = platform::Icon::Question;

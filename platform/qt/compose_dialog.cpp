@@ -243,8 +243,10 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
     box->setValue(value);
     return box;
   };
+  // Both scales stay above 0, as the window's scale buttons keep them: a scale of 0 paints
+  // one colour.
   p.M = scale("M", 0.01, request.params.M);
-  p.Mz = scale("Mz", 0, request.params.Mz);
+  p.Mz = scale("Mz", 0.01, request.params.Mz);
   p.Up = new QSpinBox(this);
   p.Up->setObjectName(QStringLiteral("Up"));
   p.Up->setRange(-32768, 32767);
@@ -298,9 +300,10 @@ ComposeDialog::ComposeDialog(const ComposeRequest& request, QWidget* parent)
 
   auto* form = new QFormLayout;
   form->addRow(QString::fromUtf8("Палитра"), p.palette);
-  form->addRow(QStringLiteral("M"), p.M);
-  form->addRow(QStringLiteral("Mz"), p.Mz);
-  form->addRow(QStringLiteral("Up"), p.Up);
+  // Named as the window labels them.
+  form->addRow(QString::fromUtf8("Масштаб по X и Y"), p.M);
+  form->addRow(QString::fromUtf8("Масштаб по Z"), p.Mz);
+  form->addRow(QString::fromUtf8("Сдвиг"), p.Up);
   auto* start = new QHBoxLayout;
   start->addWidget(p.templateNumber);
   start->addWidget(p.loadTemplate);

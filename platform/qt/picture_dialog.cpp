@@ -212,13 +212,14 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
                            .arg(preset.width)
                            .arg(preset.height));
   }
-  p.units = new QComboBox(this);
-  p.units->setObjectName(QStringLiteral("units"));
-  p.units->addItems({QString::fromUtf8("точки"), QString::fromUtf8("сантиметры")});
   p.width = new QDoubleSpinBox(this);
   p.width->setObjectName(QStringLiteral("width"));
   p.height = new QDoubleSpinBox(this);
   p.height->setObjectName(QStringLiteral("height"));
+  // Made in the order of the form's rows, which is the order Tab goes through them.
+  p.units = new QComboBox(this);
+  p.units->setObjectName(QStringLiteral("units"));
+  p.units->addItems({QString::fromUtf8("точки"), QString::fromUtf8("сантиметры")});
   p.dpi = new QSpinBox(this);
   p.dpi->setObjectName(QStringLiteral("dpi"));
   p.dpi->setRange(1, 10000);
@@ -229,6 +230,7 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
       request.initial.height > 0 ? request.initial.height : request.shownHeight, 1, p.maxSide());
   p.KeepLengths();
   p.ShowSize();
+  p.ShowPreset();  // a size that is a preset's opens under its name
   // A number typed counts when Enter is pressed or the field is left, not digit by digit:
   // "200" would pass through 2 and 20 dots per inch on its way.
   for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{p.width, p.height, p.dpi}) {

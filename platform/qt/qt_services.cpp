@@ -12,12 +12,14 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -46,6 +48,28 @@ struct QtServices::Running {
 
 
 namespace {
+
+// How wide the text of a message box may be. Qt never makes the box itself wider than
+// 1000 pixels (and than the screen less 480), or than the screen where that is at most
+// 1024 pixels wide; a text held wider than what is left of that beside the icon is cut
+// off at the box's edge. Within it a longer line is wrapped, and read whole.
+int MessageTextRoom(const QMessageBox& box, const QLabel& label) {
+  const QScreen* screen = box.screen();
+  if (!screen) return QWIDGETSIZE_MAX;
+  const int screenWidth = screen->availableGeometry().width();
+  const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+  // What the box holds beside the text: its margins, the icon and the space between them.
+  int beside = 0;
+  if (const QLayout* layout = box.layout()) {
+    const QMargins m = layout->contentsMargins();
+    beside += m.left() + m.right();
+  }
+  if (const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
+    if (icon != &label && !icon->pixmap().isNull()) beside += icon->sizeHint().width();
+  }
+  beside += box.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &box) + 24;
+  return std::max(100, boxLimit - beside);
+}
 
 QMessageBox::StandardButton ToStandard(Answer a) {
   switch (a) {
@@ -199,9 +223,7 @@ Answer QtServices::MessageBox(const MessageBoxRequest& request) {
     for (const QString& line : label->text().split(QLatin1Char('\n'))) {
       widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
     }
-    const QScreen* screen = box.screen();
-    const int room = screen ? screen->availableGeometry().width() - 160 : widest;
-    label->setMinimumWidth(std::min(widest + 4, room));
+    label->setMinimumWidth(std::min(widest + 4, MessageTextRoom(box, *label)));
   }
   box.exec();
   QAbstractButton* clicked = box.clickedButton();

@@ -3,6 +3,7 @@
 // formula can be started from, and the result keeps what the user did not touch.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -231,6 +232,31 @@ TEST(ComposeDialogTest, ABuiltInFormulaToStartFromAndTheResult) {
   EXPECT_FALSE(editing.findChild<QCheckBox*>("asNew")->isHidden());
   editing.findChild<QCheckBox*>("asNew")->setChecked(true);
   EXPECT_TRUE(editing.Result().asNew);
+}
+
+// The values are named in Russian as the window names them, also for a screen reader, and
+// neither scale can be set to 0, which would paint one colour.
+TEST(ComposeDialogTest, TheValuesAreNamedAsInTheWindowAndTheScalesStayAboveZero) {
+  Painter painter;
+  ComposeDialog d(Request(painter));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  const std::pair<const char*, const char*> fields[] = {
+      {"M", "Масштаб по X и Y"}, {"Mz", "Масштаб по Z"}, {"Up", "Сдвиг"}};
+  for (const auto& [objectName, label] : fields) {
+    SCOPED_TRACE(objectName);
+    auto* field = d.findChild<QAbstractSpinBox*>(objectName);
+    ASSERT_NE(field, nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(label));
+  }
+  for (const char* scale : {"M", "Mz"}) {
+    auto* box = d.findChild<QDoubleSpinBox*>(scale);
+    box->setValue(0);
+    EXPECT_GT(box->value(), 0) << scale;
+  }
+  EXPECT_GT(d.Result().params.Mz, 0);
 }
 
 }  // namespace

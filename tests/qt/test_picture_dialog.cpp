@@ -144,6 +144,24 @@ void TypeInto(QAbstractSpinBox* box, const char* text) {
   QTest::keyClick(box, Qt::Key_Return);
 }
 
+// Tab goes through the size's fields in the order they stand, and a size that is a
+// preset's opens under the preset's name.
+TEST(PictureDialog, TabFollowsTheFieldsAndAPresetsSizeOpensUnderItsName) {
+  Painter painter;
+  PictureDialog d(Request(painter));
+  EXPECT_EQ(d.presets()->currentIndex(), 1);  // 800 x 500 is the picture area's size
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  QApplication::setActiveWindow(&d);
+  d.presets()->setCurrentIndex(2);
+  d.presets()->setFocus();
+  const std::vector<QWidget*> order = {d.widthBox(), d.heightBox(), d.units(), d.dpiBox()};
+  for (QWidget* next : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+  }
+}
+
 TEST(PictureDialog, TypedCentimetresAndResolutionsCountWhenEnteredAndKeepTheLength) {
   Painter painter;
   PictureDialog d(Request(painter));

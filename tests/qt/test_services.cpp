@@ -108,6 +108,31 @@ TEST(QtServicesTest, MessageBoxAnswers) {
   }
 }
 
+// A line longer than the box may be is wrapped inside it, not cut off at its edge: the
+// advice at the end of a long message is read whole. (Its own test entry runs it on a
+// screen 1600 pixels wide too, where Qt holds the box to 1000.)
+TEST(QtServicesTest, MessageBoxTextStaysInsideTheBox) {
+  QtServices services;
+  QString words;
+  for (int i = 0; i < 40; ++i) words += QString::fromUtf8("слово%1 ").arg(i);
+  bool inside = false, whole = false;
+  WhenModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    inside = label->geometry().right() < box->width();
+    whole = label->heightForWidth(label->width()) <= label->height();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  MessageBoxRequest request;
+  request.text = "Изменения не записаны.\n" + words.toStdString() + "конец.";
+  request.icon = Icon::Exclamation;
+  services.MessageBox(request);
+  EXPECT_TRUE(inside);
+  EXPECT_TRUE(whole);
+}
+
 // Makes an empty file (and its folder) and gives its path.
 QString Touch(const QString& path) {
   QDir().mkpath(QFileInfo(path).absolutePath());

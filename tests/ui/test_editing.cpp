@@ -545,6 +545,15 @@ TEST(Help, EveryHelpItemOpensItsBox) {
   }
 }
 
+// The workshop's help tells of its check item too, the one command added after the others.
+TEST(Help, TheWorkshopsHelpTellsOfEveryPointOfTheScreen) {
+  Window win;
+  win.sys.boxes.clear();
+  win.c().mnuWorkHlp->onClick();
+  ASSERT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_NE(win.sys.boxes[0].text.find("рисовать каждую точку экрана"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tess
 

@@ -49,6 +49,30 @@ TEST(Window, AFileThatCannotBeReadIsReportedAndNoEndsTheStart) {
   EXPECT_NE(sys.boxes[0].text.find("TESS0707.ini"), std::string::npos);
 }
 
+// A folder in the settings file's place is never replaced, so the offer of the built-in
+// database does not promise to replace it on a second Yes, and the save then refuses it
+// without asking whether to replace it.
+TEST(Window, AFolderInTheFilesPlaceIsNotPromisedToBeReplaced) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("tess-folder-" + std::to_string(getpid()) + ".ini");
+  std::filesystem::create_directory(folder);
+  FakeServices sys;
+  testing::WindowUnderTest w(kEditionTess0707, sys, folder.string());
+  sys.answers = {Answer::Ok, Answer::Yes};
+  EXPECT_TRUE(w.Start());
+  ASSERT_EQ(sys.boxes.size(), 2u);
+  EXPECT_EQ(sys.boxes[1].text.find("согласитесь"), std::string::npos) << sys.boxes[1].text;
+  EXPECT_NE(sys.boxes[1].text.find("не является обычным файлом"), std::string::npos);
+  sys.boxes.clear();
+  sys.answers = {Answer::Yes, Answer::Ok};
+  w.commands.Run(Command::SaveChanges);
+  ASSERT_EQ(sys.boxes.size(), 2u);  // the save's own question, then the refusal
+  EXPECT_NE(sys.boxes[1].text.find("находится папка"), std::string::npos) << sys.boxes[1].text;
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  std::filesystem::remove(folder);
+}
+
 TEST(Window, DevicePixelsPaintEveryPixelOfAScaledScreenAndTheLabelsStayInTwips) {
   Window win;
   platform::Picture& surf = *win.c().PicSurf;

@@ -1,0 +1,132 @@
+#include "show/slots.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/frame.h"
+
+namespace tess::show {
+
+namespace {
+
+// Rows a thread takes at a time: enough to keep the shared counter cold, few enough that the
+// threads finish a 1080-row frame close together.
+constexpr int kRowsPerTake = 8;
+
+template <typename RowFn>
+void ForRows(int height, WorkerPool& pool, RowFn row) {
+  std::atomic<int> nextRow{0};
+  pool.Run([&](int worker) {
+    for (;;) {
+      if (pool.ShouldLeave(worker)) return;
+      const int first = nextRow.fetch_add(kRowsPerTake, std::memory_order_relaxed);
+      if (first >= height) return;
+      const int last = std::min(height, first + kRowsPerTake);
+      for (int y = first; y < last; ++y) row(y);
+    }
+  });
+}
+
+}  // namespace
+
+bool PaintSlotPicture(const SlotPictureRequest& q, WorkerPool& pool, SlotPicture& out) {
+  FrameRequest f;
+  f.library = q.library;
+  f.patterns = q.patterns;
+  f.palettes = q.palettes;
+  f.InxFn = q.InxFn;
+  f.InxSpectr = q.InxSpectr;
+  f.InxRange = q.InxRange;
+  f.width = q.width;
+  f.height = q.height;
+  f.threads = pool.size();
+  f.T2 = q.T2;
+  f.userFormula = q.userFormula;
+  f.cancel = q.cancel;
+  out.width = q.width;
+  out.height = q.height;
+  out.InxFn = q.InxFn;
+  out.InxSpectr = q.InxSpectr;
+  out.palette = q.InxSpectr >= 0 && q.InxSpectr < kTableSlots ? q.palettes->Pal[q.InxSpectr]
+                                                                : SlotColours{};
+  out.slots.assign(static_cast<size_t>(q.width) * static_cast<size_t>(q.height), 0);
+  SlotPainter painter(f, 0, &pool);
+  for (int band = 0; band < painter.bandCount(); ++band) {
+    uint8_t* rows = out.slots.data() + static_cast<size_t>(painter.FirstRow(band)) * q.width;
+    if (!painter.PaintBand(band, rows)) return false;
+  }
+  return !(q.cancel && q.cancel->load());
+}
+
+void ColourCycle::Advance(double seconds) {
+  if (!on) return;
+  const double length = last - first + 1;
+  phase = std::fmod(phase + direction * speed * seconds, length);
+  if (phase < 0) phase += length;
+}
+
+uint32_t BlendPixel(uint32_t a, uint32_t b, unsigned weight) {
+  const unsigned keep = 256 - weight;
+  auto channel = [&](int shift) {
+    const unsigned ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    return ((ca * keep + cb * weight + 128) >> 8) << shift;
+  };
+  return 0xFF000000u | channel(16) | channel(8) | channel(0);
+}
+
+ScreenTable CycleTable(const SlotColours& palette, const ColourCycle& c) {
+  ScreenTable t{};
+  for (int s = 0; s < kPaletteSlots; ++s) t[s] = ScreenPixel(palette[s]);
+  const int first = std::clamp(c.first, 0, kPaletteSlots - 2);
+  const int last = std::clamp(c.last, first + 1, kPaletteSlots - 2);
+  if (!c.on) return t;
+  const int length = last - first + 1;
+  double phase = std::fmod(c.phase, length);
+  if (phase < 0) phase += length;
+  const int whole = std::min(static_cast<int>(phase), length - 1);
+  const unsigned weight = static_cast<unsigned>(std::lround((phase - whole) * 256));
+  for (int s = first; s <= last; ++s) {
+    const int from = first + (s - first + whole) % length;
+    const int to = first + (s - first + whole + 1) % length;
+    t[s] = BlendPixel(ScreenPixel(palette[from]), ScreenPixel(palette[to]), weight);
+  }
+  return t;
+}
+
+void PaintSlots(const SlotPicture& p, const ScreenTable& table, WorkerPool& pool,
+                uint32_t* pixels) {
+  const size_t w = static_cast<size_t>(p.width);
+  const uint8_t* slots = p.slots.data();
+  ForRows(p.height, pool, [&](int y) {
+    const uint8_t* in = slots + y * w;
+    uint32_t* out = pixels + y * w;
+    // Slots beyond 16 never come from the painter; the mask keeps a stray byte in the table.
+    for (size_t x = 0; x < w; ++x) out[x] = table[in[x] <= 16 ? in[x] : 0];
+  });
+}
+
+void PaintFade(const SlotPicture& from, const ScreenTable& fromTable, const SlotPicture& to,
+               const ScreenTable& toTable, double blend, WorkerPool& pool, uint32_t* pixels) {
+  const unsigned weight =
+      static_cast<unsigned>(std::lround(std::clamp(blend, 0.0, 1.0) * 256));
+  // Every pair of a slot of one picture and a slot of the other.
+  std::array<uint32_t, kPaletteSlots * kPaletteSlots> pairs;
+  for (int a = 0; a < kPaletteSlots; ++a) {
+    for (int b = 0; b < kPaletteSlots; ++b) {
+      pairs[a * kPaletteSlots + b] = BlendPixel(fromTable[a], toTable[b], weight);
+    }
+  }
+  const size_t w = static_cast<size_t>(std::min(from.width, to.width));
+  const int h = std::min(from.height, to.height);
+  ForRows(h, pool, [&](int y) {
+    const uint8_t* a = from.slots.data() + y * static_cast<size_t>(from.width);
+    const uint8_t* b = to.slots.data() + y * static_cast<size_t>(to.width);
+    uint32_t* out = pixels + y * w;
+    for (size_t x = 0; x < w; ++x) {
+      const unsigned sa = a[x] <= 16 ? a[x] : 0, sb = b[x] <= 16 ? b[x] : 0;
+      out[x] = pairs[sa * kPaletteSlots + sb];
+    }
+  });
+}
+
+}  // namespace tess::show

@@ -58,11 +58,23 @@ bool PaintSlotPicture(const SlotPictureRequest& q, WorkerPool& pool, SlotPicture
   return !(q.cancel && q.cancel->load());
 }
 
+namespace {
+
+// The slots that cycle, brought within the 16 colours and to two at least.
+void CycleRange(const ColourCycle& c, int& first, int& last) {
+  first = std::clamp(c.first, 0, kPaletteSlots - 3);
+  last = std::clamp(c.last, first + 1, kPaletteSlots - 2);
+}
+
+}  // namespace
+
 void ColourCycle::Advance(double seconds) {
   if (!on) return;
-  const double length = last - first + 1;
-  phase = std::fmod(phase + direction * speed * seconds, length);
-  if (phase < 0) phase += length;
+  int from = 0, to = 0;
+  CycleRange(*this, from, to);
+  const double length = to - from + 1;
+  const double next = std::fmod(phase + (direction < 0 ? -1 : 1) * speed * seconds, length);
+  phase = std::isfinite(next) ? (next < 0 ? next + length : next) : 0;
 }
 
 uint32_t BlendPixel(uint32_t a, uint32_t b, unsigned weight) {
@@ -77,11 +89,11 @@ uint32_t BlendPixel(uint32_t a, uint32_t b, unsigned weight) {
 ScreenTable CycleTable(const SlotColours& palette, const ColourCycle& c) {
   ScreenTable t{};
   for (int s = 0; s < kPaletteSlots; ++s) t[s] = ScreenPixel(palette[s]);
-  const int first = std::clamp(c.first, 0, kPaletteSlots - 2);
-  const int last = std::clamp(c.last, first + 1, kPaletteSlots - 2);
   if (!c.on) return t;
+  int first = 0, last = 0;
+  CycleRange(c, first, last);
   const int length = last - first + 1;
-  double phase = std::fmod(c.phase, length);
+  double phase = std::isfinite(c.phase) ? std::fmod(c.phase, length) : 0;
   if (phase < 0) phase += length;
   const int whole = std::min(static_cast<int>(phase), length - 1);
   const unsigned weight = static_cast<unsigned>(std::lround((phase - whole) * 256));

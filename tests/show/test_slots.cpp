@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "render/frame.h"
 #include "render/scheduler.h"
 #include "show/settings.h"
@@ -72,6 +74,17 @@ TEST(ColourCycle, AdvanceTurnsRoundBothWays) {
   c.phase = 0;
   c.Advance(0.25);
   EXPECT_DOUBLE_EQ(c.phase, 2);
+  // A range the wrong way round cycles two slots rather than none; no speed gives a phase
+  // outside the cycle.
+  c.first = 9;
+  c.last = 2;
+  c.Advance(0.3);
+  EXPECT_GE(c.phase, 0);
+  EXPECT_LT(c.phase, 2);
+  c.speed = std::numeric_limits<double>::infinity();
+  c.Advance(1);
+  EXPECT_EQ(c.phase, 0);
+  EXPECT_EQ(CycleTable(Palette(), c)[9], ScreenPixel(Palette()[9]));
 }
 
 TEST(SlotFrames, BlendPixel) {

@@ -30,6 +30,11 @@ void ForRows(int height, WorkerPool& pool, RowFn row) {
 }  // namespace
 
 bool PaintSlotPicture(const SlotPictureRequest& q, WorkerPool& pool, SlotPicture& out) {
+  // A window not yet placed on its screen has no size; no monitor is beyond the painter's.
+  if (q.width < 1 || q.height < 1 || q.width > kMaxPicturePixels ||
+      q.height > kMaxPicturePixels) {
+    return false;
+  }
   FrameRequest f;
   f.library = q.library;
   f.patterns = q.patterns;
@@ -128,11 +133,16 @@ void PaintFade(const SlotPicture& from, const ScreenTable& fromTable, const Slot
       pairs[a * kPaletteSlots + b] = BlendPixel(fromTable[a], toTable[b], weight);
     }
   }
-  const size_t w = static_cast<size_t>(std::min(from.width, to.width));
-  const int h = std::min(from.height, to.height);
-  ForRows(h, pool, [&](int y) {
-    const uint8_t* a = from.slots.data() + y * static_cast<size_t>(from.width);
-    const uint8_t* b = to.slots.data() + y * static_cast<size_t>(to.width);
+  // A monitor whose size changed during the fade has the old picture at the old size: the
+  // new one is shown alone rather than the two out of step.
+  if (from.width != to.width || from.height != to.height) {
+    PaintSlots(to, toTable, pool, pixels);
+    return;
+  }
+  const size_t w = static_cast<size_t>(to.width);
+  ForRows(to.height, pool, [&](int y) {
+    const uint8_t* a = from.slots.data() + y * w;
+    const uint8_t* b = to.slots.data() + y * w;
     uint32_t* out = pixels + y * w;
     for (size_t x = 0; x < w; ++x) {
       const unsigned sa = a[x] <= 16 ? a[x] : 0, sb = b[x] <= 16 ? b[x] : 0;

@@ -37,7 +37,8 @@ struct SlotPictureRequest {
 // Paints the picture band by band on the pool's threads. A picture of any size covers the
 // part of the plane a one-cell frame of its aspect covers, at one point per device pixel: the
 // scales divide the picture's own size, so more pixels only paint it finer. False when
-// cancelled; `out` is then incomplete.
+// cancelled (`out` is then incomplete) or for a size of no pixels or beyond
+// kMaxPicturePixels.
 bool PaintSlotPicture(const SlotPictureRequest& request, WorkerPool& pool, SlotPicture& out);
 
 // The colour cycle: the slots first..last rotate through the picture. phase counts slots
@@ -71,7 +72,7 @@ ScreenTable CycleTable(const SlotColours& palette, const ColourCycle& cycle);
 void PaintSlots(const SlotPicture& picture, const ScreenTable& table, WorkerPool& pool,
                 uint32_t* pixels);
 
-// The cross-fade: the two pictures (of one size) blended, `blend` of the way from the first
+// The cross-fade: the two pictures (of one size; else the second alone) blended, `blend` of the way from the first
 // to the second. The 17 × 17 blends of the two tables are made once for the frame, so that a
 // pixel costs one lookup, as without a fade.
 void PaintFade(const SlotPicture& from, const ScreenTable& fromTable, const SlotPicture& to,

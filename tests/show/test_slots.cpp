@@ -114,6 +114,13 @@ TEST(SlotFrames, CyclingAndFadeFrames) {
       ASSERT_EQ(end[i], tb[b.slots[i]]) << i;
       ASSERT_EQ(mid[i], BlendPixel(out[i], end[i], 128)) << i;
     }
+    // A picture of another size: the new one alone, never the two out of step.
+    const SlotPicture smaller = Picture(20, 10, 1);
+    std::vector<uint32_t> alone(20 * 10);
+    PaintFade(smaller, ta, b, tb, 0.5, pool, end.data());
+    PaintFade(a, ta, smaller, tb, 0.5, pool, alone.data());
+    for (size_t i = 0; i < alone.size(); ++i) ASSERT_EQ(alone[i], tb[smaller.slots[i]]) << i;
+    for (size_t i = 0; i < end.size(); ++i) ASSERT_EQ(end[i], tb[b.slots[i]]) << i;
   }
 }
 
@@ -162,6 +169,9 @@ TEST(SlotFrames, PaintedAsTheFrameOfItsSize) {
   }
   EXPECT_GT(kinds, 4);  // a pattern, not one colour
 
+  q.width = 0;
+  EXPECT_FALSE(PaintSlotPicture(q, pool, p));
+  q.width = 160;
   std::atomic<bool> cancel{true};
   q.cancel = &cancel;
   EXPECT_FALSE(PaintSlotPicture(q, pool, p));

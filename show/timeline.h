@@ -47,7 +47,7 @@ class ShowTimeline {
   bool nextReady() const { return ready_; }
   // Pictures that have become current since Start.
   int64_t changes() const { return changes_; }
-  // When the current picture's hold began (and, on a hold not yet over, when it will end).
+  // When the current picture's hold began; it ends hold() later.
   int64_t holdBegan() const { return holdBegan_; }
 
   // Space: the picture stays (a fade stops where it is) until resumed; the time paused does

@@ -33,7 +33,7 @@ if [[ -z $compiler ]]; then
   exit 2
 fi
 
-targets=(ini_fuzz notation_fuzz formats_fuzz)
+targets=(ini_fuzz notation_fuzz formats_fuzz show_fuzz)
 logs=$build/fuzz-logs
 mkdir -p "$logs"
 # The end of a log, where a failed step says why.
@@ -72,6 +72,12 @@ seed_notation_fuzz() {
   done
 }
 
+seed_show_fuzz() {
+  printf 'format=1\nhold=20\nfade=2\ncycling=on\nspeed=0.25\ndirection=backward\nslots=3-12\nmonitors=1\npictures=different\n' \
+    >"$1/all.show"
+  printf '# by hand\r\nhold = 2.5\r\nslots=all\r\nmonitors=all\r\npictures=same' >"$1/crlf.show"
+}
+
 seed_formats_fuzz() {
   cp "$root"/tests/data/recipe.* "$root"/tests/data/palette.* "$root"/tests/data/picture-*.png \
     "$root"/tests/data/picture-*.jpg "$1"/
@@ -84,8 +90,8 @@ printf '"%s"\n' Rotate repeat times for if otherwise or mod sin cos atan exp sqr
   DoEvents "let waiting user-interface events run" T0 T1 T2 T3 "..." "<>" "<=" ">=" \
   '\xE2\x88\x92' '\xC3\x97' '\xE2\x80\xA6' >"$notation_dict"  # the typographic minus, times, dots
 
-declare -A max_len=([ini_fuzz]=16384 [notation_fuzz]=6000 [formats_fuzz]=65536)
-declare -A extra=([ini_fuzz]="" [notation_fuzz]="-dict=$notation_dict" [formats_fuzz]="")
+declare -A max_len=([ini_fuzz]=16384 [notation_fuzz]=6000 [formats_fuzz]=65536 [show_fuzz]=4096)
+declare -A extra=([ini_fuzz]="" [notation_fuzz]="-dict=$notation_dict" [formats_fuzz]="" [show_fuzz]="")
 
 # One line of what a target's log says: how many inputs it ran, the coverage and corpus it
 # reached, and what it found.

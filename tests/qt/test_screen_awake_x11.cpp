@@ -1,6 +1,6 @@
 // The X server's own screensaver, on an X server of the test's own (Xvfb) with a timeout of
-// a second: a holder keeps it off well past the timeout, and once the holder is killed the
-// server starts its saver again, as the suspend ended with the holder's connection.
+// a second: a holder keeps it off well past the timeout, and once the holder lets go, or is
+// killed, which ends the suspend with the holder's connection, the server's saver comes on.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -26,7 +26,7 @@ bool WaitForLine(QProcess& process, const QByteArray& text) {
       kCapMs);
 }
 
-TEST(ScreenAwakeX11, TheXScreensaverStaysOffWhileHeldAndComesBackWhenTheHolderIsKilled) {
+TEST(ScreenAwakeX11, TheXScreensaverStaysOffWhileHeldAndComesBackOnceReleasedOrKilled) {
   const QString xvfb = QStandardPaths::findExecutable("Xvfb");
   if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
   QProcess server;
@@ -54,22 +54,35 @@ TEST(ScreenAwakeX11, TheXScreensaverStaysOffWhileHeldAndComesBackWhenTheHolderIs
   // The server's saver works here: unheld, it comes on after its second.
   EXPECT_TRUE(QTest::qWaitFor([&] { return query().state == ScreenSaverOn; }, kCapMs));
 
-  QProcess holder;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", QString::fromLatin1(name));
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  holder.setProcessEnvironment(env);
-  holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  holder.start(TESS_AWAKE_HOLDER, {});
-  ASSERT_TRUE(holder.waitForStarted(kCapMs));
-  ASSERT_TRUE(WaitForLine(holder, "holding"));
-  XResetScreenSaver(display);  // as if the user had moved the mouse
-  ASSERT_TRUE(QTest::qWaitFor([&] { return query().idle >= 3000; }, kCapMs));
-  EXPECT_EQ(query().state, ScreenSaverOff);
+  // Ended by a release, or killed: either way the saver comes back.
+  for (const bool kill : {false, true}) {
+    SCOPED_TRACE(kill ? "killed" : "released");
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromLatin1(name));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    holder.setProcessEnvironment(env);
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(TESS_AWAKE_HOLDER, {});
+    ASSERT_TRUE(holder.waitForStarted(kCapMs));
+    ASSERT_TRUE(WaitForLine(holder, "holding"));
+    XResetScreenSaver(display);  // as if the user had moved the mouse
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query().idle >= 3000; }, kCapMs));
+    EXPECT_EQ(query().state, ScreenSaverOff);
 
-  holder.kill();
-  ASSERT_TRUE(holder.waitForFinished(kCapMs));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return query().state == ScreenSaverOn; }, kCapMs));
+    if (kill) {
+      holder.kill();
+      ASSERT_TRUE(holder.waitForFinished(kCapMs));
+    } else {
+      holder.write("release\n");
+      ASSERT_TRUE(WaitForLine(holder, "released"));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return query().state == ScreenSaverOn; }, kCapMs));
+    if (!kill) {
+      holder.kill();
+      holder.waitForFinished(kCapMs);
+    }
+  }
 
   XFree(info);
   XCloseDisplay(display);

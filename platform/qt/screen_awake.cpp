@@ -109,7 +109,7 @@ void InhibitPortal(const std::shared_ptr<Request>& request, const QString& reaso
   auto call = QDBusMessage::createMethodCall(kPortal, kPortalPath,
                                              QStringLiteral("org.freedesktop.portal.Inhibit"),
                                              QStringLiteral("Inhibit"));
-  // No parent window: the show's windows are the program's own, not a dialog's owner.
+  // No parent window: the portal would only place a dialog over it, and this asks none.
   call << QString() << kPortalIdle << QVariantMap{{QStringLiteral("reason"), reason}};
   Ask(request, call, [](Request& r, const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/awake.h"
 #include "platform/services.h"
 
 namespace tess::testing {
@@ -150,6 +151,22 @@ class FakeServices : public platform::Services {
   bool quit = false;
   DateTime today{2026, 12, 21, 10, 30};
   double screenHeight = 12000;  // 800 pixels
+};
+
+// Records what was asked of the screen, in order: "Hold: reason" and "Release".
+class FakeAwakeKeeper : public platform::AwakeKeeper {
+ public:
+  void Hold(const std::string& reason) override {
+    calls.push_back("Hold: " + reason);
+    held = true;
+  }
+  void Release() override {
+    calls.push_back("Release");
+    held = false;
+  }
+
+  std::vector<std::string> calls;
+  bool held = false;  // after the last call
 };
 
 }  // namespace tess::testing

@@ -271,8 +271,8 @@ std::vector<Monitor> QtShowSurfaces::Monitors() const {
     const QScreen* s = screens[i];
     const QRect g = s->geometry();
     const QSize device = DevicePixels(g.size(), s->devicePixelRatio());
-    out.push_back(Monitor{i, s->name().toStdString(), g.x(), g.y(), device.width(),
-                          device.height(), s->devicePixelRatio()});
+    out.push_back(Monitor{i, s->name().toStdString(), g.x(), g.y(), device.width(), device.height(),
+                          s->devicePixelRatio()});
   }
   return out;
 }

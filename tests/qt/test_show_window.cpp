@@ -31,7 +31,9 @@ Image Numbered(int width, int height, uint32_t salt = 0) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       f.pixels[static_cast<size_t>(y) * width + x] =
-          0xFF000000u | ((static_cast<uint32_t>(x) * 4099u + static_cast<uint32_t>(y) * 8191u + salt) & 0xFFFFFFu);
+          0xFF000000u |
+          ((static_cast<uint32_t>(x) * 4099u + static_cast<uint32_t>(y) * 8191u + salt) &
+           0xFFFFFFu);
     }
   }
   return f;
@@ -40,7 +42,8 @@ Image Numbered(int width, int height, uint32_t salt = 0) {
 QImage AsQImage(const Image& f) {
   QImage out(f.width, f.height, QImage::Format_RGB32);
   for (int y = 0; y < f.height; ++y) {
-    for (int x = 0; x < f.width; ++x) out.setPixel(x, y, f.pixels[static_cast<size_t>(y) * f.width + x]);
+    for (int x = 0; x < f.width; ++x)
+      out.setPixel(x, y, f.pixels[static_cast<size_t>(y) * f.width + x]);
   }
   return out;
 }
@@ -162,7 +165,8 @@ TEST(ShowWindowTest, ThePointerHidesWhenItRestsAndComesBackWhenMoved) {
   ASSERT_TRUE(QTest::qWaitFor(hidden, 10000));
 
   const auto move = [&](QPoint at) {
-    QMouseEvent e(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(&w, &e);
   };
   move(QPoint(10, 10));

@@ -24,7 +24,10 @@ class FakeShowSurface : public platform::ShowSurface {
   };
 
   FakeShowSurface(FakeShowSurfaces& owner, platform::Monitor monitor)
-      : owner_(&owner), monitor_(std::move(monitor)), width_(monitor_.width), height_(monitor_.height) {}
+      : owner_(&owner),
+        monitor_(std::move(monitor)),
+        width_(monitor_.width),
+        height_(monitor_.height) {}
   inline ~FakeShowSurface() override;
 
   const platform::Monitor& monitor() const override { return monitor_; }
@@ -126,7 +129,8 @@ class FakeShowSurfaces : public platform::ShowSurfaces {
     return true;
   }
   bool running() const {
-    return std::any_of(live_.begin(), live_.end(), [](const FakeShowSurface* s) { return s->open(); });
+    return std::any_of(live_.begin(), live_.end(),
+                       [](const FakeShowSurface* s) { return s->open(); });
   }
   // The surfaces the show holds now, in the order they were opened.
   const std::vector<FakeShowSurface*>& surfaces() const { return live_; }

@@ -72,7 +72,7 @@ TEST(QtSupportTest, OldFiltersBecomeQtNameFilters) {
 // included, and what the newer one paints comes through the event queue, sketch first.
 TEST(PreviewerTest, TheNewestRequestCancelsTheOlder) {
   QObject receiver;
-  std::atomic<bool> firstStarted{false}, firstCancelled{false};
+  std::atomic<bool> firstStarted{false}, firstCancelled{false}, firstReturned{false};
   std::vector<std::pair<uint64_t, bool>> delivered;
   {
     Previewer<int> previewer(
@@ -86,6 +86,7 @@ TEST(PreviewerTest, TheNewestRequestCancelsTheOlder) {
             while (!cancelled) std::this_thread::yield();
             firstCancelled = true;
             sketch(image);  // too late: nothing of a cancelled preview shows
+            firstReturned = true;
             return true;
           }
           sketch(image);
@@ -98,6 +99,9 @@ TEST(PreviewerTest, TheNewestRequestCancelsTheOlder) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return firstStarted.load(); }, 5000));
     previewer.Request(2, 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 2; }, 5000));
+    // The older job sees its flag on a thread of its own, maybe after the newer one has
+    // been delivered; its late sketch must still come to nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstReturned.load(); }, 5000));
     EXPECT_TRUE(firstCancelled);
   }
   QCoreApplication::processEvents();

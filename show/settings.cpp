@@ -123,7 +123,9 @@ bool ApplyLine(std::string_view key, std::string_view value, ShowSettings& s, in
   if (key == "monitors") {
     int n = 0;
     if (value == "all") {
+      // The file holds no chosen monitor beside "all": an earlier line's number goes.
       s.monitors = MonitorChoice::All;
+      s.monitor = 0;
       return true;
     }
     if (!ParseInt(value, n) || n > 63) {

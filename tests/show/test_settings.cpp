@@ -44,6 +44,9 @@ TEST(ShowSettings, EverySettingComesBack) {
   EXPECT_EQ(r.settings, s);
   s.hold = 1234567;  // not a whole number of milliseconds
   EXPECT_EQ(ParseShowSettings(FormatShowSettings(s)).settings, s);
+  // A later line wins; "all" after a number leaves no chosen monitor behind.
+  const ShowSettings twice = ParseShowSettings("monitors=1\nmonitors=all\n").settings;
+  EXPECT_EQ(ParseShowSettings(FormatShowSettings(twice)).settings, twice);
 }
 
 // Each bad line costs only itself: the lines around it still count, the setting keeps the

@@ -189,7 +189,9 @@ TEST(ComposeDialogTest, APreviewFollowsTheEditsAndAnEditCancelsTheOneInProgress)
   ASSERT_TRUE(QTest::qWaitFor([&] { return painter.slowStarted.load(); }));
   QTest::keyClicks(d.editor(), "X + 12");
   EXPECT_TRUE(QTest::qWaitFor([&] { return shows("Z = slowX + 12"); }));
-  EXPECT_TRUE(painter.slowCancelled);
+  // The older painting sees its cancel flag on its own thread, maybe after the newer one
+  // has already been shown.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return painter.slowCancelled.load(); }));
 
   // A text with an error keeps the last picture.
   const int before = d.previewsShown();

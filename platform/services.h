@@ -15,6 +15,9 @@
 
 namespace tess::platform {
 
+class ShowSurfaces;
+class AwakeKeeper;
+
 enum class Icon { None, Information, Question, Exclamation };
 enum class Buttons { Ok, YesNo, YesNoCancel };
 enum class Answer { Ok, Yes, No, Cancel };
@@ -177,6 +180,18 @@ class Services {
   virtual std::optional<PictureChoice> PictureDialog(const PictureDialogRequest& request) = 0;
   // Ends the program once every handler in progress has returned.
   virtual void Quit() = 0;
+
+  // The show's full-screen windows and the screen's wakefulness; none where the platform
+  // has no screen to show on (the show then does not start).
+  virtual ShowSurfaces* showSurfaces() { return nullptr; }
+  virtual AwakeKeeper* awakeKeeper() { return nullptr; }
+  // Painting that shows no progress: `work` runs on a thread of the scheduler, and `done`
+  // then comes through the event queue, on the user-interface thread. Here, with no queue,
+  // both run at once.
+  virtual void PaintInBackground(std::function<void()> work, std::function<void()> done) {
+    work();
+    if (done) done();
+  }
 };
 
 }  // namespace tess::platform

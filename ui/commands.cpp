@@ -2,6 +2,7 @@
 
 #include "ui/controls.h"
 #include "ui/main_window.h"
+#include "ui/show_controller.h"
 
 namespace tess {
 
@@ -147,6 +148,8 @@ const CommandRow kRows[] = {
     {kSeparator, "mnuWork", "mnuWorkSep2"},
     {C::ComposePattern, "mnuWork", "mnuWorkCompose", "Сочинить узор…", "Ctrl+N", "",
      [](W& w) { w.composer().Run(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuWorkCompose; }},
+    {C::Show, "mnuWork", "mnuWorkShow", "Показ на весь экран", "F11", "",
+     [](W& w) { w.show().Enter(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuWorkShow; }},
     {kSeparator, "mnuWork", "mnuWorkSep3"},
     // On a scaled screen the picture area paints every pixel of the screen instead of one
     // point to a pixel of the layout.

@@ -58,6 +58,7 @@ enum class Command {
   ImportPalette,
   PaletteFromPicture,
   ComposePattern,
+  Show,          // the show, full screen
   DevicePixels,  // the picture area paints every device pixel
   WorkshopHelp,
   kCount

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "data/defaults.h"
+#include "ui/show_controller.h"
 #include "ui/stage/graph.h"
 #include "ui/stage/painter.h"
 #include "ui/stage/slides.h"
@@ -20,11 +21,14 @@ namespace tess {
 
 using platform::Pointer;
 
+MainWindow::~MainWindow() = default;
+
 MainWindow::MainWindow(const Edition& edition, platform::Services& services,
                        std::string settingsPath)
     : stage(db, c, *edition.library, services, edition.render),
       composer_(*this, services),
       workshop_(*this, services),
+      show_(std::make_unique<ShowController>(*this, services)),
       edition_(edition),
       sys_(services) {
   settingsFile.path = std::move(settingsPath);

@@ -28,9 +28,12 @@ namespace testing {
 struct WindowUnderTest;
 }
 
+class ShowController;
+
 class MainWindow {
  public:
   MainWindow(const Edition& edition, platform::Services& services, std::string settingsPath);
+  ~MainWindow();
 
   platform::FrameWindow& frame() { return *frame_; }
   const Edition& edition() const { return edition_; }
@@ -70,6 +73,10 @@ class MainWindow {
   // The commands of the menu "Мастерская".
   Workshop& workshop() { return workshop_; }
   Composer& composer() { return composer_; }
+  // The show, full screen: it reads the window and never changes it.
+  ShowController& show() { return *show_; }
+  // The slides' state the show starts from, read only.
+  const Stage& showStage() const { return stage; }
 
   // Selection and scale commands.
   void PatternSelected(int index);
@@ -197,6 +204,8 @@ class MainWindow {
   UserFormulas userFormulas;  // kept beside the settings file, in NAME.formulas
   Composer composer_;
   Workshop workshop_;  // the menu "Мастерская"
+  // Held apart, so that the window's header stays free of the show's.
+  std::unique_ptr<ShowController> show_;
 
   int16_t InxNames = kTrue;
   int16_t InxLoading = kFalse;

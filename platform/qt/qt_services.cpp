@@ -1,5 +1,8 @@
 #include "platform/qt/qt_services.h"
 
+#include "platform/qt/screen_awake.h"
+#include "platform/qt/show_window.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QImage>
@@ -157,6 +160,7 @@ QtServices::~QtServices() {
   // Each is let start, so that its work sees the flag and ends as it would on "Отмена".
   for (const auto& run : running_) run->cancelled = true;
   for (const auto& run : running_) scheduler.Wait(run->job);
+  for (const auto& job : paintings_) scheduler.Wait(job);
   home_.reset();  // what the workers posted and was not handled yet goes with it
   if (translator_) QCoreApplication::removeTranslator(translator_.get());
 }
@@ -411,6 +415,32 @@ void QtServices::Quit() {
   // handler that asked has returned and every painting below it has unwound. exit() and
   // not quit(): quit() would first ask the window to close, which asks the program again.
   QTimer::singleShot(0, qApp, ExitWhenRunning);
+}
+
+}  // namespace tess::platform
+
+namespace tess::platform {
+
+ShowSurfaces* QtServices::showSurfaces() {
+  if (!showSurfaces_) showSurfaces_ = std::make_unique<qt::QtShowSurfaces>();
+  return showSurfaces_.get();
+}
+
+AwakeKeeper* QtServices::awakeKeeper() {
+  if (!awake_) awake_ = std::make_unique<ScreenAwake>();
+  return awake_.get();
+}
+
+void QtServices::PaintInBackground(std::function<void()> work, std::function<void()> done) {
+  QObject* home = home_.get();
+  std::erase_if(paintings_, [](const tess::Job& j) { return j->finished(); });
+  paintings_.push_back(tess::Scheduler::Shared().Submit(
+      tess::Priority::Interactive,
+      [home, work = std::move(work), done = std::move(done)](const std::atomic<bool>&) {
+        work();
+        // The home goes with the services; a report posted to it after that is dropped.
+        if (done) QMetaObject::invokeMethod(home, done, Qt::QueuedConnection);
+      }));
 }
 
 }  // namespace tess::platform

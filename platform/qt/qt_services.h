@@ -8,7 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "platform/awake.h"
 #include "platform/services.h"
+#include "platform/show_surface.h"
+#include "render/scheduler.h"
 
 class QObject;
 class QTranslator;
@@ -55,6 +58,11 @@ class QtServices : public Services {
   std::optional<PictureChoice> PictureDialog(const PictureDialogRequest& request) override;
   // The event loop ends once every handler in progress has returned.
   void Quit() override;
+  // Made at their first use: a program that never shows needs neither.
+  ShowSurfaces* showSurfaces() override;
+  AwakeKeeper* awakeKeeper() override;
+  // A job of the scheduler, its end posted to the window's thread.
+  void PaintInBackground(std::function<void()> work, std::function<void()> done) override;
 
  private:
   std::mt19937_64 random_;
@@ -68,6 +76,9 @@ class QtServices : public Services {
   // Work still running; ended (cancelled and waited for) when the services go.
   struct Running;
   std::vector<std::shared_ptr<Running>> running_;
+  std::vector<std::shared_ptr<tess::JobHandle>> paintings_;  // waited for when the services go
+  std::unique_ptr<ShowSurfaces> showSurfaces_;
+  std::unique_ptr<AwakeKeeper> awake_;
 };
 
 }  // namespace tess::platform

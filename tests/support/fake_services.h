@@ -109,6 +109,22 @@ class FakeServices : public platform::Services {
     return a;
   }
   void Quit() override { quit = true; }
+  platform::ShowSurfaces* showSurfaces() override { return surfaces; }
+  platform::AwakeKeeper* awakeKeeper() override { return keeper; }
+  // Runs at once, or with `holdPaintings` when RunPaintings() is called, as the event queue
+  // would deliver it later.
+  void PaintInBackground(std::function<void()> work, std::function<void()> done) override {
+    paintings.push_back({std::move(work), std::move(done)});
+    if (!holdPaintings) RunPaintings();
+  }
+  void RunPaintings() {
+    while (!paintings.empty()) {
+      auto p = std::move(paintings.front());
+      paintings.pop_front();
+      p.first();
+      if (p.second) p.second();
+    }
+  }
 
   // Runs `event` inside the n-th call of DoEvents from now.
   void After(int n, std::function<void()> event) {
@@ -126,6 +142,10 @@ class FakeServices : public platform::Services {
   }
 
   std::vector<std::pair<std::function<bool()>, std::function<void()>>> whenever;
+  platform::ShowSurfaces* surfaces = nullptr;
+  platform::AwakeKeeper* keeper = nullptr;
+  bool holdPaintings = false;
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> paintings;
   std::vector<platform::MessageBoxRequest> boxes;
   std::deque<platform::Answer> answers;
   std::deque<double> randoms;

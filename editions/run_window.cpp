@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QStandardPaths>
 #include <QString>
+#include <QTimer>
+#include <cstring>
 
 #include "data/defaults.h"
 #include "platform/qt/qt_services.h"
@@ -31,6 +33,14 @@ std::string SettingsFileOf(const Edition& edition) {
   return PlaceSettingsFile(home).path;
 }
 
+// --show: straight into the show once the window is up.
+bool AskedForShow(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--show") == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int RunWindow(const Edition& edition, int argc, char** argv) {
@@ -46,6 +56,11 @@ int RunWindow(const Edition& edition, int argc, char** argv) {
   if (!logic.Start()) return 1;
   platform::QtWindow window(logic.frame());
   window.show();
+  if (AskedForShow(argc, argv)) {
+    // Entered from the event loop, as F11 would be, so that the window is laid out and the
+    // screens are known by then; leaving the show finds the window as it started.
+    QTimer::singleShot(0, &app, [&logic] { logic.EnterShow(); });
+  }
   return QApplication::exec();
 }
 

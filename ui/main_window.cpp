@@ -23,6 +23,8 @@ using platform::Pointer;
 
 MainWindow::~MainWindow() = default;
 
+bool MainWindow::EnterShow() { return show_->Enter(); }
+
 MainWindow::MainWindow(const Edition& edition, platform::Services& services,
                        std::string settingsPath)
     : stage(db, c, *edition.library, services, edition.render),

@@ -75,6 +75,8 @@ class MainWindow {
   Composer& composer() { return composer_; }
   // The show, full screen: it reads the window and never changes it.
   ShowController& show() { return *show_; }
+  // The same as F11, for those who must not see the show's own headers.
+  bool EnterShow();
   // The slides' state the show starts from, read only.
   const Stage& showStage() const { return stage; }
 

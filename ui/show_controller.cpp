@@ -76,6 +76,13 @@ bool ShowController::Enter() {
     s->onCloseRequest = [this] { Leave(); };
   }
   screens->onFrame = [this](int64_t) { Frame(); };
+  // A monitor unplugged has closed its surface already; with none left the show is over.
+  screens->onMonitorsChanged = [this] {
+    for (const auto& s : surfaces_) {
+      if (s->open()) return;
+    }
+    Leave();
+  };
   if (platform::AwakeKeeper* awake = sys_.awakeKeeper()) awake->Hold("Показ узоров");
   // The first picture is painted before anything is shown; its hold starts once it is.
   Order(0, player_->shown());
@@ -86,7 +93,10 @@ void ShowController::Leave() {
   if (!running()) return;
   if (work_) work_->cancel = true;
   work_.reset();
-  if (platform::ShowSurfaces* screens = sys_.showSurfaces()) screens->onFrame = nullptr;
+  if (platform::ShowSurfaces* screens = sys_.showSurfaces()) {
+    screens->onFrame = nullptr;
+    screens->onMonitorsChanged = nullptr;
+  }
   surfaces_.clear();
   if (platform::AwakeKeeper* awake = sys_.awakeKeeper()) awake->Release();
   if (player_->settingsChanged()) show::WriteShowSettings(settingsPath_, player_->settings());
@@ -194,6 +204,8 @@ void ShowController::Present() {
 
 void ShowController::Key(int code) {
   if (!running()) return;
+  // Until the first picture is on the screen there is nothing to hold, skip or name.
+  if (!started_ && show::ShowActionOfKey(code) != show::ShowAction::Leave) return;
   const show::ShowAction a = player_->Key(code);
   if (a == show::ShowAction::Leave) {
     Leave();

@@ -124,6 +124,22 @@ TEST(Show, LeavingRestoresTheWindowAndKeepsOnlyChangedSettings) {
   }
 }
 
+TEST(Show, ShowsOnTheChosenMonitorAndEndsWhenItsMonitorGoes) {
+  ShowWindow win;
+  show::ShowSettings one;
+  one.monitors = show::MonitorChoice::One;
+  one.monitor = 1;
+  ASSERT_EQ(show::WriteShowSettings(win.showPath, one), 0);
+  win.show().Enter();
+  ASSERT_EQ(win.screens.surfaces().size(), 1u);
+  EXPECT_EQ(win.screens.surfaces()[0]->monitor().width, 20);
+
+  win.screens.Unplug(1);
+  EXPECT_FALSE(win.show().running());
+  EXPECT_FALSE(win.awake.held);
+  EXPECT_EQ(show::ReadShowSettings(win.showPath).settings, one);  // unchanged, not rewritten
+}
+
 TEST(Show, DoesNotStartWithoutAScreen) {
   Window win;  // services with no show surfaces
   EXPECT_FALSE(win->show().Enter());

@@ -136,7 +136,9 @@ void ShowController::Order(uint64_t id, const show::ShowStep& step) {
           q.height = work->sizes[i].second;
           q.cancel = &work->cancel;
           show::SlotPicture out;
-          if (!show::PaintSlotPicture(q, pool, out)) return;
+          // A surface whose monitor has gone takes no picture, and holds up no other.
+          const bool gone = q.width <= 0 || q.height <= 0;
+          if (!gone && !show::PaintSlotPicture(q, pool, out)) return;
           work->result.pictures.push_back(std::move(out));
         }
         work->done = true;
@@ -184,8 +186,8 @@ void ShowController::Present() {
   const Painted* next = into ? Find(*into) : nullptr;
   for (size_t i = 0; i < surfaces_.size() && i < shown->pictures.size(); ++i) {
     platform::ShowSurface& s = *surfaces_[i];
-    if (!s.open()) continue;
     const show::SlotPicture& from = shown->pictures[i];
+    if (!s.open() || from.slots.empty()) continue;
     platform::Image frame;
     frame.width = from.width;
     frame.height = from.height;

@@ -140,6 +140,24 @@ TEST(Show, ShowsOnTheChosenMonitorAndEndsWhenItsMonitorGoes) {
   EXPECT_EQ(show::ReadShowSettings(win.showPath).settings, one);  // unchanged, not rewritten
 }
 
+TEST(Show, GoesOnOnTheMonitorsLeft) {
+  ShowWindow win;
+  win.show().Enter();
+  win.Run(100000);
+  auto* left = win.screens.surfaces()[0];
+  win.screens.Unplug(1);
+  ASSERT_TRUE(win.show().running());
+  // The picture after next is the first painted without the monitor that went.
+  for (int k = 0; k < 2; ++k) {
+    const show::ShowStep before = win.show().player()->shown();
+    left->Key(keys::kRight);
+    const size_t frames = left->frames.size();
+    win.Run(3 * show::kSecond);
+    EXPECT_NE(win.show().player()->shown(), before);
+    EXPECT_GT(left->frames.size(), frames);
+  }
+}
+
 TEST(Show, DoesNotStartWithoutAScreen) {
   Window win;  // services with no show surfaces
   EXPECT_FALSE(win->show().Enter());

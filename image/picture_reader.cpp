@@ -104,6 +104,12 @@ bool DecodePng(FILE* f, PictureSample& s, size_t maxSamples, std::vector<uint8_t
     return false;
   }
   png_set_user_limits(png, 1u << 20, 1u << 20);
+  // Only the pixels are wanted. libpng reserves the length a text, profile or other kept
+  // chunk declares before it reads a byte of it, so a 400-byte file declaring a 1.5 GB
+  // text would cost 1.5 GB: such chunks are passed over unread instead.
+  static const png_byte kPassedOver[] = "iTXt\0tEXt\0zTXt\0iCCP\0sPLT\0eXIf\0";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPassedOver, 6);
+  png_set_chunk_malloc_max(png, 8u << 20);
   png_init_io(png, f);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);

@@ -325,6 +325,15 @@ TEST(PaletteFromPicture, APictureOfSixteenColoursGivesThemDarkToLight) {
   EXPECT_EQ(std::vector<Colour>(r.colours.begin(), r.colours.end()), DarkToLight(kPictureColours));
 }
 
+// A 437-byte picture whose text chunk declares 1.5 GB: the text is passed over unread (libpng
+// would reserve all of it first), and the picture, cut short inside it, is refused.
+TEST(PaletteFromPicture, AHugeDeclaredTextIsNotReservedButThePictureRefused) {
+  const PictureColours r = PaletteFromPicture(kData + "/picture-huge-text.png");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(testing::TextOf(r.problem).find("повреждён или обрезан"), std::string::npos)
+      << testing::TextOf(r.problem);
+}
+
 // Each of 16 colours as a patch of slightly different pixels, as a photograph has them:
 // the clusters find the patches' middles.
 TEST(SixteenColoursOf, FindsTheColoursOfNoisyPatchesEveryTimeTheSame) {

@@ -31,7 +31,10 @@ run_tests() {
     { grep -Ev "$test_progress" || true; }
 }
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_WERROR=ON >/dev/null
+# Optimised as the programs are, without debug information, which lengthens the build a
+# good deal on a small machine; the sanitizer tree below keeps it for its reports.
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+      -DTESS_WERROR=ON >/dev/null
 build build-test
 run_tests build-test
 

@@ -35,19 +35,8 @@ bool PaintSlotPicture(const SlotPictureRequest& q, WorkerPool& pool, SlotPicture
       q.height > kMaxPicturePixels) {
     return false;
   }
-  FrameRequest f;
-  f.library = q.library;
-  f.patterns = q.patterns;
-  f.palettes = q.palettes;
-  f.InxFn = q.InxFn;
-  f.InxSpectr = q.InxSpectr;
-  f.InxRange = q.InxRange;
-  f.width = q.width;
-  f.height = q.height;
+  FrameRequest f = q;
   f.threads = pool.size();
-  f.T2 = q.T2;
-  f.userFormula = q.userFormula;
-  f.cancel = q.cancel;
   out.width = q.width;
   out.height = q.height;
   out.InxFn = q.InxFn;

@@ -10,6 +10,7 @@
 
 #include "formulas/pattern.h"
 #include "model/tables.h"
+#include "render/frame.h"
 #include "render/workers.h"
 
 namespace tess::show {
@@ -23,16 +24,9 @@ struct SlotPicture {
   int16_t InxFn = 0, InxSpectr = 0;
 };
 
-struct SlotPictureRequest {
-  const FormulaLibrary* library = nullptr;
-  const PatternTable* patterns = nullptr;
-  const PaletteTable* palettes = nullptr;
-  int16_t InxFn = 0, InxSpectr = 0, InxRange = 0;
-  int width = 0, height = 0;  // device pixels
-  float T2 = 0;
-  FormulaRef userFormula;  // a composed pattern's own formula
-  const std::atomic<bool>* cancel = nullptr;
-};
+// What a picture is painted from: the off-screen painter's own request, at the size in device
+// pixels; its thread count is the pool's.
+using SlotPictureRequest = FrameRequest;
 
 // Paints the picture band by band on the pool's threads. A picture of any size covers the
 // part of the plane a one-cell frame of its aspect covers, at one point per device pixel: the

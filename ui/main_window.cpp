@@ -434,6 +434,7 @@ void MainWindow::PatternCount(int k, bool v) {
     s.run.Stop();
   }
   s.NumFns = s.NumSps = Count(k);
+  s.lastSlide = Stage::SlideKind::Patterns;
   SetCount(k, v);
   if (v && !s.run.closing()) {
     SetSlideFns(s, s.NumFns);
@@ -454,6 +455,7 @@ void MainWindow::PaletteCount(int k, bool v) {
   }
   s.NumFns = 1;
   s.NumSps = Count(k);
+  s.lastSlide = Stage::SlideKind::Palettes;
   SetCount(k, v);
   if (v && !s.run.closing()) {
     SetSlideSps(s, s.NumSps);

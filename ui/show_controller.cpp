@@ -56,7 +56,8 @@ bool ShowController::Enter() {
   snapshot_ = std::make_shared<const Snapshot>(window_.TakeSnapshot());
   const Stage& stage = window_.showStage();
   show::ShowStart start;
-  start.order = stage.NumSps > 1 ? show::ShowOrder::Palettes : show::ShowOrder::Patterns;
+  start.order = stage.lastSlide == Stage::SlideKind::Palettes ? show::ShowOrder::Palettes
+                                                                : show::ShowOrder::Patterns;
   start.InxFn = snapshot_->InxFn;
   start.InxSpectr = snapshot_->InxSpectr;
   start.InxFnsRnd = stage.InxFnsRnd;

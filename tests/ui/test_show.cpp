@@ -124,6 +124,31 @@ TEST(Show, LeavingRestoresTheWindowAndKeepsOnlyChangedSettings) {
   }
 }
 
+// The row of slide buttons pressed last decides what changes from picture to picture: a
+// slide of several patterns lays out as many palette names as cells, which is not a
+// palette slide.
+TEST(Show, ChangesWhatTheLastSlidePressedChanges) {
+  struct Case {
+    const char* slide;
+    bool palettes;
+  };
+  for (const Case k : {Case{"patterns", false}, Case{"palettes", true}}) {
+    SCOPED_TRACE(k.slide);
+    ShowWindow win;
+    auto& button = k.palettes ? win.c().GP3DSps[2] : win.c().GP3DFns[2];
+    button->Click();
+    button->Click();  // up again
+    win.show().Enter();
+    win.Run(50000);
+    const show::ShowPicture first = win.show().player()->shown().front();
+    win.screens.surfaces()[0]->Key(keys::kRight);
+    win.Run(3 * show::kSecond);
+    const show::ShowPicture next = win.show().player()->shown().front();
+    EXPECT_EQ(next.InxFn == first.InxFn, k.palettes);
+    EXPECT_NE(next.InxSpectr, first.InxSpectr);
+  }
+}
+
 TEST(Show, ShowsOnTheChosenMonitorAndEndsWhenItsMonitorGoes) {
   ShowWindow win;
   show::ShowSettings one;

@@ -48,6 +48,10 @@ struct Stage {
   int16_t i = 0;  // the cell being painted
   int16_t InxFnsRnd = 0, InxSpsRnd = 0;
   int16_t InxFnLast = 0;
+  // Which row of slide buttons was pressed last: a one-cell slide of either row lays out
+  // the same counts, and the show follows the one the user chose.
+  enum class SlideKind { Patterns, Palettes };
+  SlideKind lastSlide = SlideKind::Patterns;
 
   // Graph and strip.
   int16_t InxRange = 0;

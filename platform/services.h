@@ -185,6 +185,9 @@ class Services {
   // has no screen to show on (the show then does not start).
   virtual ShowSurfaces* showSurfaces() { return nullptr; }
   virtual AwakeKeeper* awakeKeeper() { return nullptr; }
+  // The user's folder for pictures, made where it is missing; empty where there is none.
+  // The show saves its pictures there without asking.
+  virtual std::string PicturesFolder() { return {}; }
   // Painting that shows no progress: `work` runs on a thread of the scheduler, and `done`
   // then comes through the event queue, on the user-interface thread. Here, with no queue,
   // both run at once.

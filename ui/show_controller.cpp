@@ -1,16 +1,58 @@
 #include "ui/show_controller.h"
 
+#include <array>
 #include <atomic>
+#include <filesystem>
 #include <utility>
 
+#include "image/export.h"
+#include "image/recipe.h"
 #include "platform/awake.h"
 #include "render/scheduler.h"
 #include "show/keys.h"
 #include "show/sequence.h"
 #include "show/settings.h"
+#include "store/location.h"
 #include "ui/main_window.h"
+#include "ui/workshop.h"
 
 namespace tess {
+namespace {
+
+// What the show's picture of `p` is painted from, at a surface's size.
+show::SlotPictureRequest RequestOf(const Snapshot& snapshot, const show::ShowPicture& p,
+                                   const notation::Program* program, int width, int height) {
+  show::SlotPictureRequest q;
+  q.library = snapshot.library;
+  q.patterns = &snapshot.patterns;
+  q.palettes = &snapshot.palettes;
+  q.InxFn = p.InxFn;
+  q.InxSpectr = p.InxSpectr;
+  q.InxRange = snapshot.InxRange;
+  q.T2 = snapshot.T2;
+  if (program) q.userFormula = program->Ref();
+  q.width = width;
+  q.height = height;
+  return q;
+}
+
+// A screen pixel as a colour of the tables.
+Colour ColourOf(uint32_t pixel) {
+  return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
+
+// A file in `folder` named after `stem` that is not there yet: "stem.png", else "stem (2).png"
+// and on.
+std::string FreeName(const std::string& folder, const std::string& stem) {
+  for (int n = 1;; ++n) {
+    const std::string path =
+        folder + "/" + stem + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ".png";
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) return path;
+  }
+}
+
+}  // namespace
 
 // One painting in the background: what it paints from, what it made, and its cancel flag.
 // Shared with the job, so that it outlives a show left while it paints.
@@ -72,8 +114,9 @@ bool ShowController::Enter() {
                          static_cast<uint64_t>(clock_->now()), perStep));
   started_ = false;
 
-  for (auto& s : surfaces_) {
-    s->onKey = [this](int code, int) { Key(code); };
+  for (size_t i = 0; i < surfaces_.size(); ++i) {
+    auto& s = surfaces_[i];
+    s->onKey = [this, i](int code, int) { Key(code, i); };
     s->onCloseRequest = [this] { Leave(); };
   }
   screens->onFrame = [this](int64_t) { Frame(); };
@@ -123,18 +166,9 @@ void ShowController::Order(uint64_t id, const show::ShowStep& step) {
         for (size_t i = 0; i < work->sizes.size(); ++i) {
           // One picture for all, or each monitor its own.
           const size_t k = work->step.size() > i ? i : 0;
-          const show::ShowPicture& p = work->step[k];
-          show::SlotPictureRequest q;
-          q.library = work->snapshot->library;
-          q.patterns = &work->snapshot->patterns;
-          q.palettes = &work->snapshot->palettes;
-          q.InxFn = p.InxFn;
-          q.InxSpectr = p.InxSpectr;
-          q.InxRange = work->snapshot->InxRange;
-          q.T2 = work->snapshot->T2;
-          if (work->programs[k]) q.userFormula = work->programs[k]->Ref();
-          q.width = work->sizes[i].first;
-          q.height = work->sizes[i].second;
+          show::SlotPictureRequest q =
+              RequestOf(*work->snapshot, work->step[k], work->programs[k].get(),
+                        work->sizes[i].first, work->sizes[i].second);
           q.cancel = &work->cancel;
           show::SlotPicture out;
           // A surface whose monitor has gone takes no picture, and holds up no other.
@@ -185,27 +219,92 @@ void ShowController::Present() {
   if (!shown) return;
   const show::ShowStep* into = player_->fadingInto();
   const Painted* next = into ? Find(*into) : nullptr;
-  for (size_t i = 0; i < surfaces_.size() && i < shown->pictures.size(); ++i) {
-    platform::ShowSurface& s = *surfaces_[i];
-    const show::SlotPicture& from = shown->pictures[i];
-    if (!s.open() || from.slots.empty()) continue;
+  for (size_t i = 0; i < surfaces_.size(); ++i) {
     platform::Image frame;
-    frame.width = from.width;
-    frame.height = from.height;
-    frame.pixels.resize(static_cast<size_t>(from.width) * from.height);
-    const show::ScreenTable fromTable = show::CycleTable(from.palette, player_->cycle());
-    if (next && i < next->pictures.size()) {
-      const show::SlotPicture& to = next->pictures[i];
-      show::PaintFade(from, fromTable, to, show::CycleTable(to.palette, player_->cycle()),
-                      player_->blend(), framePool_, frame.pixels.data());
-    } else {
-      show::PaintSlots(from, fromTable, framePool_, frame.pixels.data());
-    }
-    s.Present(frame);
+    if (surfaces_[i]->open() && FrameOf(i, *shown, next, frame)) surfaces_[i]->Present(frame);
   }
 }
 
-void ShowController::Key(int code) {
+bool ShowController::FrameOf(size_t i, const Painted& shown, const Painted* next,
+                             platform::Image& frame) {
+  if (i >= shown.pictures.size()) return false;
+  const show::SlotPicture& from = shown.pictures[i];
+  if (from.slots.empty()) return false;
+  frame.width = from.width;
+  frame.height = from.height;
+  frame.pixels.resize(static_cast<size_t>(from.width) * from.height);
+  const show::ScreenTable fromTable = show::CycleTable(from.palette, player_->cycle());
+  if (next && i < next->pictures.size()) {
+    const show::SlotPicture& to = next->pictures[i];
+    show::PaintFade(from, fromTable, to, show::CycleTable(to.palette, player_->cycle()),
+                    player_->blend(), framePool_, frame.pixels.data());
+  } else {
+    show::PaintSlots(from, fromTable, framePool_, frame.pixels.data());
+  }
+  return true;
+}
+
+void ShowController::SavePicture(size_t i) {
+  const Painted* shown = Find(player_->shown());
+  const show::ShowStep* into = player_->fadingInto();
+  const Painted* next = into && player_->blend() > 0 ? Find(*into) : nullptr;
+  platform::Image frame;
+  if (!shown || i >= surfaces_.size() || !FrameOf(i, *shown, next, frame)) return;
+  const show::SlotPicture& picture = shown->pictures[i];
+  const show::ShowStep& step = player_->shown();
+  const show::ShowPicture& p = step[step.size() > i ? i : 0];
+
+  // Held or cut, the pixels go back to the slots of the colours they show; the recipe only
+  // where those are the palette's own, so that painting it again gives these very pixels.
+  std::optional<std::array<Colour, kPaletteSlots>> slots;
+  bool exact = false;
+  if (!next) {
+    const show::ScreenTable table = show::CycleTable(picture.palette, player_->cycle());
+    slots.emplace();
+    for (int k = 0; k < kPaletteSlots; ++k) (*slots)[k] = ColourOf(table[k]);
+    exact = table == show::CycleTable(picture.palette, show::ColourCycle{});
+  }
+  std::vector<std::pair<std::string, std::string>> texts;
+  const std::string pattern = player_->sequence().PatternName(p);
+  if (!pattern.empty()) texts.emplace_back("Title", pattern);
+  if (exact) {
+    const std::shared_ptr<const notation::Program> program = window_.UserProgram(p.InxFn);
+    const FrameRequest f =
+        RequestOf(*snapshot_, p, program.get(), picture.width, picture.height);
+    texts.emplace_back(kRecipeKeyword,
+                       FormatRecipe(RecipeOf(f, window_.edition().name, Repeat::None)));
+  }
+
+  std::string folder = sys_.PicturesFolder();
+  if (folder.empty()) folder = FolderOf(window_.settingsPath());
+  const std::string path = FreeName(
+      folder, FileNameOf(pattern + " — " + player_->sequence().PaletteName(p),
+                         "Узор " + std::to_string(p.InxFn)));
+  auto rgb = std::make_shared<std::vector<uint8_t>>(frame.pixels.size() * 3);
+  for (size_t k = 0; k < frame.pixels.size(); ++k) {
+    const uint32_t px = frame.pixels[k];
+    (*rgb)[3 * k] = static_cast<uint8_t>(px >> 16);
+    (*rgb)[3 * k + 1] = static_cast<uint8_t>(px >> 8);
+    (*rgb)[3 * k + 2] = static_cast<uint8_t>(px);
+  }
+  auto written = std::make_shared<ExportResult>();
+  const int width = frame.width, height = frame.height;
+  std::weak_ptr<int> alive = alive_;
+  sys_.PaintInBackground(
+      [=] {
+        *written = ExportShown(path, width, height, *rgb, slots ? slots->data() : nullptr,
+                               kScreenDpi, texts, ThreadCount());
+      },
+      [this, alive, written, path, i] {
+        if (!alive.lock() || !running() || i >= surfaces_.size()) return;
+        const std::string said =
+            written->problem ? "Картинка не сохранена: " + written->problem->text
+                             : "Картинка сохранена: " + path;
+        surfaces_[i]->ShowText(said, static_cast<double>(show::kNamesShown) / show::kSecond);
+      });
+}
+
+void ShowController::Key(int code, size_t surface) {
   if (!running()) return;
   // Until the first picture is on the screen there is nothing to hold, skip or name.
   if (!started_ && show::ShowActionOfKey(code) != show::ShowAction::Leave) return;
@@ -214,6 +313,7 @@ void ShowController::Key(int code) {
     Leave();
     return;
   }
+  if (a == show::ShowAction::SavePicture) SavePicture(surface);
   if (a == show::ShowAction::ShowNames) {
     const show::ShowStep& step = player_->shown();
     for (size_t i = 0; i < surfaces_.size(); ++i) {

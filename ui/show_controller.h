@@ -51,8 +51,12 @@ class ShowController {
   void Order(uint64_t id, const show::ShowStep& step);
   void Arrived(uint64_t id, Painted painted);
   void Frame();
-  void Key(int code);
+  void Key(int code, size_t surface);
   void Present();
+  // The frame surface i shows now, from the step shown and the one it fades into.
+  bool FrameOf(size_t i, const Painted& shown, const Painted* next, platform::Image& frame);
+  // S: the picture as surface i shows it, written into the pictures folder.
+  void SavePicture(size_t i);
   const Painted* Find(const show::ShowStep& step) const;
 
   MainWindow& window_;

@@ -47,8 +47,6 @@ constexpr const char* kPaletteImportFilter =
 constexpr const char* kPictureFilter =
     "Картинки PNG и JPEG (*.png *.jpg *.jpeg)|*.png;*.jpg;*.jpeg|Все файлы (*)|*";
 
-// The screen's resolution: 15 twips to the pixel.
-constexpr int kScreenDpi = 96;
 constexpr int kPrintDpi = 300;
 
 // What a picture is painted from, with what the file says of it besides.

@@ -17,6 +17,9 @@ namespace tess {
 
 class MainWindow;
 
+// The screen's resolution: 15 twips to the pixel. Pictures taken from the screen carry it.
+inline constexpr int kScreenDpi = 96;
+
 // The sizes the picture dialog offers: the picture area's own, twice and four times that
 // (where they fit the painter's largest size), and A4 and A3 at 300 dpi upright and lying.
 std::vector<platform::PicturePreset> PicturePresets(int shownWidth, int shownHeight);

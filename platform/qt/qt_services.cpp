@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -429,6 +430,12 @@ ShowSurfaces* QtServices::showSurfaces() {
 AwakeKeeper* QtServices::awakeKeeper() {
   if (!awake_) awake_ = std::make_unique<ScreenAwake>();
   return awake_.get();
+}
+
+std::string QtServices::PicturesFolder() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+  return folder.toStdString();
 }
 
 void QtServices::PaintInBackground(std::function<void()> work, std::function<void()> done) {

@@ -61,6 +61,7 @@ class QtServices : public Services {
   // Made at their first use: a program that never shows needs neither.
   ShowSurfaces* showSurfaces() override;
   AwakeKeeper* awakeKeeper() override;
+  std::string PicturesFolder() override;
   // A job of the scheduler, its end posted to the window's thread.
   void PaintInBackground(std::function<void()> work, std::function<void()> done) override;
 

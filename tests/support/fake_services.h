@@ -111,6 +111,8 @@ class FakeServices : public platform::Services {
   void Quit() override { quit = true; }
   platform::ShowSurfaces* showSurfaces() override { return surfaces; }
   platform::AwakeKeeper* awakeKeeper() override { return keeper; }
+  std::string PicturesFolder() override { return picturesFolder; }
+  std::string picturesFolder;
   // Runs at once, or with `holdPaintings` when RunPaintings() is called, as the event queue
   // would deliver it later.
   void PaintInBackground(std::function<void()> work, std::function<void()> done) override {

@@ -6,9 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
+#include "image/export.h"
+#include "image/recipe.h"
+#include "render/frame.h"
 #include "show/clock.h"
 #include "show/keys.h"
 #include "show/settings.h"
+#include "tests/image/decoded_png.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/fake_show_surfaces.h"
 #include "tests/ui/window_fixture.h"
@@ -181,6 +187,85 @@ TEST(Show, GoesOnOnTheMonitorsLeft) {
     EXPECT_NE(win.show().player()->shown(), before);
     EXPECT_GT(left->frames.size(), frames);
   }
+}
+
+// S writes the picture a monitor shows as an indexed PNG in the pictures folder, with the
+// recipe while its colours are the palette's own; cycled, it keeps the colours shown and no
+// recipe, since painting the recipe again would not give them.
+TEST(Show, SavesThePictureAsShownWithItsRecipeOnlyWhereExact) {
+  ShowWindow win;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tess-show-saved-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  win.sys.picturesFolder = folder.string();
+  win.show().Enter();
+  win.Run(50000);
+  auto* second = win.screens.surfaces()[1];
+
+  struct Case {
+    bool cycled;
+    std::string file;
+  };
+  for (Case k : {Case{false, ""}, Case{true, ""}}) {
+    SCOPED_TRACE(k.cycled);
+    if (k.cycled) {
+      second->Key(keys::kC);
+      win.Run(300000);  // part of the way to the next colour
+    }
+    second->Key(keys::kS);
+    ASSERT_FALSE(second->texts.empty());
+    const std::string said = second->texts.back().text;
+    ASSERT_EQ(said.rfind("Картинка сохранена: ", 0), 0u) << said;
+    k.file = said.substr(std::string("Картинка сохранена: ").size());
+    EXPECT_EQ(std::filesystem::path(k.file).parent_path(), folder);
+
+    const testing::DecodedPng png = testing::DecodePng(k.file);
+    ASSERT_TRUE(png.ok);
+    const platform::Image& shown = second->lastFrame();
+    ASSERT_EQ(png.width, shown.width);
+    ASSERT_EQ(png.height, shown.height);
+    EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+    for (size_t i = 0; i < shown.pixels.size(); ++i) {
+      const uint32_t px = shown.pixels[i];
+      ASSERT_EQ(png.rgb[3 * i], (px >> 16) & 0xFF) << i;
+      ASSERT_EQ(png.rgb[3 * i + 1], (px >> 8) & 0xFF) << i;
+      ASSERT_EQ(png.rgb[3 * i + 2], px & 0xFF) << i;
+    }
+    EXPECT_EQ(png.texts.count(kRecipeKeyword), k.cycled ? 0u : 1u);
+    if (!k.cycled) {
+      const RecipeResult recipe = ReadRecipeFromPng(k.file);
+      ASSERT_TRUE(recipe.ok());
+      const show::ShowPicture p = win.show().player()->shown()[0];
+      EXPECT_EQ(recipe.recipe.formula, p.InxFn);
+      // Painted again from the recipe alone, as tessora-render would: the same pixels.
+      PatternTable patterns;
+      PaletteTable palettes;
+      ApplyRecipe(recipe.recipe, patterns, palettes, 0);
+      FrameRequest again;
+      again.library = win->edition().library;
+      again.patterns = &patterns;
+      again.palettes = &palettes;
+      again.InxFn = recipe.recipe.formula;
+      again.InxRange = recipe.recipe.range;
+      again.T2 = recipe.recipe.T2;
+      again.width = recipe.recipe.width;
+      again.height = recipe.recipe.height;
+      std::vector<uint8_t> rgb;
+      RenderFrame(again, rgb);
+      EXPECT_EQ(rgb, png.rgb);
+    }
+  }
+  // A second save of the same picture does not replace the first.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            2);
+  std::filesystem::remove_all(folder);
+  // A folder that cannot take it: said so, and the show goes on.
+  second->Key(keys::kS);
+  EXPECT_EQ(second->texts.back().text.rfind("Картинка не сохранена: ", 0), 0u)
+      << second->texts.back().text;
+  EXPECT_TRUE(win.show().running());
 }
 
 TEST(Show, DoesNotStartWithoutAScreen) {

@@ -1,9 +1,11 @@
 #include "ui/show_controller.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
 #include "platform/awake.h"
+#include "render/frame.h"
 #include "render/scheduler.h"
 #include "show/keys.h"
 #include "show/sequence.h"
@@ -12,17 +14,37 @@
 
 namespace tess {
 
-// One painting in the background: what it paints from, what it made, and its cancel flag.
-// Shared with the job, so that it outlives a show left while it paints.
+// One painting in the background: the pictures it paints, what they are painted from, and
+// its cancel flag. Shared with the job, so that it outlives a show left while it paints.
 struct ShowController::Work {
+  struct Job {
+    show::ShowStep step;
+    size_t surface = 0;  // its place in surfaces_
+    show::ShowPicture picture;
+    std::shared_ptr<const notation::Program> program;
+    int width = 0, height = 0;
+    show::SlotPicture out;  // empty where the surface could take no picture
+  };
   std::shared_ptr<const Snapshot> snapshot;
-  std::vector<std::shared_ptr<const notation::Program>> programs;  // one per picture
+  uint64_t id = 0;     // the order painted, with its step
   show::ShowStep step;
-  std::vector<std::pair<int, int>> sizes;  // one per surface
+  std::vector<Job> jobs;
   std::atomic<bool> cancel{false};
   bool done = false;
-  Painted result;
 };
+
+namespace {
+
+// A surface whose monitor has gone has no size, and no monitor is beyond the painter.
+bool Paintable(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxPicturePixels && height <= kMaxPicturePixels;
+}
+
+bool Fits(const show::SlotPicture& p, const platform::ShowSurface& s) {
+  return p.width == s.width() && p.height == s.height();
+}
+
+}  // namespace
 
 ShowController::ShowController(MainWindow& window, platform::Services& services,
                                const show::Clock* clock)
@@ -43,13 +65,15 @@ bool ShowController::Enter() {
   settingsPath_ = show::ShowSettingsPath(window_.settingsPath());
   const show::ShowSettings settings = show::ReadShowSettings(settingsPath_).settings;
   std::vector<int> chosen;
-  if (settings.monitors == show::MonitorChoice::One &&
-      settings.monitor < static_cast<int>(monitors.size())) {
-    chosen.push_back(settings.monitor);
-  } else {
+  allMonitors_ = !(settings.monitors == show::MonitorChoice::One &&
+                   settings.monitor < static_cast<int>(monitors.size()));
+  if (allMonitors_) {
     for (const platform::Monitor& m : monitors) chosen.push_back(m.index);
+  } else {
+    chosen.push_back(settings.monitor);
   }
-  surfaces_ = screens->Open(chosen);
+  surfaces_.clear();
+  Adopt(screens->Open(chosen));
   if (surfaces_.empty()) return false;
 
   // The tables as they are now: the show paints from its own copy and never writes back.
@@ -62,27 +86,16 @@ bool ShowController::Enter() {
   start.InxFnsRnd = stage.InxFnsRnd;
   start.InxSpsRnd = stage.InxSpsRnd;
   start.paletteStepBack = stage.sw.paletteStepBack && stage.db.edits.edited();
-  const int perStep = settings.pictures == show::PictureChoice::Different
-                          ? static_cast<int>(surfaces_.size())
-                          : 1;
+  picturesOfTheirOwn_ = settings.pictures == show::PictureChoice::Different;
   player_ = std::make_unique<show::ShowPlayer>(
       *clock_, settings,
       show::ShowSequence(snapshot_->patterns, snapshot_->palettes, start,
-                         static_cast<uint64_t>(clock_->now()), perStep));
+                         static_cast<uint64_t>(clock_->now()),
+                         picturesOfTheirOwn_ ? OpenCount() : 1));
   started_ = false;
 
-  for (auto& s : surfaces_) {
-    s->onKey = [this](int code, int) { Key(code); };
-    s->onCloseRequest = [this] { Leave(); };
-  }
   screens->onFrame = [this](int64_t) { Frame(); };
-  // A monitor unplugged has closed its surface already; with none left the show is over.
-  screens->onMonitorsChanged = [this] {
-    for (const auto& s : surfaces_) {
-      if (s->open()) return;
-    }
-    Leave();
-  };
+  screens->onMonitorsChanged = [this] { MonitorsChanged(); };
   if (platform::AwakeKeeper* awake = sys_.awakeKeeper()) awake->Hold("Показ узоров");
   // The first picture is painted before anything is shown; its hold starts once it is.
   Order(0, player_->shown());
@@ -91,8 +104,10 @@ bool ShowController::Enter() {
 
 void ShowController::Leave() {
   if (!running()) return;
-  if (work_) work_->cancel = true;
-  work_.reset();
+  for (std::shared_ptr<Work>* w : {&work_, &refresh_}) {
+    if (*w) (*w)->cancel = true;
+    w->reset();
+  }
   if (platform::ShowSurfaces* screens = sys_.showSurfaces()) {
     screens->onFrame = nullptr;
     screens->onMonitorsChanged = nullptr;
@@ -106,48 +121,125 @@ void ShowController::Leave() {
   snapshot_.reset();
 }
 
-void ShowController::Order(uint64_t id, const show::ShowStep& step) {
-  if (work_) work_->cancel = true;
+// Each new surface takes the first place among the monitors that no open one holds, so
+// that the places of the monitors shown on stay 0, 1, ... as monitors come and go, and a
+// monitor keeps its place, and its picture, while others come and go.
+void ShowController::Adopt(std::vector<std::unique_ptr<platform::ShowSurface>> surfaces) {
+  for (auto& s : surfaces) {
+    int place = 0;
+    const auto taken = [&](int p) {
+      return std::any_of(surfaces_.begin(), surfaces_.end(), [&](const Screen& o) {
+        return o.surface->open() && o.place == p;
+      });
+    };
+    while (taken(place)) ++place;
+    s->onKey = [this](int code, int) { Key(code); };
+    s->onCloseRequest = [this] { Leave(); };
+    // The frame of the old size is stretched over the window until the pictures are
+    // painted again for the new one.
+    s->onResize = [this](int, int) {
+      if (refresh_) refresh_->cancel = true;
+      refresh_.reset();
+      Refresh();
+    };
+    surfaces_.push_back(Screen{std::move(s), place});
+  }
+}
+
+int ShowController::OpenCount() const {
+  return static_cast<int>(std::count_if(surfaces_.begin(), surfaces_.end(),
+                                        [](const Screen& s) { return s.surface->open(); }));
+}
+
+void ShowController::MonitorsChanged() {
+  if (!running()) return;
+  // A monitor unplugged has closed its surface already; with none left the show is over,
+  // whatever monitor may come later.
+  if (OpenCount() == 0) {
+    Leave();
+    return;
+  }
+  // Shown on all monitors, a monitor plugged in gets a window of its own, and the step on
+  // the screen painted for it; shown on one, the show stays on that one alone.
+  platform::ShowSurfaces* screens = sys_.showSurfaces();
+  if (allMonitors_ && screens) {
+    std::vector<int> added;
+    for (const platform::Monitor& m : screens->Monitors()) {
+      const bool covered = std::any_of(surfaces_.begin(), surfaces_.end(), [&](const Screen& s) {
+        return s.surface->open() && s.surface->monitor().name == m.name;
+      });
+      if (!covered) added.push_back(m.index);
+    }
+    if (!added.empty()) Adopt(screens->Open(added));
+  }
+  if (picturesOfTheirOwn_) player_->SetPicturesPerStep(OpenCount());
+  Refresh();
+}
+
+std::shared_ptr<ShowController::Work> ShowController::NewWork() const {
   auto work = std::make_shared<Work>();
   work->snapshot = snapshot_;
-  work->step = step;
-  for (const show::ShowPicture& p : step) work->programs.push_back(window_.UserProgram(p.InxFn));
-  for (const auto& s : surfaces_) work->sizes.emplace_back(s->width(), s->height());
-  work_ = work;
+  return work;
+}
+
+void ShowController::AddJob(Work& work, const show::ShowStep& step, size_t surface) const {
+  const Screen& s = surfaces_[surface];
+  Work::Job job;
+  job.step = step;
+  job.surface = surface;
+  // One picture for all, or each monitor its own.
+  job.picture = show::PictureFor(step, s.place);
+  job.program = window_.UserProgram(job.picture.InxFn);
+  job.width = s.surface->width();
+  job.height = s.surface->height();
+  work.jobs.push_back(std::move(job));
+}
+
+void ShowController::Paint(const std::shared_ptr<Work>& work, void (ShowController::*done)(Work&)) {
   std::weak_ptr<int> alive = alive_;
   sys_.PaintInBackground(
       [work] {
         WorkerPool pool(ThreadCount(), &Scheduler::Shared());
-        work->result.step = work->step;
-        for (size_t i = 0; i < work->sizes.size(); ++i) {
-          // One picture for all, or each monitor its own.
-          const size_t k = work->step.size() > i ? i : 0;
-          const show::ShowPicture& p = work->step[k];
+        for (Work::Job& job : work->jobs) {
+          // A surface that can take no picture holds up no other.
+          if (!Paintable(job.width, job.height)) continue;
           show::SlotPictureRequest q;
           q.library = work->snapshot->library;
           q.patterns = &work->snapshot->patterns;
           q.palettes = &work->snapshot->palettes;
-          q.InxFn = p.InxFn;
-          q.InxSpectr = p.InxSpectr;
+          q.InxFn = job.picture.InxFn;
+          q.InxSpectr = job.picture.InxSpectr;
           q.InxRange = work->snapshot->InxRange;
           q.T2 = work->snapshot->T2;
-          if (work->programs[k]) q.userFormula = work->programs[k]->Ref();
-          q.width = work->sizes[i].first;
-          q.height = work->sizes[i].second;
+          if (job.program) q.userFormula = job.program->Ref();
+          q.width = job.width;
+          q.height = job.height;
           q.cancel = &work->cancel;
-          show::SlotPicture out;
-          // A surface whose monitor has gone takes no picture, and holds up no other.
-          const bool gone = q.width <= 0 || q.height <= 0;
-          if (!gone && !show::PaintSlotPicture(q, pool, out)) return;
-          work->result.pictures.push_back(std::move(out));
+          if (!show::PaintSlotPicture(q, pool, job.out)) return;
         }
         work->done = true;
       },
-      [this, alive, work, id] {
-        if (!alive.lock() || work->cancel || !work->done || work_ != work) return;
-        work_.reset();
-        Arrived(id, std::move(work->result));
+      [this, alive, work, done] {
+        if (!alive.lock() || work->cancel || !work->done) return;
+        (this->*done)(*work);
       });
+}
+
+void ShowController::Order(uint64_t id, const show::ShowStep& step) {
+  if (work_) work_->cancel = true;
+  work_ = NewWork();
+  work_->id = id;
+  work_->step = step;
+  for (size_t i = 0; i < surfaces_.size(); ++i) AddJob(*work_, step, i);
+  Paint(work_, &ShowController::Ordered);
+}
+
+void ShowController::Ordered(Work& work) {
+  if (work_.get() != &work) return;
+  const std::shared_ptr<Work> keep = std::move(work_);
+  Painted painted{work.step, std::vector<show::SlotPicture>(work.jobs.size())};
+  for (Work::Job& job : work.jobs) painted.pictures[job.surface] = std::move(job.out);
+  Arrived(work.id, std::move(painted));
 }
 
 void ShowController::Arrived(uint64_t id, Painted painted) {
@@ -163,6 +255,45 @@ void ShowController::Arrived(uint64_t id, Painted painted) {
   } else {
     player_->Painted(id);
   }
+  // Painted at the sizes of its order: a surface resized or opened since wants its own.
+  Refresh();
+}
+
+// The pictures kept that do not fit their surface, painted again at its size in the
+// background and put in the place of the old ones; the timeline knows nothing of it.
+void ShowController::Refresh() {
+  if (!running() || refresh_) return;
+  std::shared_ptr<Work> work = NewWork();
+  for (auto p = pictures_.begin(); p != pictures_.end(); ++p) {
+    // A step kept twice (a table of one picture shows it again) is painted once.
+    if (std::any_of(pictures_.begin(), p, [&](const Painted& o) { return o.step == p->step; })) {
+      continue;
+    }
+    for (size_t i = 0; i < surfaces_.size(); ++i) {
+      const platform::ShowSurface& s = *surfaces_[i].surface;
+      if (!s.open() || !Paintable(s.width(), s.height())) continue;
+      if (i < p->pictures.size() && Fits(p->pictures[i], s)) continue;
+      AddJob(*work, p->step, i);
+    }
+  }
+  if (work->jobs.empty()) return;
+  refresh_ = work;
+  Paint(work, &ShowController::Refreshed);
+}
+
+void ShowController::Refreshed(Work& work) {
+  if (refresh_.get() != &work) return;
+  const std::shared_ptr<Work> keep = std::move(refresh_);
+  for (const Work::Job& job : work.jobs) {
+    // Resized again while it was painted: the next round paints it at the size it has now.
+    if (!Fits(job.out, *surfaces_[job.surface].surface)) continue;
+    for (Painted& p : pictures_) {
+      if (!(p.step == job.step)) continue;
+      if (p.pictures.size() <= job.surface) p.pictures.resize(job.surface + 1);
+      p.pictures[job.surface] = job.out;
+    }
+  }
+  Refresh();
 }
 
 const ShowController::Painted* ShowController::Find(const show::ShowStep& step) const {
@@ -184,21 +315,35 @@ void ShowController::Present() {
   if (!shown) return;
   const show::ShowStep* into = player_->fadingInto();
   const Painted* next = into ? Find(*into) : nullptr;
-  for (size_t i = 0; i < surfaces_.size() && i < shown->pictures.size(); ++i) {
-    platform::ShowSurface& s = *surfaces_[i];
-    const show::SlotPicture& from = shown->pictures[i];
-    if (!s.open() || from.slots.empty()) continue;
+  const auto pictureOf = [](const Painted* p, size_t i) -> const show::SlotPicture* {
+    return p && i < p->pictures.size() && !p->pictures[i].slots.empty() ? &p->pictures[i]
+                                                                          : nullptr;
+  };
+  for (size_t i = 0; i < surfaces_.size(); ++i) {
+    platform::ShowSurface& s = *surfaces_[i].surface;
+    const show::SlotPicture* from = pictureOf(shown, i);
+    const show::SlotPicture* to = pictureOf(next, i);
+    if (!s.open() || (!from && !to)) continue;
+    // While a picture of a resized surface waits to be painted again the two differ in
+    // size: the one that fits the surface is shown alone.
+    if (from && to && (from->width != to->width || from->height != to->height)) {
+      if (Fits(*from, s) && !Fits(*to, s)) {
+        to = nullptr;
+      } else {
+        from = nullptr;
+      }
+    }
+    const show::SlotPicture& base = from ? *from : *to;
     platform::Image frame;
-    frame.width = from.width;
-    frame.height = from.height;
-    frame.pixels.resize(static_cast<size_t>(from.width) * from.height);
-    const show::ScreenTable fromTable = show::CycleTable(from.palette, player_->cycle());
-    if (next && i < next->pictures.size()) {
-      const show::SlotPicture& to = next->pictures[i];
-      show::PaintFade(from, fromTable, to, show::CycleTable(to.palette, player_->cycle()),
+    frame.width = base.width;
+    frame.height = base.height;
+    frame.pixels.resize(static_cast<size_t>(base.width) * base.height);
+    const show::ScreenTable baseTable = show::CycleTable(base.palette, player_->cycle());
+    if (from && to) {
+      show::PaintFade(*from, baseTable, *to, show::CycleTable(to->palette, player_->cycle()),
                       player_->blend(), framePool_, frame.pixels.data());
     } else {
-      show::PaintSlots(from, fromTable, framePool_, frame.pixels.data());
+      show::PaintSlots(base, baseTable, framePool_, frame.pixels.data());
     }
     s.Present(frame);
   }
@@ -215,11 +360,11 @@ void ShowController::Key(int code) {
   }
   if (a == show::ShowAction::ShowNames) {
     const show::ShowStep& step = player_->shown();
-    for (size_t i = 0; i < surfaces_.size(); ++i) {
-      const show::ShowPicture& p = step[step.size() > i ? i : 0];
-      surfaces_[i]->ShowText(player_->sequence().PatternName(p) + "\n" +
-                                 player_->sequence().PaletteName(p),
-                             static_cast<double>(show::kNamesShown) / show::kSecond);
+    for (const Screen& s : surfaces_) {
+      const show::ShowPicture& p = show::PictureFor(step, s.place);
+      s.surface->ShowText(player_->sequence().PatternName(p) + "\n" +
+                              player_->sequence().PaletteName(p),
+                          static_cast<double>(show::kNamesShown) / show::kSecond);
     }
   }
   if (std::optional<show::PaintOrder> order = player_->TakeOrder()) Order(order->id, order->step);

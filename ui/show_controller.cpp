@@ -121,18 +121,22 @@ void ShowController::Leave() {
   snapshot_.reset();
 }
 
-// Each new surface takes the first place among the monitors that no open one holds, so
-// that the places of the monitors shown on stay 0, 1, ... as monitors come and go, and a
-// monitor keeps its place, and its picture, while others come and go.
+int ShowController::FreePlace() const {
+  int place = 0;
+  const auto taken = [&](int p) {
+    return std::any_of(surfaces_.begin(), surfaces_.end(),
+                       [&](const Screen& o) { return o.surface->open() && o.place == p; });
+  };
+  while (taken(place)) ++place;
+  return place;
+}
+
+// The places of the monitors shown on stay 0, 1, ... as monitors come and go: a new surface
+// takes the first place no open one holds, and a monitor unplugged leaves its place to the
+// one in the last place.
 void ShowController::Adopt(std::vector<std::unique_ptr<platform::ShowSurface>> surfaces) {
   for (auto& s : surfaces) {
-    int place = 0;
-    const auto taken = [&](int p) {
-      return std::any_of(surfaces_.begin(), surfaces_.end(), [&](const Screen& o) {
-        return o.surface->open() && o.place == p;
-      });
-    };
-    while (taken(place)) ++place;
+    const int place = FreePlace();
     s->onKey = [this](int code, int) { Key(code); };
     s->onCloseRequest = [this] { Leave(); };
     // The frame of the old size is stretched over the window until the pictures are
@@ -159,6 +163,10 @@ void ShowController::MonitorsChanged() {
     Leave();
     return;
   }
+  const int open = OpenCount();
+  for (Screen& s : surfaces_) {
+    if (s.surface->open() && s.place >= open) s.place = FreePlace();
+  }
   // Shown on all monitors, a monitor plugged in gets a window of its own, and the step on
   // the screen painted for it; shown on one, the show stays on that one alone.
   platform::ShowSurfaces* screens = sys_.showSurfaces();
@@ -182,13 +190,17 @@ std::shared_ptr<ShowController::Work> ShowController::NewWork() const {
   return work;
 }
 
-void ShowController::AddJob(Work& work, const show::ShowStep& step, size_t surface) const {
+void ShowController::AddJob(Work& work, const show::ShowStep& step, size_t surface,
+                            const show::SlotPicture* before) const {
   const Screen& s = surfaces_[surface];
   Work::Job job;
   job.step = step;
   job.surface = surface;
-  // One picture for all, or each monitor its own.
-  job.picture = show::PictureFor(step, s.place);
+  // One picture for all, or each monitor its own; painted again, the same picture (a
+  // monitor that moved to another place keeps its pictures until the next step).
+  job.picture = before && !before->slots.empty()
+                    ? show::ShowPicture{before->InxFn, before->InxSpectr}
+                    : show::PictureFor(step, s.place);
   job.program = window_.UserProgram(job.picture.InxFn);
   job.width = s.surface->width();
   job.height = s.surface->height();
@@ -272,8 +284,9 @@ void ShowController::Refresh() {
     for (size_t i = 0; i < surfaces_.size(); ++i) {
       const platform::ShowSurface& s = *surfaces_[i].surface;
       if (!s.open() || !Paintable(s.width(), s.height())) continue;
-      if (i < p->pictures.size() && Fits(p->pictures[i], s)) continue;
-      AddJob(*work, p->step, i);
+      const show::SlotPicture* before = i < p->pictures.size() ? &p->pictures[i] : nullptr;
+      if (before && Fits(*before, s)) continue;
+      AddJob(*work, p->step, i, before);
     }
   }
   if (work->jobs.empty()) return;
@@ -359,9 +372,15 @@ void ShowController::Key(int code) {
     return;
   }
   if (a == show::ShowAction::ShowNames) {
+    // The names of the picture each monitor shows.
     const show::ShowStep& step = player_->shown();
-    for (const Screen& s : surfaces_) {
-      const show::ShowPicture& p = show::PictureFor(step, s.place);
+    const Painted* painted = Find(step);
+    for (size_t i = 0; i < surfaces_.size(); ++i) {
+      const Screen& s = surfaces_[i];
+      show::ShowPicture p = show::PictureFor(step, s.place);
+      if (painted && i < painted->pictures.size() && !painted->pictures[i].slots.empty()) {
+        p = {painted->pictures[i].InxFn, painted->pictures[i].InxSpectr};
+      }
       s.surface->ShowText(player_->sequence().PatternName(p) + "\n" +
                               player_->sequence().PaletteName(p),
                           static_cast<double>(show::kNamesShown) / show::kSecond);

@@ -58,7 +58,10 @@ class ShowController {
   void MonitorsChanged();
   int OpenCount() const;
   std::shared_ptr<Work> NewWork() const;
-  void AddJob(Work& work, const show::ShowStep& step, size_t surface) const;
+  int FreePlace() const;
+  // The picture of `step` for a surface, painted at its size; `before`: the one it had.
+  void AddJob(Work& work, const show::ShowStep& step, size_t surface,
+              const show::SlotPicture* before = nullptr) const;
   void Paint(const std::shared_ptr<Work>& work, void (ShowController::*done)(Work&));
   void Order(uint64_t id, const show::ShowStep& step);
   void Ordered(Work& work);

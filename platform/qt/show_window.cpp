@@ -45,8 +45,9 @@ ShowWindow::ShowWindow(QScreen* screen, std::chrono::milliseconds cursorTimeout)
   setWindowTitle(QGuiApplication::applicationDisplayName());
   setScreen(screen);
   setGeometry(screen->geometry());
-  // The monitor may change its mode while the show is on it.
+  // The monitor may change its mode or its scale while the show is on it.
   connect(screen, &QScreen::geometryChanged, this, [this] { FollowScreen(); });
+  connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { FollowScreen(); });
 
   cursorTimer_.setSingleShot(true);
   cursorTimer_.setInterval(cursorTimeout);
@@ -65,6 +66,21 @@ void ShowWindow::Show() {
 
 void ShowWindow::FollowScreen() {
   if (screen_ && windowState() & Qt::WindowFullScreen) setGeometry(screen_->geometry());
+  ReportSize();
+}
+
+void ShowWindow::ReportSize() {
+  const QSize now = DeviceSize();
+  if (now == reportedSize_) return;
+  reportedSize_ = now;
+  Tell(busy_, onResize, now);
+}
+
+// A new ratio may leave the window's size in layout pixels as it was, and bring no resize.
+bool ShowWindow::event(QEvent* e) {
+  const bool handled = QWidget::event(e);
+  if (e->type() == QEvent::ScreenChangeInternal) ReportSize();
+  return handled;
 }
 
 QSize ShowWindow::DeviceSize() const {
@@ -175,10 +191,7 @@ void ShowWindow::closeEvent(QCloseEvent* e) {
 
 void ShowWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const QSize now = DeviceSize();
-  if (now == reportedSize_) return;
-  reportedSize_ = now;
-  Tell(busy_, onResize, now);
+  ReportSize();
 }
 
 // A surface.

@@ -260,8 +260,9 @@ QtShowSurfaces::QtShowSurfaces(std::chrono::milliseconds cursorTimeout)
   clock_.setTimerType(Qt::PreciseTimer);
   clock_.setSingleShot(true);
   QObject::connect(&clock_, &QTimer::timeout, &context_, [this] { Tick(); });
+  // Through copies: the show may end on hearing it, and let go of its handlers.
   QObject::connect(qApp, &QGuiApplication::screenAdded, &context_, [this](QScreen*) {
-    if (onMonitorsChanged) onMonitorsChanged();
+    if (const auto h = onMonitorsChanged) h();
   });
   // Told before Qt moves the windows of the screen to another one, so that the show's
   // window goes with its screen instead.
@@ -318,7 +319,7 @@ void QtShowSurfaces::ScreenRemoved(QScreen* screen) {
     if (s->screen() == screen) s->Close();
   }
   StartClock();
-  if (onMonitorsChanged) onMonitorsChanged();
+  if (const auto h = onMonitorsChanged) h();
 }
 
 void QtShowSurfaces::StartClock() {

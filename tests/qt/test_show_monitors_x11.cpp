@@ -89,6 +89,9 @@ struct XServer {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", QString::fromLatin1(name));
     env.insert("QT_QPA_PLATFORM", "xcb");
+    // The show keeps the screen awake: here only this server's, not the desktop's of the
+    // session the test runs in.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tess-no-bus");
     return env;
   }
   bool Xrandr(const QStringList& args) const {

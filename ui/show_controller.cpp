@@ -26,7 +26,7 @@ struct ShowController::Work {
     show::SlotPicture out;  // empty where the surface could take no picture
   };
   std::shared_ptr<const Snapshot> snapshot;
-  uint64_t id = 0;     // the order painted, with its step
+  uint64_t id = 0;  // the order painted, with its step
   show::ShowStep step;
   std::vector<Job> jobs;
   std::atomic<bool> cancel{false};
@@ -329,8 +329,7 @@ void ShowController::Present() {
   const show::ShowStep* into = player_->fadingInto();
   const Painted* next = into ? Find(*into) : nullptr;
   const auto pictureOf = [](const Painted* p, size_t i) -> const show::SlotPicture* {
-    return p && i < p->pictures.size() && !p->pictures[i].slots.empty() ? &p->pictures[i]
-                                                                          : nullptr;
+    return p && i < p->pictures.size() && !p->pictures[i].slots.empty() ? &p->pictures[i] : nullptr;
   };
   for (size_t i = 0; i < surfaces_.size(); ++i) {
     platform::ShowSurface& s = *surfaces_[i].surface;
@@ -381,9 +380,9 @@ void ShowController::Key(int code) {
       if (painted && i < painted->pictures.size() && !painted->pictures[i].slots.empty()) {
         p = {painted->pictures[i].InxFn, painted->pictures[i].InxSpectr};
       }
-      s.surface->ShowText(player_->sequence().PatternName(p) + "\n" +
-                              player_->sequence().PaletteName(p),
-                          static_cast<double>(show::kNamesShown) / show::kSecond);
+      s.surface->ShowText(
+          player_->sequence().PatternName(p) + "\n" + player_->sequence().PaletteName(p),
+          static_cast<double>(show::kNamesShown) / show::kSecond);
     }
   }
   if (std::optional<show::PaintOrder> order = player_->TakeOrder()) Order(order->id, order->step);

@@ -1,7 +1,8 @@
 // The show entered from the window: the window's tables and slides as they are, one
-// full-screen surface per chosen monitor, the screen held awake, and every picture painted
-// off the screen while the one before is held. Nothing of the window is touched while the
-// show runs, so leaving it finds the window exactly as it was.
+// full-screen surface per chosen monitor (shown on all, the monitors plugged in meanwhile
+// too), the screen held awake, and every picture painted off the screen while the one
+// before is held, and again when its surface changes size. Nothing of the window is
+// touched while the show runs, so leaving it finds the window exactly as it was.
 #pragma once
 
 #include <cstdint>
@@ -81,9 +82,9 @@ class ShowController {
 
   std::shared_ptr<const Snapshot> snapshot_;
   std::string settingsPath_;
-  bool allMonitors_ = true;         // follows the monitors plugged in during the show
+  bool allMonitors_ = true;          // follows the monitors plugged in during the show
   bool picturesOfTheirOwn_ = false;  // each monitor its own picture
-  std::vector<Screen> surfaces_;   // in the order they opened, closed ones too
+  std::vector<Screen> surfaces_;     // in the order they opened, closed ones too
   std::unique_ptr<show::ShowPlayer> player_;
   bool started_ = false;  // the first picture is on the screen
   std::vector<Painted> pictures_;  // the shown, the one faded into and the next

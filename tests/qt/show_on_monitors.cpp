@@ -37,9 +37,8 @@ std::string ShowWindows() {
   for (const auto* s : shown) {
     if (!out.empty()) out += ";";
     const QRect g = s->geometry();
-    out += std::to_string(g.x()) + " " + std::to_string(g.y()) + " " +
-           std::to_string(g.width()) + " " + std::to_string(g.height()) + " " +
-           std::to_string(s->FrameSize().width()) + " " +
+    out += std::to_string(g.x()) + " " + std::to_string(g.y()) + " " + std::to_string(g.width()) +
+           " " + std::to_string(g.height()) + " " + std::to_string(s->FrameSize().width()) + " " +
            std::to_string(s->FrameSize().height());
   }
   return out;

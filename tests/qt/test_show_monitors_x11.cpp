@@ -64,8 +64,8 @@ struct XServer {
   bool Start(const QString& xvfb) {
     // It prints its display number once it takes clients; -noreset keeps the monitors set
     // up when the last client goes.
-    process.start(xvfb, {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                         "640x240x24"});
+    process.start(
+        xvfb, {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "640x240x24"});
     if (!process.waitForStarted(kCapMs)) return false;
     QByteArray number;
     if (!QTest::qWaitFor(
@@ -99,8 +99,7 @@ struct XServer {
     p.setProcessEnvironment(Environment());
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start("xrandr", args);
-    return p.waitForFinished(kCapMs) && p.exitStatus() == QProcess::NormalExit &&
-           p.exitCode() == 0;
+    return p.waitForFinished(kCapMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   }
 };
 

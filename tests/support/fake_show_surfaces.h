@@ -1,6 +1,6 @@
 // A stand-in for the show's monitors and windows: monitors a test sets up, plugs in or out
-// and sets to other modes, surfaces that record every frame and text they are given, and keys, close requests,
-// resizes and frame ticks a test sends when it likes.
+// and sets to other modes, surfaces that record every frame and text they are given, and keys,
+// close requests, resizes and frame ticks a test sends when it likes.
 #pragma once
 
 #include <algorithm>

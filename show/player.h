@@ -53,6 +53,9 @@ class ShowPlayer {
   // leaving are the windows' to do.
   ShowAction Key(int keyCode);
 
+  // Monitors plugged in or out: the steps chosen from now on have this many pictures.
+  void SetPicturesPerStep(int n) { sequence_.SetPicturesPerStep(n); }
+
   const ShowSettings& settings() const { return settings_; }
   // The keys changed a setting (+, −, C, [, ], R): worth writing to NAME.show on leaving.
   bool settingsChanged() const { return settingsChanged_; }

@@ -41,6 +41,13 @@ struct ShowPicture {
 // all.
 using ShowStep = std::vector<ShowPicture>;
 
+// The picture of a step that the monitor in `place` shows (the places of the monitors shown
+// on are 0, 1, ... in turn). A step chosen before a monitor came has no picture for it: that
+// monitor shows the first picture until the steps chosen after it came, which have one more.
+inline const ShowPicture& PictureFor(const ShowStep& step, int place) {
+  return place >= 0 && place < static_cast<int>(step.size()) ? step[place] : step.front();
+}
+
 // The pictures the watcher can go back to with the left arrow, the current one among them.
 inline constexpr int kShowHistory = 50;
 
@@ -61,7 +68,8 @@ class ShowSequence {
   const ShowStep& Forward();
   bool Back();
 
-  // Monitors plugged in or out: the steps chosen from now on have this many pictures.
+  // Monitors plugged in or out: the steps chosen from now on have this many pictures; the
+  // step already chosen as the upcoming one keeps its own.
   void SetPicturesPerStep(int n);
 
   // The steps remembered, and how many of them lie behind the current one.

@@ -1,5 +1,6 @@
 #include "ui/show_controller.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "image/export.h"
 #include "image/recipe.h"
 #include "platform/awake.h"
+#include "render/frame.h"
 #include "render/scheduler.h"
 #include "show/keys.h"
 #include "show/sequence.h"
@@ -17,7 +19,36 @@
 #include "ui/workshop.h"
 
 namespace tess {
+
+// One painting in the background: the pictures it paints, what they are painted from, and
+// its cancel flag. Shared with the job, so that it outlives a show left while it paints.
+struct ShowController::Work {
+  struct Job {
+    show::ShowStep step;
+    size_t surface = 0;  // its place in surfaces_
+    show::ShowPicture picture;
+    std::shared_ptr<const notation::Program> program;
+    int width = 0, height = 0;
+    show::SlotPicture out;  // empty where the surface could take no picture
+  };
+  std::shared_ptr<const Snapshot> snapshot;
+  uint64_t id = 0;  // the order painted, with its step
+  show::ShowStep step;
+  std::vector<Job> jobs;
+  std::atomic<bool> cancel{false};
+  bool done = false;
+};
+
 namespace {
+
+// A surface whose monitor has gone has no size, and no monitor is beyond the painter.
+bool Paintable(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxPicturePixels && height <= kMaxPicturePixels;
+}
+
+bool Fits(const show::SlotPicture& p, const platform::ShowSurface& s) {
+  return p.width == s.width() && p.height == s.height();
+}
 
 // What the show's picture of `p` is painted from, at a surface's size.
 show::SlotPictureRequest RequestOf(const Snapshot& snapshot, const show::ShowPicture& p,
@@ -41,8 +72,8 @@ Colour ColourOf(uint32_t pixel) {
   return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
-// A file in `folder` named after `stem` that is not there yet: "stem.png", else "stem (2).png"
-// and on.
+// A file in `folder` named after `stem` that is not there yet: "stem.png", else
+// "stem (2).png" and on.
 std::string FreeName(const std::string& folder, const std::string& stem) {
   for (int n = 1;; ++n) {
     const std::string path =
@@ -53,18 +84,6 @@ std::string FreeName(const std::string& folder, const std::string& stem) {
 }
 
 }  // namespace
-
-// One painting in the background: what it paints from, what it made, and its cancel flag.
-// Shared with the job, so that it outlives a show left while it paints.
-struct ShowController::Work {
-  std::shared_ptr<const Snapshot> snapshot;
-  std::vector<std::shared_ptr<const notation::Program>> programs;  // one per picture
-  show::ShowStep step;
-  std::vector<std::pair<int, int>> sizes;  // one per surface
-  std::atomic<bool> cancel{false};
-  bool done = false;
-  Painted result;
-};
 
 ShowController::ShowController(MainWindow& window, platform::Services& services,
                                const show::Clock* clock)
@@ -85,13 +104,15 @@ bool ShowController::Enter() {
   settingsPath_ = show::ShowSettingsPath(window_.settingsPath());
   const show::ShowSettings settings = show::ReadShowSettings(settingsPath_).settings;
   std::vector<int> chosen;
-  if (settings.monitors == show::MonitorChoice::One &&
-      settings.monitor < static_cast<int>(monitors.size())) {
-    chosen.push_back(settings.monitor);
-  } else {
+  allMonitors_ = !(settings.monitors == show::MonitorChoice::One &&
+                   settings.monitor < static_cast<int>(monitors.size()));
+  if (allMonitors_) {
     for (const platform::Monitor& m : monitors) chosen.push_back(m.index);
+  } else {
+    chosen.push_back(settings.monitor);
   }
-  surfaces_ = screens->Open(chosen);
+  surfaces_.clear();
+  Adopt(screens->Open(chosen));
   if (surfaces_.empty()) return false;
 
   // The tables as they are now: the show paints from its own copy and never writes back.
@@ -105,28 +126,16 @@ bool ShowController::Enter() {
   start.InxFnsRnd = stage.InxFnsRnd;
   start.InxSpsRnd = stage.InxSpsRnd;
   start.paletteStepBack = stage.sw.paletteStepBack && stage.db.edits.edited();
-  const int perStep = settings.pictures == show::PictureChoice::Different
-                          ? static_cast<int>(surfaces_.size())
-                          : 1;
+  picturesOfTheirOwn_ = settings.pictures == show::PictureChoice::Different;
   player_ = std::make_unique<show::ShowPlayer>(
       *clock_, settings,
       show::ShowSequence(snapshot_->patterns, snapshot_->palettes, start,
-                         static_cast<uint64_t>(clock_->now()), perStep));
+                         static_cast<uint64_t>(clock_->now()),
+                         picturesOfTheirOwn_ ? OpenCount() : 1));
   started_ = false;
 
-  for (size_t i = 0; i < surfaces_.size(); ++i) {
-    auto& s = surfaces_[i];
-    s->onKey = [this, i](int code, int) { Key(code, i); };
-    s->onCloseRequest = [this] { Leave(); };
-  }
   screens->onFrame = [this](int64_t) { Frame(); };
-  // A monitor unplugged has closed its surface already; with none left the show is over.
-  screens->onMonitorsChanged = [this] {
-    for (const auto& s : surfaces_) {
-      if (s->open()) return;
-    }
-    Leave();
-  };
+  screens->onMonitorsChanged = [this] { MonitorsChanged(); };
   if (platform::AwakeKeeper* awake = sys_.awakeKeeper()) awake->Hold("Показ узоров");
   // The first picture is painted before anything is shown; its hold starts once it is.
   Order(0, player_->shown());
@@ -135,8 +144,10 @@ bool ShowController::Enter() {
 
 void ShowController::Leave() {
   if (!running()) return;
-  if (work_) work_->cancel = true;
-  work_.reset();
+  for (std::shared_ptr<Work>* w : {&work_, &refresh_}) {
+    if (*w) (*w)->cancel = true;
+    w->reset();
+  }
   if (platform::ShowSurfaces* screens = sys_.showSurfaces()) {
     screens->onFrame = nullptr;
     screens->onMonitorsChanged = nullptr;
@@ -150,39 +161,129 @@ void ShowController::Leave() {
   snapshot_.reset();
 }
 
-void ShowController::Order(uint64_t id, const show::ShowStep& step) {
-  if (work_) work_->cancel = true;
+int ShowController::FreePlace() const {
+  int place = 0;
+  const auto taken = [&](int p) {
+    return std::any_of(surfaces_.begin(), surfaces_.end(),
+                       [&](const Screen& o) { return o.surface->open() && o.place == p; });
+  };
+  while (taken(place)) ++place;
+  return place;
+}
+
+// The places of the monitors shown on stay 0, 1, ... as monitors come and go: a new surface
+// takes the first place no open one holds, and a monitor unplugged leaves its place to the
+// one in the last place.
+void ShowController::Adopt(std::vector<std::unique_ptr<platform::ShowSurface>> surfaces) {
+  for (auto& s : surfaces) {
+    const int place = FreePlace();
+    const size_t index = surfaces_.size();  // closed surfaces keep their index
+    s->onKey = [this, index](int code, int) { Key(code, index); };
+    s->onCloseRequest = [this] { Leave(); };
+    // The frame of the old size is stretched over the window until the pictures are
+    // painted again for the new one.
+    s->onResize = [this](int, int) {
+      if (refresh_) refresh_->cancel = true;
+      refresh_.reset();
+      Refresh();
+    };
+    surfaces_.push_back(Screen{std::move(s), place});
+  }
+}
+
+int ShowController::OpenCount() const {
+  return static_cast<int>(std::count_if(surfaces_.begin(), surfaces_.end(),
+                                        [](const Screen& s) { return s.surface->open(); }));
+}
+
+void ShowController::MonitorsChanged() {
+  if (!running()) return;
+  // A monitor unplugged has closed its surface already; with none left the show is over,
+  // whatever monitor may come later.
+  if (OpenCount() == 0) {
+    Leave();
+    return;
+  }
+  const int open = OpenCount();
+  for (Screen& s : surfaces_) {
+    if (s.surface->open() && s.place >= open) s.place = FreePlace();
+  }
+  // Shown on all monitors, a monitor plugged in gets a window of its own, and the step on
+  // the screen painted for it; shown on one, the show stays on that one alone.
+  platform::ShowSurfaces* screens = sys_.showSurfaces();
+  if (allMonitors_ && screens) {
+    std::vector<int> added;
+    for (const platform::Monitor& m : screens->Monitors()) {
+      const bool covered = std::any_of(surfaces_.begin(), surfaces_.end(), [&](const Screen& s) {
+        return s.surface->open() && s.surface->monitor().name == m.name;
+      });
+      if (!covered) added.push_back(m.index);
+    }
+    if (!added.empty()) Adopt(screens->Open(added));
+  }
+  if (picturesOfTheirOwn_) player_->SetPicturesPerStep(OpenCount());
+  Refresh();
+}
+
+std::shared_ptr<ShowController::Work> ShowController::NewWork() const {
   auto work = std::make_shared<Work>();
   work->snapshot = snapshot_;
-  work->step = step;
-  for (const show::ShowPicture& p : step) work->programs.push_back(window_.UserProgram(p.InxFn));
-  for (const auto& s : surfaces_) work->sizes.emplace_back(s->width(), s->height());
-  work_ = work;
+  return work;
+}
+
+void ShowController::AddJob(Work& work, const show::ShowStep& step, size_t surface,
+                            const show::SlotPicture* before) const {
+  const Screen& s = surfaces_[surface];
+  Work::Job job;
+  job.step = step;
+  job.surface = surface;
+  // One picture for all, or each monitor its own; painted again, the same picture (a
+  // monitor that moved to another place keeps its pictures until the next step).
+  job.picture = before && !before->slots.empty()
+                    ? show::ShowPicture{before->InxFn, before->InxSpectr}
+                    : show::PictureFor(step, s.place);
+  job.program = window_.UserProgram(job.picture.InxFn);
+  job.width = s.surface->width();
+  job.height = s.surface->height();
+  work.jobs.push_back(std::move(job));
+}
+
+void ShowController::Paint(const std::shared_ptr<Work>& work, void (ShowController::*done)(Work&)) {
   std::weak_ptr<int> alive = alive_;
   sys_.PaintInBackground(
       [work] {
         WorkerPool pool(ThreadCount(), &Scheduler::Shared());
-        work->result.step = work->step;
-        for (size_t i = 0; i < work->sizes.size(); ++i) {
-          // One picture for all, or each monitor its own.
-          const size_t k = work->step.size() > i ? i : 0;
-          show::SlotPictureRequest q =
-              RequestOf(*work->snapshot, work->step[k], work->programs[k].get(),
-                        work->sizes[i].first, work->sizes[i].second);
+        for (Work::Job& job : work->jobs) {
+          // A surface that can take no picture holds up no other.
+          if (!Paintable(job.width, job.height)) continue;
+          show::SlotPictureRequest q = RequestOf(*work->snapshot, job.picture, job.program.get(),
+                                                 job.width, job.height);
           q.cancel = &work->cancel;
-          show::SlotPicture out;
-          // A surface whose monitor has gone takes no picture, and holds up no other.
-          const bool gone = q.width <= 0 || q.height <= 0;
-          if (!gone && !show::PaintSlotPicture(q, pool, out)) return;
-          work->result.pictures.push_back(std::move(out));
+          if (!show::PaintSlotPicture(q, pool, job.out)) return;
         }
         work->done = true;
       },
-      [this, alive, work, id] {
-        if (!alive.lock() || work->cancel || !work->done || work_ != work) return;
-        work_.reset();
-        Arrived(id, std::move(work->result));
+      [this, alive, work, done] {
+        if (!alive.lock() || work->cancel || !work->done) return;
+        (this->*done)(*work);
       });
+}
+
+void ShowController::Order(uint64_t id, const show::ShowStep& step) {
+  if (work_) work_->cancel = true;
+  work_ = NewWork();
+  work_->id = id;
+  work_->step = step;
+  for (size_t i = 0; i < surfaces_.size(); ++i) AddJob(*work_, step, i);
+  Paint(work_, &ShowController::Ordered);
+}
+
+void ShowController::Ordered(Work& work) {
+  if (work_.get() != &work) return;
+  const std::shared_ptr<Work> keep = std::move(work_);
+  Painted painted{work.step, std::vector<show::SlotPicture>(work.jobs.size())};
+  for (Work::Job& job : work.jobs) painted.pictures[job.surface] = std::move(job.out);
+  Arrived(work.id, std::move(painted));
 }
 
 void ShowController::Arrived(uint64_t id, Painted painted) {
@@ -198,6 +299,46 @@ void ShowController::Arrived(uint64_t id, Painted painted) {
   } else {
     player_->Painted(id);
   }
+  // Painted at the sizes of its order: a surface resized or opened since wants its own.
+  Refresh();
+}
+
+// The pictures kept that do not fit their surface, painted again at its size in the
+// background and put in the place of the old ones; the timeline knows nothing of it.
+void ShowController::Refresh() {
+  if (!running() || refresh_) return;
+  std::shared_ptr<Work> work = NewWork();
+  for (auto p = pictures_.begin(); p != pictures_.end(); ++p) {
+    // A step kept twice (a table of one picture shows it again) is painted once.
+    if (std::any_of(pictures_.begin(), p, [&](const Painted& o) { return o.step == p->step; })) {
+      continue;
+    }
+    for (size_t i = 0; i < surfaces_.size(); ++i) {
+      const platform::ShowSurface& s = *surfaces_[i].surface;
+      if (!s.open() || !Paintable(s.width(), s.height())) continue;
+      const show::SlotPicture* before = i < p->pictures.size() ? &p->pictures[i] : nullptr;
+      if (before && Fits(*before, s)) continue;
+      AddJob(*work, p->step, i, before);
+    }
+  }
+  if (work->jobs.empty()) return;
+  refresh_ = work;
+  Paint(work, &ShowController::Refreshed);
+}
+
+void ShowController::Refreshed(Work& work) {
+  if (refresh_.get() != &work) return;
+  const std::shared_ptr<Work> keep = std::move(refresh_);
+  for (const Work::Job& job : work.jobs) {
+    // Resized again while it was painted: the next round paints it at the size it has now.
+    if (!Fits(job.out, *surfaces_[job.surface].surface)) continue;
+    for (Painted& p : pictures_) {
+      if (!(p.step == job.step)) continue;
+      if (p.pictures.size() <= job.surface) p.pictures.resize(job.surface + 1);
+      p.pictures[job.surface] = job.out;
+    }
+  }
+  Refresh();
 }
 
 const ShowController::Painted* ShowController::Find(const show::ShowStep& step) const {
@@ -220,57 +361,72 @@ void ShowController::Present() {
   const show::ShowStep* into = player_->fadingInto();
   const Painted* next = into ? Find(*into) : nullptr;
   for (size_t i = 0; i < surfaces_.size(); ++i) {
+    platform::ShowSurface& s = *surfaces_[i].surface;
     platform::Image frame;
-    if (surfaces_[i]->open() && FrameOf(i, *shown, next, frame)) surfaces_[i]->Present(frame);
+    if (s.open() && FrameOf(i, shown, next, frame)) s.Present(frame);
   }
 }
 
-bool ShowController::FrameOf(size_t i, const Painted& shown, const Painted* next,
-                             platform::Image& frame) {
-  if (i >= shown.pictures.size()) return false;
-  const show::SlotPicture& from = shown.pictures[i];
-  if (from.slots.empty()) return false;
-  frame.width = from.width;
-  frame.height = from.height;
-  frame.pixels.resize(static_cast<size_t>(from.width) * from.height);
-  const show::ScreenTable fromTable = show::CycleTable(from.palette, player_->cycle());
-  if (next && i < next->pictures.size()) {
-    const show::SlotPicture& to = next->pictures[i];
-    show::PaintFade(from, fromTable, to, show::CycleTable(to.palette, player_->cycle()),
+bool ShowController::FrameOf(size_t i, const Painted* shown, const Painted* next,
+                             platform::Image& frame, const show::SlotPicture** alone) {
+  const auto pictureOf = [](const Painted* p, size_t k) -> const show::SlotPicture* {
+    return p && k < p->pictures.size() && !p->pictures[k].slots.empty() ? &p->pictures[k] : nullptr;
+  };
+  const platform::ShowSurface& s = *surfaces_[i].surface;
+  const show::SlotPicture* from = pictureOf(shown, i);
+  const show::SlotPicture* to = pictureOf(next, i);
+  if (!from && !to) return false;
+  // While a picture of a resized surface waits to be painted again the two differ in
+  // size: the one that fits the surface is shown alone.
+  if (from && to && (from->width != to->width || from->height != to->height)) {
+    if (Fits(*from, s) && !Fits(*to, s)) {
+      to = nullptr;
+    } else {
+      from = nullptr;
+    }
+  }
+  const show::SlotPicture& base = from ? *from : *to;
+  frame.width = base.width;
+  frame.height = base.height;
+  frame.pixels.resize(static_cast<size_t>(base.width) * base.height);
+  const show::ScreenTable baseTable = show::CycleTable(base.palette, player_->cycle());
+  if (from && to) {
+    show::PaintFade(*from, baseTable, *to, show::CycleTable(to->palette, player_->cycle()),
                     player_->blend(), framePool_, frame.pixels.data());
   } else {
-    show::PaintSlots(from, fromTable, framePool_, frame.pixels.data());
+    show::PaintSlots(base, baseTable, framePool_, frame.pixels.data());
   }
+  if (alone) *alone = from && to ? nullptr : &base;
   return true;
 }
 
 void ShowController::SavePicture(size_t i) {
-  const Painted* shown = Find(player_->shown());
+  if (i >= surfaces_.size()) return;
   const show::ShowStep* into = player_->fadingInto();
   const Painted* next = into && player_->blend() > 0 ? Find(*into) : nullptr;
   platform::Image frame;
-  if (!shown || i >= surfaces_.size() || !FrameOf(i, *shown, next, frame)) return;
-  const show::SlotPicture& picture = shown->pictures[i];
-  const show::ShowStep& step = player_->shown();
-  const show::ShowPicture& p = step[step.size() > i ? i : 0];
+  const show::SlotPicture* picture = nullptr;
+  if (!FrameOf(i, Find(player_->shown()), next, frame, &picture)) return;
 
-  // Held or cut, the pixels go back to the slots of the colours they show; the recipe only
-  // where those are the palette's own, so that painting it again gives these very pixels.
+  // One picture on the screen: the pixels go back to the slots of the colours they show,
+  // and the recipe comes along where those are the palette's own, so that painting it again
+  // gives these very pixels. Mid-fade they are a blend of two, and only their colours count.
   std::optional<std::array<Colour, kPaletteSlots>> slots;
   bool exact = false;
-  if (!next) {
-    const show::ScreenTable table = show::CycleTable(picture.palette, player_->cycle());
+  show::ShowPicture p = show::PictureFor(player_->shown(), surfaces_[i].place);
+  if (picture) {
+    p = {picture->InxFn, picture->InxSpectr};
+    const show::ScreenTable table = show::CycleTable(picture->palette, player_->cycle());
     slots.emplace();
     for (int k = 0; k < kPaletteSlots; ++k) (*slots)[k] = ColourOf(table[k]);
-    exact = table == show::CycleTable(picture.palette, show::ColourCycle{});
+    exact = table == show::CycleTable(picture->palette, show::ColourCycle{});
   }
   std::vector<std::pair<std::string, std::string>> texts;
   const std::string pattern = player_->sequence().PatternName(p);
   if (!pattern.empty()) texts.emplace_back("Title", pattern);
   if (exact) {
     const std::shared_ptr<const notation::Program> program = window_.UserProgram(p.InxFn);
-    const FrameRequest f =
-        RequestOf(*snapshot_, p, program.get(), picture.width, picture.height);
+    const FrameRequest f = RequestOf(*snapshot_, p, program.get(), frame.width, frame.height);
     texts.emplace_back(kRecipeKeyword,
                        FormatRecipe(RecipeOf(f, window_.edition().name, Repeat::None)));
   }
@@ -297,10 +453,11 @@ void ShowController::SavePicture(size_t i) {
       },
       [this, alive, written, path, i] {
         if (!alive.lock() || !running() || i >= surfaces_.size()) return;
-        const std::string said =
-            written->problem ? "Картинка не сохранена: " + written->problem->text
-                             : "Картинка сохранена: " + path;
-        surfaces_[i]->ShowText(said, static_cast<double>(show::kNamesShown) / show::kSecond);
+        const std::string said = written->problem
+                                     ? "Картинка не сохранена: " + written->problem->text
+                                     : "Картинка сохранена: " + path;
+        surfaces_[i].surface->ShowText(said,
+                                       static_cast<double>(show::kNamesShown) / show::kSecond);
       });
 }
 
@@ -315,12 +472,18 @@ void ShowController::Key(int code, size_t surface) {
   }
   if (a == show::ShowAction::SavePicture) SavePicture(surface);
   if (a == show::ShowAction::ShowNames) {
+    // The names of the picture each monitor shows.
     const show::ShowStep& step = player_->shown();
+    const Painted* painted = Find(step);
     for (size_t i = 0; i < surfaces_.size(); ++i) {
-      const show::ShowPicture& p = step[step.size() > i ? i : 0];
-      surfaces_[i]->ShowText(player_->sequence().PatternName(p) + "\n" +
-                                 player_->sequence().PaletteName(p),
-                             static_cast<double>(show::kNamesShown) / show::kSecond);
+      const Screen& s = surfaces_[i];
+      show::ShowPicture p = show::PictureFor(step, s.place);
+      if (painted && i < painted->pictures.size() && !painted->pictures[i].slots.empty()) {
+        p = {painted->pictures[i].InxFn, painted->pictures[i].InxSpectr};
+      }
+      s.surface->ShowText(
+          player_->sequence().PatternName(p) + "\n" + player_->sequence().PaletteName(p),
+          static_cast<double>(show::kNamesShown) / show::kSecond);
     }
   }
   if (std::optional<show::PaintOrder> order = player_->TakeOrder()) Order(order->id, order->step);

@@ -45,8 +45,9 @@ ShowWindow::ShowWindow(QScreen* screen, std::chrono::milliseconds cursorTimeout)
   setWindowTitle(QGuiApplication::applicationDisplayName());
   setScreen(screen);
   setGeometry(screen->geometry());
-  // The monitor may change its mode while the show is on it.
+  // The monitor may change its mode or its scale while the show is on it.
   connect(screen, &QScreen::geometryChanged, this, [this] { FollowScreen(); });
+  connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { FollowScreen(); });
 
   cursorTimer_.setSingleShot(true);
   cursorTimer_.setInterval(cursorTimeout);
@@ -65,6 +66,21 @@ void ShowWindow::Show() {
 
 void ShowWindow::FollowScreen() {
   if (screen_ && windowState() & Qt::WindowFullScreen) setGeometry(screen_->geometry());
+  ReportSize();
+}
+
+void ShowWindow::ReportSize() {
+  const QSize now = DeviceSize();
+  if (now == reportedSize_) return;
+  reportedSize_ = now;
+  Tell(busy_, onResize, now);
+}
+
+// A new ratio may leave the window's size in layout pixels as it was, and bring no resize.
+bool ShowWindow::event(QEvent* e) {
+  const bool handled = QWidget::event(e);
+  if (e->type() == QEvent::ScreenChangeInternal) ReportSize();
+  return handled;
 }
 
 QSize ShowWindow::DeviceSize() const {
@@ -175,10 +191,7 @@ void ShowWindow::closeEvent(QCloseEvent* e) {
 
 void ShowWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const QSize now = DeviceSize();
-  if (now == reportedSize_) return;
-  reportedSize_ = now;
-  Tell(busy_, onResize, now);
+  ReportSize();
 }
 
 // A surface.
@@ -247,8 +260,9 @@ QtShowSurfaces::QtShowSurfaces(std::chrono::milliseconds cursorTimeout)
   clock_.setTimerType(Qt::PreciseTimer);
   clock_.setSingleShot(true);
   QObject::connect(&clock_, &QTimer::timeout, &context_, [this] { Tick(); });
+  // Through copies: the show may end on hearing it, and let go of its handlers.
   QObject::connect(qApp, &QGuiApplication::screenAdded, &context_, [this](QScreen*) {
-    if (onMonitorsChanged) onMonitorsChanged();
+    if (const auto h = onMonitorsChanged) h();
   });
   // Told before Qt moves the windows of the screen to another one, so that the show's
   // window goes with its screen instead.
@@ -305,7 +319,7 @@ void QtShowSurfaces::ScreenRemoved(QScreen* screen) {
     if (s->screen() == screen) s->Close();
   }
   StartClock();
-  if (onMonitorsChanged) onMonitorsChanged();
+  if (const auto h = onMonitorsChanged) h();
 }
 
 void QtShowSurfaces::StartClock() {

@@ -31,8 +31,9 @@ class ShowWindow : public QWidget {
   void Show();
   void Present(const Image& frame);
   void ShowText(const QString& text, double seconds);
-  // The size of the window in device pixels.
+  // The size of the window in device pixels, and that of the frame shown.
   QSize DeviceSize() const;
+  QSize FrameSize() const { return frame_.size(); }
   // Inside one of its handlers, which may have ended the show.
   bool busy() const { return busy_ > 0; }
 
@@ -41,6 +42,7 @@ class ShowWindow : public QWidget {
   std::function<void(QSize deviceSize)> onResize;
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -50,6 +52,8 @@ class ShowWindow : public QWidget {
 
  private:
   void FollowScreen();
+  // Tells the show of a new size in device pixels, whether the window or its ratio changed.
+  void ReportSize();
   void PointerMoved(QPoint at);
 
   QScreen* screen_;

@@ -1,6 +1,6 @@
-// A stand-in for the show's monitors and windows: monitors a test sets up and plugs in or
-// out, surfaces that record every frame and text they are given, and keys, close requests,
-// resizes and frame ticks a test sends when it likes.
+// A stand-in for the show's monitors and windows: monitors a test sets up, plugs in or out
+// and sets to other modes, surfaces that record every frame and text they are given, and keys,
+// close requests, resizes and frame ticks a test sends when it likes.
 #pragma once
 
 #include <algorithm>
@@ -108,6 +108,18 @@ class FakeShowSurfaces : public platform::ShowSurfaces {
     m.ratio = ratio;
     monitors_.push_back(m);
     if (const auto h = onMonitorsChanged) h();
+  }
+  // The monitor at `index` set to another resolution or ratio: its surfaces follow it, as
+  // full-screen windows do, and say so.
+  void SetMode(int index, int width, int height, double ratio = 1) {
+    platform::Monitor& m = monitors_.at(index);
+    m.width = width;
+    m.height = height;
+    m.ratio = ratio;
+    const std::vector<FakeShowSurface*> live = live_;
+    for (FakeShowSurface* s : live) {
+      if (s->monitor().name == m.name && s->open()) s->Resize(width, height);
+    }
   }
   // The monitor at `index` unplugged: its surfaces close before the show is told.
   void Unplug(int index) {

@@ -165,10 +165,119 @@ TEST(Show, ShowsOnTheChosenMonitorAndEndsWhenItsMonitorGoes) {
   ASSERT_EQ(win.screens.surfaces().size(), 1u);
   EXPECT_EQ(win.screens.surfaces()[0]->monitor().width, 20);
 
+  // Another monitor plugged in is left alone.
+  win.screens.Plug(16, 16);
+  EXPECT_EQ(win.screens.surfaces().size(), 1u);
+  EXPECT_EQ(win.screens.opens, 1);
+
   win.screens.Unplug(1);
   EXPECT_FALSE(win.show().running());
   EXPECT_FALSE(win.awake.held);
   EXPECT_EQ(show::ReadShowSettings(win.showPath).settings, one);  // unchanged, not rewritten
+}
+
+// A monitor set to another resolution: until its pictures are painted again for the new
+// size the old frame stands (the surface stretches it); then every frame has the new size,
+// the next picture's too, and the pictures keep their time.
+TEST(Show, AResizedWindowGetsItsPicturesPaintedAgainWithoutLosingTime) {
+  ShowWindow win;
+  win.show().Enter();
+  win.Run(100000);
+  const show::ShowTimeline& timeline = win.show().player()->timeline();
+  ASSERT_TRUE(timeline.nextReady());
+  const int64_t began = timeline.holdBegan();
+  const show::ShowStep shown = win.show().player()->shown();
+  auto* resized = win.screens.surfaces()[0];
+  auto* other = win.screens.surfaces()[1];
+
+  win.sys.holdPaintings = true;
+  win.screens.SetMode(0, 16, 12);
+  win.clock.Advance(50000);
+  win.screens.Tick(win.clock.now());
+  EXPECT_EQ(resized->lastFrame().width, 32);
+  EXPECT_EQ(win.sys.paintings.size(), 1u);
+  win.sys.RunPaintings();
+  win.clock.Advance(50000);
+  win.screens.Tick(win.clock.now());
+  EXPECT_EQ(resized->lastFrame().width, 16);
+  EXPECT_EQ(resized->lastFrame().height, 12);
+  EXPECT_EQ(other->lastFrame().width, 20);
+  EXPECT_EQ(timeline.holdBegan(), began);
+  EXPECT_EQ(win.show().player()->shown(), shown);
+
+  // On to the next picture, nothing more painted: it was painted again as well.
+  const size_t from = resized->frames.size();
+  for (int k = 0; k < 600 && timeline.changes() == 0; ++k) {
+    win.clock.Advance(50000);
+    win.screens.Tick(win.clock.now());
+  }
+  ASSERT_EQ(timeline.changes(), 1);
+  for (size_t k = from; k < resized->frames.size(); ++k) {
+    ASSERT_EQ(resized->frames[k].width, 16) << k;
+    ASSERT_EQ(resized->frames[k].height, 12) << k;
+  }
+  EXPECT_EQ(timeline.holdBegan() - began, timeline.hold() + timeline.fade());
+}
+
+// Shown on all monitors, each with a picture of its own: a monitor plugged in gets a window
+// and the first picture of the step on the screen, painted at its size, and a picture of its
+// own from the steps chosen after it came.
+TEST(Show, AMonitorPluggedInGetsAWindowAndInTimeAPictureOfItsOwn) {
+  ShowWindow win;
+  show::ShowSettings different;
+  different.pictures = show::PictureChoice::Different;
+  ASSERT_EQ(show::WriteShowSettings(win.showPath, different), 0);
+  win.show().Enter();
+  win.Run(100000);
+  ASSERT_EQ(win.show().player()->shown().size(), 2u);
+
+  win.screens.Plug(24, 18, 52, 0);
+  ASSERT_EQ(win.screens.surfaces().size(), 3u);
+  auto* added = win.screens.surfaces()[2];
+  EXPECT_EQ(added->monitor().name, "screen-3");
+  win.Run(50000);
+  ASSERT_FALSE(added->frames.empty());
+  EXPECT_EQ(added->lastFrame().width, 24);
+  EXPECT_EQ(added->lastFrame().height, 18);
+
+  const auto names = [&](const show::ShowPicture& p) {
+    return win.show().player()->sequence().PatternName(p) + "\n" +
+           win.show().player()->sequence().PaletteName(p);
+  };
+  const auto namesShown = [&](const testing::FakeShowSurface* s) { return s->texts.back().text; };
+  added->Key(keys::kI);
+  EXPECT_EQ(namesShown(added), names(win.show().player()->shown()[0]));
+  // The step after next is the first chosen for three.
+  for (size_t size : {2u, 3u}) {
+    added->Key(keys::kRight);
+    win.Run(3 * show::kSecond);
+    const show::ShowStep step = win.show().player()->shown();
+    ASSERT_EQ(step.size(), size);
+    added->Key(keys::kI);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(namesShown(win.screens.surfaces()[i]), names(step[i < size ? i : 0])) << i;
+    }
+  }
+  EXPECT_EQ(added->lastFrame().width, 24);
+
+  // A monitor unplugged leaves its place to the last one, and one plugged in takes the last
+  // place: after the next step each shows its own picture again.
+  win.screens.Unplug(1);
+  win.Run(50000);
+  win.screens.Plug(40, 30, 20, 0);
+  ASSERT_EQ(win.screens.surfaces().size(), 4u);  // the closed one held until the show ends
+  auto* back = win.screens.surfaces()[3];
+  win.Run(50000);
+  ASSERT_FALSE(back->frames.empty());
+  EXPECT_EQ(back->lastFrame().width, 40);
+  back->Key(keys::kRight);
+  win.Run(3 * show::kSecond);
+  const show::ShowStep step = win.show().player()->shown();
+  ASSERT_EQ(step.size(), 3u);
+  back->Key(keys::kI);
+  EXPECT_EQ(namesShown(win.screens.surfaces()[0]), names(step[0]));
+  EXPECT_EQ(namesShown(win.screens.surfaces()[2]), names(step[1]));
+  EXPECT_EQ(namesShown(back), names(step[2]));
 }
 
 TEST(Show, GoesOnOnTheMonitorsLeft) {

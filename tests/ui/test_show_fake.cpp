@@ -1,9 +1,11 @@
 // The stand-in for the show's monitors keeps the promises the Qt windows keep, where the
 // show's tests will rely on them: a monitor unplugged has closed its surface by the time
-// the show hears of it, and the clock stands still while no surface is open.
+// the show hears of it, a full-screen surface follows its monitor's mode, and the clock
+// stands still while no surface is open.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "tests/support/fake_show_surfaces.h"
@@ -38,6 +40,19 @@ TEST(FakeShowSurfacesTest, FollowsMonitorsAndTicksOnlyWhileShowing) {
   EXPECT_FALSE(screens.Tick(4));
   EXPECT_EQ(ticks, (std::vector<int64_t>{2, 3}));
   EXPECT_EQ(screens.surfaces().size(), 1u);
+}
+
+TEST(FakeShowSurfacesTest, SurfacesFollowTheirMonitorsMode) {
+  FakeShowSurfaces screens({{64, 48}, {32, 16}});
+  auto open = screens.Open({0, 1, 1});
+  std::vector<std::pair<int, int>> resized;
+  for (auto& s : open) s->onResize = [&](int w, int h) { resized.emplace_back(w, h); };
+  screens.SetMode(1, 40, 30, 2);
+  EXPECT_EQ(resized, (std::vector<std::pair<int, int>>{{40, 30}, {40, 30}}));
+  EXPECT_EQ(open[0]->width(), 64);
+  EXPECT_EQ(open[2]->width(), 40);
+  EXPECT_EQ(open[2]->height(), 30);
+  EXPECT_EQ(screens.Monitors()[1].ratio, 2);
 }
 
 TEST(FakeShowSurfacesTest, SurfacesMayOutliveTheirMonitors) {

@@ -108,6 +108,14 @@ class FakeServices : public platform::Services {
     pictureAnswers.pop_front();
     return a;
   }
+  std::optional<platform::ShowSetupValues> ShowSetupDialog(
+      const platform::ShowSetupRequest& r) override {
+    showSetupRequests.push_back(r);
+    if (showSetupAnswers.empty()) return std::nullopt;  // cancelled
+    const auto a = showSetupAnswers.front();
+    showSetupAnswers.pop_front();
+    return a;
+  }
   void Quit() override { quit = true; }
   platform::ShowSurfaces* showSurfaces() override { return surfaces; }
   platform::AwakeKeeper* awakeKeeper() override { return keeper; }
@@ -166,6 +174,8 @@ class FakeServices : public platform::Services {
   std::deque<std::optional<platform::ComposeResult>> composeAnswers;
   std::vector<platform::PictureDialogRequest> pictureRequests;
   std::deque<std::optional<platform::PictureChoice>> pictureAnswers;
+  std::vector<platform::ShowSetupRequest> showSetupRequests;
+  std::deque<std::optional<platform::ShowSetupValues>> showSetupAnswers;
   int beeps = 0;
   int reseeds = 0;
   bool quit = false;

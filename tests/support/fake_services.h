@@ -111,10 +111,8 @@ class FakeServices : public platform::Services {
   std::optional<platform::ShowSetupValues> ShowSetupDialog(
       const platform::ShowSetupRequest& r) override {
     showSetupRequests.push_back(r);
-    if (showSetupAnswers.empty()) return std::nullopt;  // cancelled
-    const auto a = showSetupAnswers.front();
-    showSetupAnswers.pop_front();
-    return a;
+    if (!showSetupAnswer) return std::nullopt;  // cancelled
+    return showSetupAnswer(r);
   }
   void Quit() override { quit = true; }
   platform::ShowSurfaces* showSurfaces() override { return surfaces; }
@@ -175,7 +173,9 @@ class FakeServices : public platform::Services {
   std::vector<platform::PictureDialogRequest> pictureRequests;
   std::deque<std::optional<platform::PictureChoice>> pictureAnswers;
   std::vector<platform::ShowSetupRequest> showSetupRequests;
-  std::deque<std::optional<platform::ShowSetupValues>> showSetupAnswers;
+  // What the user makes of the dialog's fields; none: cancelled.
+  std::function<std::optional<platform::ShowSetupValues>(const platform::ShowSetupRequest&)>
+      showSetupAnswer;
   int beeps = 0;
   int reseeds = 0;
   bool quit = false;

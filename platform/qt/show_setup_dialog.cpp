@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QThread>
 #include <initializer_list>
@@ -136,6 +137,8 @@ ShowSetupDialog::ShowSetupDialog(const ShowSetupRequest& request, QWidget* paren
   p.message->setWordWrap(true);
   p.message->setTextFormat(Qt::PlainText);
   p.message->setStyleSheet(QStringLiteral("color: #b00000"));
+  // It wraps within the fields' width instead of widening the dialog.
+  p.message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
   p.message->hide();
   auto* content = new QVBoxLayout;
   content->addLayout(form);
@@ -202,7 +205,14 @@ void ShowSetupDialog::accept() {
   QApplication::beep();
   p.message->setText(ToQString(fault.message));
   p.message->show();
-  if (isVisible()) FitToScreen(*this);  // room for the message
+  if (isVisible()) {
+    // The dialog grows by the lines of the message, as wide as it is.
+    const QWidget* body = p.message->parentWidget();
+    p.message->setMinimumHeight(p.message->heightForWidth(body->contentsRect().width()));
+    // The scroll area does not hear of its content's new size by itself.
+    if (auto* area = findChild<QScrollArea*>(QStringLiteral("bodyArea"))) area->updateGeometry();
+    FitToScreen(*this);
+  }
   if (QWidget* field = p.FieldOf(fault.field)) {
     field->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();

@@ -123,6 +123,13 @@ TEST(ShowSetupDialog, ARefusedValueKeepsItOpenAndEscapeCancels) {
   EXPECT_EQ(d.message()->text(),
             QString::fromUtf8("Переход: от 0 до 10 секунд, не дольше показа картинки, а "
                               "введено «30»."));
+  // It is all in sight, the fields as they were, once the layout has settled.
+  QCoreApplication::processEvents();
+  auto* area = d.findChild<QScrollArea*>(QStringLiteral("bodyArea"));
+  ASSERT_NE(area, nullptr);
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(d.screen()->availableGeometry().contains(d.frameGeometry()));
   // The cursor is back in the field, its text ready to be typed over.
   EXPECT_EQ(Focused(), d.fadeEdit());
   EXPECT_EQ(d.fadeEdit()->selectedText(), QStringLiteral("30"));

@@ -145,8 +145,8 @@ show::ShowSettings ShowSetup::Make(const ShowSetupValues& v, ShowSetupFault& fau
   if (v.hold != shown_.hold) {
     const std::optional<double> hold = ParseDecimal(v.hold);
     if (hold && *hold >= 1 && *hold <= 86400) {
-      s.hold = std::clamp<int64_t>(std::llround(*hold * show::kSecond), show::kMinHold,
-                                   show::kMaxHold);
+      s.hold =
+          std::clamp<int64_t>(std::llround(*hold * show::kSecond), show::kMinHold, show::kMaxHold);
     } else {
       refuse(ShowSetupField::Hold, "Показ картинки: от 1 до 86400 секунд" + Typed(v.hold));
     }

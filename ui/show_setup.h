@@ -38,7 +38,8 @@ class ShowSetup {
 
  private:
   // What the values make, and the first refusal on the way.
-  show::ShowSettings Make(const platform::ShowSetupValues& v, platform::ShowSetupFault& fault) const;
+  show::ShowSettings Make(const platform::ShowSetupValues& v,
+                          platform::ShowSetupFault& fault) const;
 
   show::ShowSettings before_;
   platform::ShowSetupValues shown_;

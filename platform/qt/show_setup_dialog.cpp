@@ -79,9 +79,8 @@ ShowSetupDialog::ShowSetupDialog(const ShowSetupRequest& request, QWidget* paren
   p.monitors->setObjectName(QStringLiteral("monitors"));
   p.monitors->addItem(QString::fromUtf8("Все мониторы"));
   for (const std::string& m : request.monitors) p.monitors->addItem(ToQString(m));
-  p.monitors->setCurrentIndex(v.monitor >= 0 && v.monitor < static_cast<int>(request.monitors.size())
-                                  ? v.monitor + 1
-                                  : 0);
+  p.monitors->setCurrentIndex(
+      v.monitor >= 0 && v.monitor < static_cast<int>(request.monitors.size()) ? v.monitor + 1 : 0);
   p.pictures = new QComboBox(this);
   p.pictures->setObjectName(QStringLiteral("pictures"));
   p.pictures->addItems(

@@ -36,8 +36,8 @@ ShowSetupRequest Request(std::vector<ShowSetupValues>* checked = nullptr) {
     ShowSetupFault f;
     if (QString::fromStdString(v.fade).replace(',', '.').toDouble() > 10) {
       f.field = ShowSetupField::Fade;
-      f.message = "Переход: от 0 до 10 секунд, не дольше показа картинки, а введено «" + v.fade +
-                  "».";
+      f.message =
+          "Переход: от 0 до 10 секунд, не дольше показа картинки, а введено «" + v.fade + "».";
     }
     return f;
   };
@@ -113,7 +113,7 @@ TEST(ShowSetupDialog, EveryFieldByKeyboardAndEnterForOk) {
 TEST(ShowSetupDialog, ARefusedValueKeepsItOpenAndEscapeCancels) {
   ShowSetupDialog d(Request());
   Open(d);
-  EXPECT_EQ(d.monitors()->count(), 2);  // all, and the one monitor there is
+  EXPECT_EQ(d.monitors()->count(), 2);       // all, and the one monitor there is
   EXPECT_FALSE(d.firstSlot()->isEnabled());  // all slots cycle
   d.fadeEdit()->setFocus(Qt::TabFocusReason);
   QTest::keyClicks(Focused(), QStringLiteral("30"));
@@ -147,8 +147,8 @@ TEST(ShowSetupDialog, FitsWithoutScrolling) {
   Open(d);
   const QRect room = d.screen()->availableGeometry();
   EXPECT_TRUE(room.contains(d.frameGeometry()))
-      << d.frameGeometry().width() << " x " << d.frameGeometry().height() << " in "
-      << room.width() << " x " << room.height();
+      << d.frameGeometry().width() << " x " << d.frameGeometry().height() << " in " << room.width()
+      << " x " << room.height();
   auto* area = d.findChild<QScrollArea*>(QStringLiteral("bodyArea"));
   ASSERT_NE(area, nullptr);
   EXPECT_FALSE(area->verticalScrollBar()->isVisible());

@@ -2,8 +2,6 @@
 // refuses, and the command through the window: NAME.show read, written on OK and left alone
 // on cancel, a damaged file written whole again, a failed write reported, and the show and
 // the dialog agreeing on what the settings are.
-#include "ui/show_setup.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -20,6 +18,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/show_controller.h"
+#include "ui/show_setup.h"
 
 namespace tess {
 namespace {
@@ -119,7 +118,8 @@ TEST(ShowSetup, RefusesValuesOutOfRangeNamingTheFieldAndTheRange) {
       {"5,", "0.", "32.0", 0, 1, ShowSetupField::None, ""},
       {"0,5", "0", "2", -1, -1, ShowSetupField::Hold,
        "Показ картинки: от 1 до 86400 секунд, а введено «0,5»."},
-      {"", "0", "2", -1, -1, ShowSetupField::Hold, "Показ картинки: от 1 до 86400 секунд, а поле пусто."},
+      {"", "0", "2", -1, -1, ShowSetupField::Hold,
+       "Показ картинки: от 1 до 86400 секунд, а поле пусто."},
       {"86400,5", "2", "2", -1, -1, ShowSetupField::Hold, "«86400,5»"},
       {"-3", "2", "2", -1, -1, ShowSetupField::Hold, "«-3»"},
       {"2,,5", "2", "2", -1, -1, ShowSetupField::Hold, "«2,,5»"},
@@ -198,7 +198,8 @@ struct SetupWindow : Window {
 TEST(ShowSetupCommand, OkWritesTheFileAndCancelChangesNothing) {
   SetupWindow win;
   const platform::ShowSetupRequest& first = win.Configure();
-  EXPECT_EQ(first.initial, ShowSetup(show::ShowSettings{}, win.screens.Monitors()).Request().initial);
+  EXPECT_EQ(first.initial,
+            ShowSetup(show::ShowSettings{}, win.screens.Monitors()).Request().initial);
   EXPECT_EQ(first.monitors.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(win.showPath));  // cancelled
 
@@ -272,8 +273,8 @@ TEST(ShowSetupCommand, TheShowAndTheDialogAgree) {
   win.screens.surfaces()[0]->Key(show::keys::kEscape);
   ASSERT_FALSE(win->show().running());
   const platform::ShowSetupRequest& r = win.Configure();
-  EXPECT_EQ(r.initial.hold, DecimalText(static_cast<double>(show::LongerHold(20 * show::kSecond)) /
-                                        show::kSecond));
+  EXPECT_EQ(r.initial.hold,
+            DecimalText(static_cast<double>(show::LongerHold(20 * show::kSecond)) / show::kSecond));
   EXPECT_TRUE(r.initial.cycling);
 
   // And the next show runs with what the dialog wrote.

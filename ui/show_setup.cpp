@@ -162,8 +162,8 @@ show::ShowSettings ShowSetup::Make(const ShowSetupValues& v, ShowSetupFault& fau
     s.fade = before_.effectiveFade();
   }
   if (s.fade < 0 || s.fade > s.hold) {
-    refuse(ShowSetupField::Fade, "Переход: от 0 до " + Seconds(s.hold) +
-                                     " секунд, не дольше показа картинки" + Typed(v.fade));
+    refuse(ShowSetupField::Fade, "Переход: от 0 секунд, не дольше показа картинки (" +
+                                     Seconds(s.hold) + " с)" + Typed(v.fade));
     s.fade = before_.fade;
   }
 

@@ -37,7 +37,7 @@ ShowSetupRequest Request(std::vector<ShowSetupValues>* checked = nullptr) {
     if (QString::fromStdString(v.fade).replace(',', '.').toDouble() > 10) {
       f.field = ShowSetupField::Fade;
       f.message =
-          "Переход: от 0 до 10 секунд, не дольше показа картинки, а введено «" + v.fade + "».";
+          "Переход: от 0 секунд, не дольше показа картинки (10 с), а введено «" + v.fade + "».";
     }
     return f;
   };
@@ -121,7 +121,7 @@ TEST(ShowSetupDialog, ARefusedValueKeepsItOpenAndEscapeCancels) {
   ASSERT_TRUE(d.isVisible());
   EXPECT_TRUE(d.message()->isVisible());
   EXPECT_EQ(d.message()->text(),
-            QString::fromUtf8("Переход: от 0 до 10 секунд, не дольше показа картинки, а "
+            QString::fromUtf8("Переход: от 0 секунд, не дольше показа картинки (10 с), а "
                               "введено «30»."));
   // It is all in sight, the fields as they were, once the layout has settled.
   QCoreApplication::processEvents();

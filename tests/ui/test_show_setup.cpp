@@ -128,9 +128,10 @@ TEST(ShowSetup, RefusesValuesOutOfRangeNamingTheFieldAndTheRange) {
       // The first field refused is told, in the order they stand.
       {"0", "2", "0", -1, -1, ShowSetupField::Hold, "Показ картинки"},
       {"20", "21", "2", -1, -1, ShowSetupField::Fade,
-       "Переход: от 0 до 20 секунд, не дольше показа картинки, а введено «21»."},
+       "Переход: от 0 секунд, не дольше показа картинки (20 с), а введено «21»."},
       // The fade left as it was is too long for a shorter hold.
-      {"1", "2", "2", -1, -1, ShowSetupField::Fade, "Переход: от 0 до 1 секунд"},
+      {"1", "2", "2", -1, -1, ShowSetupField::Fade,
+       "не дольше показа картинки (1 с), а введено «2»."},
       {"20", "2", "0,2", -1, -1, ShowSetupField::CycleSpeed,
        "Скорость смены цветов: от 0,25 до 32 цветов в секунду, а введено «0,2»."},
       {"20", "2", "33", -1, -1, ShowSetupField::CycleSpeed, "«33»"},

@@ -146,6 +146,35 @@ struct PictureDialogRequest {
       preview;
 };
 
+// "Настройка показа…": the show's settings as its dialog edits them. The numbers stay as
+// typed, so that the window's side decides what they mean and which of them it takes.
+struct ShowSetupValues {
+  std::string hold, fade;  // seconds, "2,5" or "2.5"
+  bool cycling = false;
+  std::string cycleSpeed;  // colours a second
+  bool backward = false;
+  bool allSlots = true;
+  int firstSlot = 0, lastSlot = 15;  // shown even while all slots cycle
+  int monitor = -1;                  // an entry of the request's monitors; -1: all of them
+  bool differentPictures = false;
+  bool operator==(const ShowSetupValues&) const = default;
+};
+// The fields a value may be refused in.
+enum class ShowSetupField { None, Hold, Fade, CycleSpeed, Slots, Monitor };
+struct ShowSetupFault {
+  ShowSetupField field = ShowSetupField::None;
+  std::string message;  // names the field and what it takes
+};
+struct ShowSetupRequest {
+  std::string title;
+  ShowSetupValues initial;
+  // The monitors to choose one of, as the list shows them ("DP-1: 1920 × 1080").
+  std::vector<std::string> monitors;
+  // The first value refused when OK is pressed (field None: all are taken); the dialog
+  // stays open and shows why.
+  std::function<ShowSetupFault(const ShowSetupValues& values)> check;
+};
+
 class Services {
  public:
   virtual ~Services() = default;
@@ -178,6 +207,9 @@ class Services {
   virtual std::optional<ComposeResult> ComposeDialog(const ComposeRequest& request) = 0;
   // The picture dialog of "Сохранить картинку…"; waits until it is closed. Nothing on cancel.
   virtual std::optional<PictureChoice> PictureDialog(const PictureDialogRequest& request) = 0;
+  // The show's settings dialog of "Настройка показа…"; waits until it is closed. Nothing on
+  // cancel.
+  virtual std::optional<ShowSetupValues> ShowSetupDialog(const ShowSetupRequest& request) = 0;
   // Ends the program once every handler in progress has returned.
   virtual void Quit() = 0;
 

@@ -150,6 +150,9 @@ const CommandRow kRows[] = {
      [](W& w) { w.composer().Run(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuWorkCompose; }},
     {C::Show, "mnuWork", "mnuWorkShow", "Показ на весь экран", "F11", "",
      [](W& w) { w.show().Enter(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuWorkShow; }},
+    {C::ShowSetup, "mnuWork", "mnuWorkShowSetup", "Настройка показа…", "", "",
+     [](W& w) { w.show().Configure(); }, nullptr,
+     [](Wc& c) -> Mi*& { return c.mnuWorkShowSetup; }},
     {kSeparator, "mnuWork", "mnuWorkSep3"},
     // On a scaled screen the picture area paints every pixel of the screen instead of one
     // point to a pixel of the layout.

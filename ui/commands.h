@@ -59,6 +59,7 @@ enum class Command {
   PaletteFromPicture,
   ComposePattern,
   Show,          // the show, full screen
+  ShowSetup,     // the show's settings
   DevicePixels,  // the picture area paints every device pixel
   WorkshopHelp,
   kCount

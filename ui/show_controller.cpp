@@ -15,7 +15,9 @@
 #include "show/sequence.h"
 #include "show/settings.h"
 #include "store/location.h"
+#include "ui/error_report.h"
 #include "ui/main_window.h"
+#include "ui/show_setup.h"
 #include "ui/workshop.h"
 
 namespace tess {
@@ -102,7 +104,8 @@ bool ShowController::Enter() {
   if (monitors.empty()) return false;
 
   settingsPath_ = show::ShowSettingsPath(window_.settingsPath());
-  const show::ShowSettings settings = show::ReadShowSettings(settingsPath_).settings;
+  const show::ShowSettings settings =
+      unwritten_ ? *unwritten_ : show::ReadShowSettings(settingsPath_).settings;
   std::vector<int> chosen;
   allMonitors_ = !(settings.monitors == show::MonitorChoice::One &&
                    settings.monitor < static_cast<int>(monitors.size()));
@@ -154,7 +157,10 @@ void ShowController::Leave() {
   }
   surfaces_.clear();
   if (platform::AwakeKeeper* awake = sys_.awakeKeeper()) awake->Release();
-  if (player_->settingsChanged()) show::WriteShowSettings(settingsPath_, player_->settings());
+  if (player_->settingsChanged()) {
+    const bool written = show::WriteShowSettings(settingsPath_, player_->settings()) == 0;
+    unwritten_ = written ? std::nullopt : std::optional(player_->settings());
+  }
   // The player goes after the surfaces: a key of a closing surface finds the show left.
   std::unique_ptr<show::ShowPlayer> player = std::move(player_);
   pictures_.clear();
@@ -223,6 +229,42 @@ void ShowController::MonitorsChanged() {
   }
   if (picturesOfTheirOwn_) player_->SetPicturesPerStep(OpenCount());
   Refresh();
+}
+
+void ShowController::Configure() {
+  if (running()) return;
+  const std::string path = show::ShowSettingsPath(window_.settingsPath());
+  show::ShowSettingsRead read;
+  if (unwritten_) {
+    read.settings = *unwritten_;
+  } else {
+    read = show::ReadShowSettings(path);
+  }
+  // A file read only in part, or not at all, is written whole again on OK.
+  const bool damaged = read.unreadable || !read.problems.empty();
+  std::vector<platform::Monitor> monitors;
+  if (platform::ShowSurfaces* screens = sys_.showSurfaces()) monitors = screens->Monitors();
+  const ShowSetup setup(read.settings, monitors);
+  const std::optional<platform::ShowSetupValues> answer = sys_.ShowSetupDialog(setup.Request());
+  if (!answer) return;
+  const std::optional<show::ShowSettings> settings = setup.SettingsOf(*answer);
+  if (!settings) {
+    Tell(sys_, kShowSetupTitle, setup.Check(*answer).message + "\nНичего не изменено.");
+    return;
+  }
+  if (*settings == read.settings && !damaged && !unwritten_) return;
+  std::string reason;
+  if (const int e = show::WriteShowSettings(path, *settings, &reason)) {
+    unwritten_ = *settings;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    ShowError(sys_,
+              FailureOf(Problem{Problem::Kind::WriteFailed, e,
+                                "Файл настроек показа " + path + " не записан: " + reason +
+                                    ". До выхода из программы показ идёт с новыми настройками."}),
+              "WriteShowSettings: " + name);
+    return;
+  }
+  unwritten_.reset();
 }
 
 std::shared_ptr<ShowController::Work> ShowController::NewWork() const {

@@ -15,6 +15,7 @@
 #include "render/workers.h"
 #include "show/clock.h"
 #include "show/player.h"
+#include "show/settings.h"
 #include "show/slots.h"
 #include "ui/snapshot.h"
 
@@ -36,6 +37,9 @@ class ShowController {
   // Ends it: the surfaces close, the screen may blank again and changed settings are kept.
   void Leave();
   bool running() const { return player_ != nullptr; }
+  // "Настройка показа…": the settings the next show runs with, in their dialog; OK writes
+  // them to NAME.show, and a failed write is reported.
+  void Configure();
   // The time the next show runs on (the tests turn a clock of their own).
   void UseClock(const show::Clock& clock) { clock_ = &clock; }
 
@@ -90,6 +94,9 @@ class ShowController {
   std::string settingsPath_;
   bool allMonitors_ = true;          // follows the monitors plugged in during the show
   bool picturesOfTheirOwn_ = false;  // each monitor its own picture
+  // Settings that could not be written to NAME.show: the shows and the dialog of this run go
+  // on with them rather than with the file's.
+  std::optional<show::ShowSettings> unwritten_;
   std::vector<Screen> surfaces_;     // in the order they opened, closed ones too
   std::unique_ptr<show::ShowPlayer> player_;
   bool started_ = false;  // the first picture is on the screen

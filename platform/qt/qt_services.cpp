@@ -35,6 +35,7 @@
 
 #include "platform/qt/compose_dialog.h"
 #include "platform/qt/picture_dialog.h"
+#include "platform/qt/show_setup_dialog.h"
 #include "platform/qt/qt_support.h"
 #include "render/scheduler.h"
 
@@ -397,6 +398,10 @@ std::optional<ComposeResult> QtServices::ComposeDialog(const ComposeRequest& req
 
 std::optional<PictureChoice> QtServices::PictureDialog(const PictureDialogRequest& request) {
   return qt::RunPictureDialog(request);
+}
+
+std::optional<ShowSetupValues> QtServices::ShowSetupDialog(const ShowSetupRequest& request) {
+  return qt::RunShowSetupDialog(request);
 }
 
 namespace {

@@ -108,6 +108,12 @@ class FakeServices : public platform::Services {
     pictureAnswers.pop_front();
     return a;
   }
+  std::optional<platform::ShowSetupValues> ShowSetupDialog(
+      const platform::ShowSetupRequest& r) override {
+    showSetupRequests.push_back(r);
+    if (!showSetupAnswer) return std::nullopt;  // cancelled
+    return showSetupAnswer(r);
+  }
   void Quit() override { quit = true; }
   platform::ShowSurfaces* showSurfaces() override { return surfaces; }
   platform::AwakeKeeper* awakeKeeper() override { return keeper; }
@@ -168,6 +174,10 @@ class FakeServices : public platform::Services {
   std::deque<std::optional<platform::ComposeResult>> composeAnswers;
   std::vector<platform::PictureDialogRequest> pictureRequests;
   std::deque<std::optional<platform::PictureChoice>> pictureAnswers;
+  std::vector<platform::ShowSetupRequest> showSetupRequests;
+  // What the user makes of the dialog's fields; none: cancelled.
+  std::function<std::optional<platform::ShowSetupValues>(const platform::ShowSetupRequest&)>
+      showSetupAnswer;
   int beeps = 0;
   int reseeds = 0;
   bool quit = false;

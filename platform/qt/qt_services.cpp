@@ -36,6 +36,7 @@
 #include "platform/qt/compose_dialog.h"
 #include "platform/qt/picture_dialog.h"
 #include "platform/qt/qt_support.h"
+#include "platform/qt/values_dialog.h"
 #include "render/scheduler.h"
 
 namespace tess::platform {
@@ -397,6 +398,11 @@ std::optional<ComposeResult> QtServices::ComposeDialog(const ComposeRequest& req
 
 std::optional<PictureChoice> QtServices::PictureDialog(const PictureDialogRequest& request) {
   return qt::RunPictureDialog(request);
+}
+
+std::optional<PatternValuesTexts> QtServices::PatternValuesDialog(
+    const PatternValuesRequest& request) {
+  return qt::RunValuesDialog(request);
 }
 
 namespace {

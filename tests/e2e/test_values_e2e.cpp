@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -40,10 +41,27 @@ void Tab() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
 
-// Answers the values dialog once it is up.
+// Answers the values dialog once it is up and has the keyboard; a dialog the answer leaves
+// open is cancelled, so that a test which goes wrong fails instead of waiting for ever.
 void WhenValuesDialogOpens(std::function<void(ValuesDialog&)> act) {
-  e2e::WhenDialogOpens([act](QWidget* d) { act(*static_cast<ValuesDialog*>(d)); },
-                       [](QWidget* d) { return dynamic_cast<ValuesDialog*>(d) != nullptr; });
+  e2e::WhenDialogOpens(
+      [act](QWidget* w) {
+        auto& d = *static_cast<ValuesDialog*>(w);
+        const bool focused = QTest::qWaitFor([&] {
+          QWidget* f = QApplication::focusWidget();
+          return f && d.isAncestorOf(f);
+        });
+        if (focused) {
+          act(d);
+        } else {
+          ADD_FAILURE() << "the values dialog never had the keyboard";
+        }
+        if (d.isVisible()) {
+          ADD_FAILURE() << "the values dialog stayed open: " << d.message()->text().toStdString();
+          d.reject();
+        }
+      },
+      [](QWidget* d) { return dynamic_cast<ValuesDialog*>(d) != nullptr; });
 }
 
 QAction* ValuesAction(QMainWindow& window) {

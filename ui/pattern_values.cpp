@@ -28,10 +28,22 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
+// What was typed as a message shows it: its first 20 characters, so that the message keeps
+// to a few lines whatever was pasted into the field.
+std::string Shown(std::string_view typed) {
+  constexpr int kShown = 20;
+  size_t end = 0;
+  for (int characters = 0; end < typed.size() && characters < kShown; ++characters) {
+    ++end;
+    while (end < typed.size() && (static_cast<unsigned char>(typed[end]) & 0xC0) == 0x80) ++end;
+  }
+  return std::string(typed.substr(0, end)) + (end < typed.size() ? "…" : "");
+}
+
 // "Масштаб по Z должен быть числом больше 0 …, а не «-1»."
 std::string Refused(const char* label, const std::string& must, std::string_view typed) {
   return std::string(label) + " должен быть " + must +
-         (typed.empty() ? ", а поле пустое." : ", а не «" + std::string(typed) + "».");
+         (typed.empty() ? ", а поле пустое." : ", а не «" + Shown(typed) + "».");
 }
 
 // A number as the user types it: a plus sign in front is no fault, and a decimal comma is

@@ -57,6 +57,10 @@ ValuesDialog::ValuesDialog(const PatternValuesRequest& request, QWidget* parent)
   p.message->setWordWrap(true);
   p.message->setTextFormat(Qt::PlainText);
   p.message->setStyleSheet(QStringLiteral("color: #b00000"));
+  // Room for the longest refusal from the start, so that a refusal moves nothing and never
+  // needs the scroll bars.
+  p.message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  p.message->setMinimumHeight(p.message->fontMetrics().lineSpacing() * 3);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   p.ok = buttons->button(QDialogButtonBox::Ok);

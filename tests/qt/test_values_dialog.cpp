@@ -128,13 +128,28 @@ TEST(SmallScaledScreen, TheValuesDialogShowsEveryFieldWhole) {
   const QRect room = s.d.screen()->availableGeometry();
   EXPECT_TRUE(room.contains(s.d.frameGeometry()))
       << s.d.frameGeometry().width() << " x " << s.d.frameGeometry().height();
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           s.field(ValuesField::Name), s.field(ValuesField::M), s.field(ValuesField::Mz),
-           s.field(ValuesField::Up), s.d.okButton()}) {
-    SCOPED_TRACE(w->objectName().toStdString());
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect());
-  }
+  const auto inSight = [&] {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             s.field(ValuesField::Name), s.field(ValuesField::M), s.field(ValuesField::Mz),
+             s.field(ValuesField::Up), s.d.okButton(), s.d.message()}) {
+      SCOPED_TRACE(w->objectName().toStdString());
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect());
+    }
+  };
+  inSight();
+  // The longest refusal the window gives fits the room kept for it.
+  s.field(ValuesField::Up)->setText("x");
+  s.d.okButton()->click();
+  QApplication::processEvents();
+  ASSERT_TRUE(s.d.isVisible());
+  s.d.message()->setText(QString::fromUtf8(
+      "Масштаб по X и Y должен быть числом больше 0 и не больше 3.4028235e+38, а не "
+      "«ЖЖЖЖЖЖЖЖЖЖ1234567890…»."));
+  QApplication::processEvents();
+  inSight();
+  const QWidget* message = s.d.message();
+  EXPECT_GE(message->height(), message->heightForWidth(message->width()));
 }
 
 }  // namespace

@@ -103,6 +103,9 @@ TEST(PatternValues, TheShiftIsAWholeNumberOfSixteenBits) {
   }
   EXPECT_EQ(ReadPatternValues(Typed("3", "4", "40000")).check.message,
             "Сдвиг должен быть целым числом от -32768 до 32767, а не «40000».");
+  // A long text is shown by its beginning.
+  EXPECT_EQ(ReadPatternValues(Typed("3", "4", "ЖЖЖЖЖЖЖЖЖЖ1234567890abc")).check.message,
+            "Сдвиг должен быть целым числом от -32768 до 32767, а не «ЖЖЖЖЖЖЖЖЖЖ1234567890…».");
 }
 
 TEST(PatternValues, ANameIsTakenAsRenamingTakesIt) {

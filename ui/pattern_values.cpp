@@ -58,24 +58,18 @@ std::string AsNumber(std::string_view typed) {
 
 std::optional<float> ReadScale(std::string_view typed) {
   const std::string s = AsNumber(typed);
-  // Hexadecimal and the names of infinity and NaN are no scales a user types.
-  if (s.empty() || s.front() == '-' || s.front() == '+') return std::nullopt;
-  for (const char c : s) {
-    if (!(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && c != '-' && c != '+') {
-      return std::nullopt;
-    }
-  }
   float v = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  // Out of range either way: too large for a float, or so small that it is 0.
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  if (!(v > 0) || !(v <= kMaxScale)) return std::nullopt;
+  // Out of range is either too large for a float or so small that it is 0; "inf" and "nan",
+  // which from_chars reads as well, go with them.
+  if (ec != std::errc() || end != s.data() + s.size() || !(v > 0) || !(v <= kMaxScale)) {
+    return std::nullopt;
+  }
   return v;
 }
 
 std::optional<int16_t> ReadShift(std::string_view typed) {
   const std::string s = AsNumber(typed);
-  if (s.empty() || s.front() == '+') return std::nullopt;
   int v = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size() || v < -32768 || v > 32767) {
@@ -99,7 +93,7 @@ std::string ScaleText(float value) {
   return std::string(buffer, end);
 }
 
-ReadValues ReadPatternValues(const platform::PatternValuesTexts& typed) {
+ReadValues ReadPatternValues(const platform::PatternValuesTexts& typed, const std::string* kept) {
   ReadValues r;
   const auto refuse = [&](ValuesField field, std::string message) {
     r.check.field = field;
@@ -108,7 +102,7 @@ ReadValues ReadPatternValues(const platform::PatternValuesTexts& typed) {
   };
   PatternValues v;
   v.name = typed.name;
-  if (const std::string fault = NameFault(v.name); !fault.empty()) {
+  if (const std::string fault = NameFault(v.name); !fault.empty() && !(kept && v.name == *kept)) {
     return refuse(ValuesField::Name, fault);
   }
   const std::string scaleRange = "числом больше 0 и не больше " + ScaleText(kMaxScale);
@@ -137,8 +131,8 @@ platform::PatternValuesRequest PatternValuesRequest(const MainWindow& w) {
   r.initial.M = ScaleText(t.M[n]);
   r.initial.Mz = ScaleText(t.Mz[n]);
   r.initial.Up = std::to_string(t.Up[n]);
-  r.check = [](const platform::PatternValuesTexts& typed) {
-    return ReadPatternValues(typed).check;
+  r.check = [kept = t.StrNameFn[n]](const platform::PatternValuesTexts& typed) {
+    return ReadPatternValues(typed, &kept).check;
   };
   return r;
 }
@@ -147,7 +141,7 @@ bool ApplyPatternValues(MainWindow& w, platform::Services& sys,
                         const platform::PatternValuesTexts& typed) {
   const int16_t n = CurrentPattern(w);
   if (n < 0) return false;
-  const ReadValues read = ReadPatternValues(typed);
+  const ReadValues read = ReadPatternValues(typed, &w.tables().patterns.StrNameFn[n]);
   if (!read.values) {
     Tell(sys, kTitle, read.check.message + kNothingChanged);
     return false;

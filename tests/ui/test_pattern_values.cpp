@@ -122,6 +122,25 @@ TEST(PatternValues, ANameIsTakenAsRenamingTakesIt) {
   EXPECT_TRUE(ReadPatternValues(Typed("3", "4", "2", std::string(64, 'x'))).values);
 }
 
+// A name the settings file brought, longer than may be typed, stays as it is while the
+// values change.
+TEST(PatternValues, ALongerNameFromTheFileIsKept) {
+  Database db = SmallDatabase();
+  const std::string longName(70, 'x');
+  db.patterns.StrNameFn[1] = longName;
+  Window win(db);
+  win.sys.valuesAnswers = {Typed("1.5", "4", "2", longName), Typed("1.5", "4", "2", longName + "y")};
+  win.c().mnuWorkValues->onClick();
+  EXPECT_EQ(win->db.patterns.M[1], 1.5f);
+  EXPECT_EQ(win->db.patterns.StrNameFn[1], longName);
+  EXPECT_TRUE(win.sys.boxes.empty());
+  // Another name of that length is refused as renaming refuses it.
+  win.c().mnuWorkValues->onClick();
+  ASSERT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_EQ(win.sys.boxes[0].text, "Имя длиннее 64 символов (в нём 71).\nНичего не изменено.");
+  EXPECT_EQ(win->db.patterns.StrNameFn[1], longName);
+}
+
 // A typed value shows again as it was typed, however the float holds it.
 TEST(PatternValues, AValueComesBackAsTyped) {
   for (const char* typed : {"1.2", "0.1", "0.3", "2.7", "1234.567", "0.05", "3.4028235e+38"}) {

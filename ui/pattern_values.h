@@ -39,8 +39,9 @@ struct ReadValues {
 
 // Reads what was typed. A scale is a number greater than 0 up to kMaxScale, with a decimal
 // point or comma, taken as the nearest float; the shift a whole number of the 16-bit range;
-// the name one that renaming takes, or `kept`, the pattern's name as it is, which stays even
-// where renaming would not take it (the settings file holds longer names than may be typed).
+// the name one that renaming takes, or the one `kept` points to (the pattern's name as it
+// is), which stays even where renaming would not take it: the settings file holds longer
+// names than may be typed.
 // Blanks around a number do not count.
 ReadValues ReadPatternValues(const platform::PatternValuesTexts& typed,
                              const std::string* kept = nullptr);

@@ -58,7 +58,7 @@ enum class Command {
   ImportPalette,
   PaletteFromPicture,
   ComposePattern,
-  PatternValues,  // the current pattern's name, scales and shift typed exactly
+  PatternValues,
   Show,          // the show, full screen
   DevicePixels,  // the picture area paints every device pixel
   WorkshopHelp,

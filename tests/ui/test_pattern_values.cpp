@@ -31,38 +31,26 @@ TEST(PatternValues, ScalesAreAnyPositiveFloatTypedWithPointOrComma) {
   const float most = std::numeric_limits<float>::max();
   const Case cases[] = {
       {"0.5", 0.5f},  // below what the buttons reach from above, held by the tables
-      {"1.2", 1.2f},
-      {"1,2", 1.2f},
-      {" 7 ", 7},
-      {"+3", 3},
-      {".25", 0.25f},
-      {"0.05", 0.05f},
-      {"2e3", 2000},
-      {"3.4028235e38", most},  // the largest a float holds
-      {"3.5e38", 0},
-      {"1e39", 0},
+      {"1.2", 1.2f},  {"1,2", 1.2f},
+      {" 7 ", 7},     {"+3", 3},
+      {".25", 0.25f}, {"0.05", 0.05f},
+      {"2e3", 2000},  {"3.4028235e38", most},  // the largest a float holds
+      {"3.5e38", 0},  {"1e39", 0},
       {"1e-60", 0},  // rounds to 0
-      {"0", 0},
-      {"0,0", 0},
-      {"-0", 0},
-      {"-1.5", 0},
-      {"", 0},
-      {"   ", 0},
-      {"abc", 0},
-      {"1.2.3", 0},
-      {"1,2,3", 0},
-      {"1.2x", 0},
-      {"nan", 0},
-      {"inf", 0},
-      {"0x10", 0},
-      {"--1", 0},
+      {"0", 0},       {"0,0", 0},
+      {"-0", 0},      {"-1.5", 0},
+      {"", 0},        {"   ", 0},
+      {"abc", 0},     {"1.2.3", 0},
+      {"1,2,3", 0},   {"1.2x", 0},
+      {"nan", 0},     {"inf", 0},
+      {"0x10", 0},    {"--1", 0},
       {"++1", 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string("«") + k.typed + "»");
     for (const ValuesField field : {ValuesField::M, ValuesField::Mz}) {
-      const ReadValues r = ReadPatternValues(field == ValuesField::M ? Typed(k.typed)
-                                                                      : Typed("3", k.typed));
+      const ReadValues r =
+          ReadPatternValues(field == ValuesField::M ? Typed(k.typed) : Typed("3", k.typed));
       if (k.taken == 0) {
         ASSERT_FALSE(r.values);
         EXPECT_EQ(r.check.field, field);
@@ -129,7 +117,8 @@ TEST(PatternValues, ALongerNameFromTheFileIsKept) {
   const std::string longName(70, 'x');
   db.patterns.StrNameFn[1] = longName;
   Window win(db);
-  win.sys.valuesAnswers = {Typed("1.5", "4", "2", longName), Typed("1.5", "4", "2", longName + "y")};
+  win.sys.valuesAnswers = {Typed("1.5", "4", "2", longName),
+                           Typed("1.5", "4", "2", longName + "y")};
   win.c().mnuWorkValues->onClick();
   EXPECT_EQ(win->db.patterns.M[1], 1.5f);
   EXPECT_EQ(win->db.patterns.StrNameFn[1], longName);
@@ -184,7 +173,7 @@ TEST(PatternValues, OkPutsEverythingIntoTheCurrentPatternInEveryEdition) {
     EXPECT_EQ(win.c().LblMz->caption(), "0.5");
     EXPECT_EQ(win.c().LblUp->caption(), "-7");
     EXPECT_GT(win.s().graphsStarted, graphs);  // the graph drawn again at once
-    EXPECT_TRUE(win.sys.boxes.empty());  // TESS0705 tells no key codes here
+    EXPECT_TRUE(win.sys.boxes.empty());        // TESS0705 tells no key codes here
 
     // Opened again, the dialog shows the values as they were typed.
     win.c().mnuWorkValues->onClick();

@@ -174,6 +174,23 @@ struct ShowSetupRequest {
   // stays open and shows why.
   std::function<ShowSetupFault(const ShowSetupValues& values)> check;
 };
+// "Значения узора…": the current pattern's name, scales and shift as text, typed as exactly
+// as the user likes. The window reads the texts; the dialog only shows why one is refused.
+struct PatternValuesTexts {
+  std::string name, M, Mz, Up;
+};
+enum class ValuesField { None, Name, M, Mz, Up };
+struct ValuesCheck {
+  ValuesField field = ValuesField::None;  // the first field refused; None: all are taken
+  std::string message;                    // why, naming the field as the dialog labels it
+};
+struct PatternValuesRequest {
+  std::string title;
+  std::string pattern;  // which pattern the values are of, said in the dialog
+  PatternValuesTexts initial;
+  // Called when OK is pressed: the dialog closes only when nothing is refused.
+  std::function<ValuesCheck(const PatternValuesTexts& typed)> check;
+};
 
 class Services {
  public:
@@ -210,6 +227,9 @@ class Services {
   // The show's settings dialog of "Настройка показа…"; waits until it is closed. Nothing on
   // cancel.
   virtual std::optional<ShowSetupValues> ShowSetupDialog(const ShowSetupRequest& request) = 0;
+  // The dialog of "Значения узора…"; waits until it is closed. Nothing on cancel.
+  virtual std::optional<PatternValuesTexts> PatternValuesDialog(
+      const PatternValuesRequest& request) = 0;
   // Ends the program once every handler in progress has returned.
   virtual void Quit() = 0;
 

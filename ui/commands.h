@@ -58,6 +58,7 @@ enum class Command {
   ImportPalette,
   PaletteFromPicture,
   ComposePattern,
+  PatternValues,
   Show,          // the show, full screen
   ShowSetup,     // the show's settings
   DevicePixels,  // the picture area paints every device pixel

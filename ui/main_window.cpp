@@ -786,21 +786,37 @@ void MainWindow::PatternListKey(int keyCode) {
     sys_.MessageBox(box);
   }
   if (keyCode != 13) return;
+  RenameFromPatternList();
+}
+
+bool MainWindow::RenamePattern(const std::string& name) {
+  c.CboFunction->SetText(name);
+  return RenameFromPatternList();
+}
+
+bool MainWindow::RenameFromPatternList() {
   platform::List& list = *c.CboFunction;
   const int16_t n = InxFn();
   const auto failed = [&](int i) {
     RenamingFailed(sys_, "CboFunction", "InxFns", db.patterns.InxFns, "InxFn", n, i,
                    list.items().size());
   };
-  if (n < 0 || n >= kTableSlots) return failed(0);
+  if (n < 0 || n >= kTableSlots) {
+    failed(0);
+    return false;
+  }
   if (!Rename(list, db.patterns.StrNameFn[n])) {
     list.SetText(db.patterns.StrNameFn[n]);
-    return;
+    return false;
   }
   list.Clear();
   int i = 0;
   for (; i <= db.patterns.InxFns; ++i) list.AddItem(db.patterns.StrNameFn[i]);
-  if (!list.Select(n)) return failed(i);
+  if (!list.Select(n)) {
+    failed(i);
+    return false;
+  }
+  return true;
 }
 
 void MainWindow::PaletteListKey(int keyCode) {

@@ -94,6 +94,10 @@ class MainWindow {
   void SaveCommand();
   void PatternListKey(int keyCode);
   void PaletteListKey(int keyCode);
+  // Renames the current pattern as Enter in the pattern list's field does, in every edition:
+  // the list is filled again and the pattern selected again, which redisplays it. False
+  // when the name is refused or the list cannot take the pattern back (both told).
+  bool RenamePattern(const std::string& name);
   // The data-file command.
   void OpenINIFile();
 
@@ -182,6 +186,8 @@ class MainWindow {
   bool TakeBuiltInDatabase(const Problem& read);
   // Puts the text of a list's field in as the name of `slot`; false when it is refused.
   bool Rename(platform::List& list, std::string& slot);
+  // Renaming with the text of the pattern list's field.
+  bool RenameFromPatternList();
   int16_t Count(int k) const { return static_cast<int16_t>(edition_.slideCounts[k - 1]); }
   int16_t& InxFn() { return db.settings.InxFn; }
   int16_t& InxSpectr() { return db.settings.InxSpectr; }

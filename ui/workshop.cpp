@@ -20,6 +20,7 @@
 #include "store/location.h"
 #include "ui/error_report.h"
 #include "ui/main_window.h"
+#include "ui/pattern_values.h"
 #include "ui/snapshot.h"
 #include "ui/stage/graph.h"
 #include "ui/stage/strip.h"
@@ -395,6 +396,10 @@ void Workshop::SavePicture() {
     }
   };
   sys_.RunInBackground(std::move(task));
+}
+
+void Workshop::EditValues() {
+  EditPatternValues(w_, sys_);
 }
 
 // Recipes ---------------------------------------------------------------------------

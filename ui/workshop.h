@@ -46,6 +46,8 @@ class Workshop {
   void ImportPalette();
   // "Палитра из картинки…".
   void PaletteFromPicture();
+  // "Значения узора…".
+  void EditValues();
 
   // The picture area's pixels, as the screen shows them.
   platform::Image ShownPicture() const;

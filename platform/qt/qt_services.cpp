@@ -37,6 +37,7 @@
 #include "platform/qt/picture_dialog.h"
 #include "platform/qt/show_setup_dialog.h"
 #include "platform/qt/qt_support.h"
+#include "platform/qt/values_dialog.h"
 #include "render/scheduler.h"
 
 namespace tess::platform {
@@ -402,6 +403,11 @@ std::optional<PictureChoice> QtServices::PictureDialog(const PictureDialogReques
 
 std::optional<ShowSetupValues> QtServices::ShowSetupDialog(const ShowSetupRequest& request) {
   return qt::RunShowSetupDialog(request);
+}
+
+std::optional<PatternValuesTexts> QtServices::PatternValuesDialog(
+    const PatternValuesRequest& request) {
+  return qt::RunValuesDialog(request);
 }
 
 namespace {

@@ -58,6 +58,9 @@ class QtServices : public Services {
   std::optional<PictureChoice> PictureDialog(const PictureDialogRequest& request) override;
   // The show's settings dialog of show_setup_dialog.h, modal over the active window.
   std::optional<ShowSetupValues> ShowSetupDialog(const ShowSetupRequest& request) override;
+  // The dialog of values_dialog.h, modal over the active window.
+  std::optional<PatternValuesTexts> PatternValuesDialog(
+      const PatternValuesRequest& request) override;
   // The event loop ends once every handler in progress has returned.
   void Quit() override;
   // Made at their first use: a program that never shows needs neither.

@@ -114,6 +114,14 @@ class FakeServices : public platform::Services {
     if (!showSetupAnswer) return std::nullopt;  // cancelled
     return showSetupAnswer(r);
   }
+  std::optional<platform::PatternValuesTexts> PatternValuesDialog(
+      const platform::PatternValuesRequest& r) override {
+    valuesRequests.push_back(r);
+    if (valuesAnswers.empty()) return std::nullopt;  // cancelled
+    const auto a = valuesAnswers.front();
+    valuesAnswers.pop_front();
+    return a;
+  }
   void Quit() override { quit = true; }
   platform::ShowSurfaces* showSurfaces() override { return surfaces; }
   platform::AwakeKeeper* awakeKeeper() override { return keeper; }
@@ -178,6 +186,8 @@ class FakeServices : public platform::Services {
   // What the user makes of the dialog's fields; none: cancelled.
   std::function<std::optional<platform::ShowSetupValues>(const platform::ShowSetupRequest&)>
       showSetupAnswer;
+  std::vector<platform::PatternValuesRequest> valuesRequests;
+  std::deque<std::optional<platform::PatternValuesTexts>> valuesAnswers;
   int beeps = 0;
   int reseeds = 0;
   bool quit = false;

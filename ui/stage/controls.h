@@ -119,6 +119,7 @@ struct WindowControls {
   Mi* mnuWorkPaletteImport = nullptr;
   Mi* mnuWorkPaletteFromPicture = nullptr;
   Mi* mnuWorkCompose = nullptr;
+  Mi* mnuWorkValues = nullptr;
   Mi* mnuWorkShow = nullptr;
   Mi* mnuWorkShowSetup = nullptr;
   Mi* mnuWorkDevicePixels = nullptr;

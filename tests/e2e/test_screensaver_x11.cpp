@@ -1,0 +1,229 @@
+// The real TESS0707 as a screensaver module, on an X server of the test's own (Xvfb): it
+// paints a pattern into the window it is given and follows its size, ends at once on
+// SIGTERM or SIGINT and with its window, refuses a window that is not there, and runs
+// under the real xscreensaver daemon, which starts and ends it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <set>
+#include <string>
+
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Caps only keep a broken run from hanging; the end of the program alone has a strict
+// second.
+constexpr int kCapMs = 30000;
+constexpr int kEndMs = 1000;
+
+// A private X server.
+struct XServer {
+  QProcess process;
+  QByteArray name;  // ":N"
+  Display* display = nullptr;
+
+  bool Start() {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    if (xvfb.isEmpty()) return false;
+    // It prints its display number once it takes clients. The root window is black, so
+    // that any pattern on the screen is the program's.
+    process.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-br", "-screen", "0", "320x240x24"});
+    if (!process.waitForStarted(kCapMs)) return false;
+    QByteArray number;
+    const bool up = QTest::qWaitFor(
+        [&] {
+          number += process.readAllStandardOutput();
+          return number.contains('\n');
+        },
+        kCapMs);
+    if (!up) return false;
+    name = ":" + number.trimmed();
+    display = XOpenDisplay(name.constData());
+    return display != nullptr;
+  }
+  ~XServer() {
+    if (display) XCloseDisplay(display);
+    process.terminate();
+    process.waitForFinished(kCapMs);
+  }
+
+  Window MakeWindow(int width, int height) {
+    const Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height,
+                                         0, 0, BlackPixel(display, DefaultScreen(display)));
+    XMapWindow(display, w);
+    XSync(display, False);
+    return w;
+  }
+
+  // How many colours the window shows within the rectangle, up to a few.
+  int Colours(Window w, int x0, int y0, int x1, int y1) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable) return 0;
+    x1 = std::min(x1, a.width);
+    y1 = std::min(y1, a.height);
+    if (x1 <= x0 || y1 <= y0) return 0;
+    XImage* image = XGetImage(display, w, x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    std::set<unsigned long> seen;
+    for (int y = 0; y < y1 - y0 && seen.size() < 4; y += 3) {
+      for (int x = 0; x < x1 - x0 && seen.size() < 4; x += 3) seen.insert(XGetPixel(image, x, y));
+    }
+    XDestroyImage(image);
+    return static_cast<int>(seen.size());
+  }
+  bool ShowsAPattern(Window w, int x0 = 0, int y0 = 0, int x1 = 1 << 20, int y1 = 1 << 20) {
+    return Colours(w, x0, y0, x1, y1) > 1;
+  }
+};
+
+// The program in a folder of its own, on a fresh copy of its default database there, so
+// that nothing it might write reaches the build.
+struct Module {
+  QTemporaryDir dir;
+  QString program;
+  QProcess process;
+  QByteArray errors;
+
+  Module() {
+    program = dir.filePath("TESS0707");
+    // The program finds its database beside its real file: a hard link is that file.
+    std::error_code e;
+    fs::create_hard_link(TESS_PROGRAM, program.toStdString(), e);
+    if (e) fs::copy_file(TESS_PROGRAM, program.toStdString());
+    fs::copy_file(fs::path(TESS_DEFAULT_DATA) / "TESS0707.ini",
+                  dir.filePath("TESS0707.ini").toStdString());
+  }
+  ~Module() {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(kCapMs);
+    }
+  }
+  static QProcessEnvironment Environment(const QByteArray& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromLatin1(display));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("XSCREENSAVER_WINDOW");
+    return env;
+  }
+  void Start(const QStringList& args, QProcessEnvironment env) {
+    // Qt asks for one, and says so when there is none.
+    if (!env.contains("XDG_RUNTIME_DIR")) env.insert("XDG_RUNTIME_DIR", dir.path());
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    ASSERT_TRUE(process.waitForStarted(kCapMs));
+  }
+  // Sends the signal and tells whether the program ended, normally, within the second.
+  bool EndsOn(int signal) {
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    QElapsedTimer t;
+    t.start();
+    const bool ended = process.waitForFinished(kEndMs);
+    if (!ended) ADD_FAILURE() << "still running " << t.elapsed() << " ms after the signal";
+    return ended;
+  }
+  // Its output on the error stream, for the record of a failure.
+  QString Errors() {
+    errors += process.readAllStandardError();
+    return QString::fromUtf8(errors);
+  }
+};
+
+QString Hex(Window w) { return "0x" + QString::number(static_cast<qulonglong>(w), 16); }
+
+TEST(Screensaver, WindowIdPaintsTheWindowFollowsItsSizeAndEndsOnSigterm) {
+  XServer x;
+  if (!x.Start()) GTEST_SKIP() << "no Xvfb to run on";
+  const Window w = x.MakeWindow(160, 120);
+  ASSERT_FALSE(x.ShowsAPattern(w));
+  Module m;
+  m.Start({"--window-id", Hex(w)}, Module::Environment(x.name));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return x.ShowsAPattern(w); }, kCapMs)) << m.Errors().toStdString();
+
+  // Grown, the window is covered whole, the part it gained too.
+  XResizeWindow(x.display, w, 300, 220);
+  XSync(x.display, False);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return x.ShowsAPattern(w, 170, 130, 300, 220); }, kCapMs));
+
+  ASSERT_TRUE(m.EndsOn(SIGTERM));
+  EXPECT_EQ(m.process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m.process.exitCode(), 0) << m.Errors().toStdString();
+}
+
+TEST(Screensaver, RootPaintsTheDaemonsWindowAndEndsWithIt) {
+  XServer x;
+  if (!x.Start()) GTEST_SKIP() << "no Xvfb to run on";
+  const Window w = x.MakeWindow(200, 150);
+  Module m;
+  QProcessEnvironment env = Module::Environment(x.name);
+  env.insert("XSCREENSAVER_WINDOW", QString::number(w));  // decimal, as some daemons give it
+  m.Start({"--root"}, env);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return x.ShowsAPattern(w); }, kCapMs)) << m.Errors().toStdString();
+
+  XDestroyWindow(x.display, w);
+  XSync(x.display, False);
+  EXPECT_TRUE(m.process.waitForFinished(kCapMs));
+  EXPECT_EQ(m.process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m.process.exitCode(), 0) << m.Errors().toStdString();
+}
+
+TEST(Screensaver, RootWithoutTheDaemonsWindowPaintsTheRootWindowAndEndsOnSigint) {
+  XServer x;
+  if (!x.Start()) GTEST_SKIP() << "no Xvfb to run on";
+  const Window root = DefaultRootWindow(x.display);
+  ASSERT_FALSE(x.ShowsAPattern(root));
+  Module m;
+  m.Start({"--root"}, Module::Environment(x.name));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return x.ShowsAPattern(root); }, kCapMs)) << m.Errors().toStdString();
+  ASSERT_TRUE(m.EndsOn(SIGINT));
+  EXPECT_EQ(m.process.exitCode(), 0) << m.Errors().toStdString();
+}
+
+TEST(Screensaver, AWindowThatIsNotThereIsRefusedWithAReason) {
+  XServer x;
+  if (!x.Start()) GTEST_SKIP() << "no Xvfb to run on";
+  struct Case {
+    const char* what;
+    QStringList args;
+    const char* variable;  // XSCREENSAVER_WINDOW, when set
+  };
+  const Case cases[] = {
+      {"no such window", {"--window-id", "0x1fffff0"}, nullptr},
+      {"not a number", {"--window-id", "12ab"}, nullptr},
+      {"no number", {"--window-id"}, nullptr},
+      {"a bad variable", {"--root"}, "окно"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Module m;
+    QProcessEnvironment env = Module::Environment(x.name);
+    if (c.variable) env.insert("XSCREENSAVER_WINDOW", QString::fromUtf8(c.variable));
+    m.Start(c.args, env);
+    ASSERT_TRUE(m.process.waitForFinished(kCapMs));
+    EXPECT_EQ(m.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m.process.exitCode(), 2);
+    EXPECT_TRUE(m.Errors().contains(QString::fromUtf8("окн"), Qt::CaseInsensitive)) << m.Errors().toStdString();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QCoreApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -4,6 +4,7 @@
 // under the real xscreensaver daemon, which starts and ends it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -218,6 +220,90 @@ TEST(Screensaver, AWindowThatIsNotThereIsRefusedWithAReason) {
     EXPECT_EQ(m.process.exitCode(), 2);
     EXPECT_TRUE(m.Errors().contains(QString::fromUtf8("окн"), Qt::CaseInsensitive)) << m.Errors().toStdString();
   }
+}
+
+// The process running `program`'s file, or 0.
+pid_t ProcessOf(const QString& program) {
+  std::error_code e;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", e)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code gone;
+    // A process that has ended has no program file any more, waited for or not.
+    if (fs::read_symlink(entry.path() / "exe", gone) == program.toStdString()) {
+      return static_cast<pid_t>(std::stol(pid));
+    }
+  }
+  return 0;
+}
+
+// The daemon as its user would set it up: one module, ours, chosen at once, nothing faded
+// and nothing locked.
+TEST(Screensaver, TheDaemonStartsTheProgramOnItsWindowAndEndsIt) {
+  const QString daemon = QStandardPaths::findExecutable("xscreensaver");
+  const QString command = QStandardPaths::findExecutable("xscreensaver-command");
+  if (daemon.isEmpty() || command.isEmpty()) GTEST_SKIP() << "xscreensaver is not installed";
+  XServer x;
+  if (!x.Start()) GTEST_SKIP() << "no Xvfb to run on";
+  Module m;
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  {
+    std::ofstream settings(home.filePath(".xscreensaver").toStdString());
+    settings << "mode: one\nselected: 0\ntimeout: 1:00:00\ncycle: 0:00:00\nlock: False\n"
+                "splash: False\nfade: False\nunfade: False\ndpmsEnabled: False\n"
+                "grabDesktopImages: False\nchooseRandomImages: False\n"
+                "programs: \"Tessora\" "
+             << m.program.toStdString() << " --root \\n\n";
+  }
+  QProcessEnvironment env = Module::Environment(x.name);
+  env.insert("HOME", home.path());
+  env.insert("XDG_RUNTIME_DIR", home.path());
+  QProcess saver;
+  saver.setProcessEnvironment(env);
+  saver.setProcessChannelMode(QProcess::MergedChannels);
+  // The daemon starts no module as root: there it runs as nobody, in a home of nobody's.
+  if (::geteuid() == 0) {
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) GTEST_SKIP() << "running as root, and no setpriv to be another user";
+    for (const QString& path : {home.path(), m.dir.path()}) {
+      ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0755), 0);
+    }
+    ASSERT_EQ(::chown(home.path().toLocal8Bit().constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(home.path().toLocal8Bit().constData(), 0700), 0);
+    saver.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", daemon, "-no-splash"});
+  } else {
+    saver.start(daemon, {"-no-splash"});
+  }
+  ASSERT_TRUE(saver.waitForStarted(kCapMs));
+  auto tell = [&](const QString& what) {
+    QProcess c;
+    c.setProcessEnvironment(env);
+    c.start(command, {what});
+    return c.waitForFinished(kCapMs) && c.exitStatus() == QProcess::NormalExit && c.exitCode() == 0;
+  };
+  // It answers once it is up.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tell("-time"); }, kCapMs))
+      << saver.readAll().toStdString();
+
+  ASSERT_TRUE(tell("-activate"));
+  pid_t pid = 0;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (pid = ProcessOf(m.program)) != 0; }, kCapMs))
+      << saver.readAll().toStdString();
+  // Whatever the daemon covers the screen with, the pattern is on the screen.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return x.ShowsAPattern(DefaultRootWindow(x.display)); }, kCapMs))
+      << saver.readAll().toStdString();
+
+  ASSERT_TRUE(tell("-deactivate"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessOf(m.program) == 0; }, kEndMs))
+      << "the program still runs a second after the daemon let go";
+
+  tell("-exit");
+  if (!saver.waitForFinished(kCapMs)) {
+    saver.kill();
+    saver.waitForFinished(kCapMs);
+  }
+  if (const pid_t left = ProcessOf(m.program)) ::kill(left, SIGKILL);
 }
 
 }  // namespace

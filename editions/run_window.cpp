@@ -181,6 +181,10 @@ int RunWindow(const Edition& edition, int argc, char** argv) {
                  std::strerror(errno));
     return 2;
   }
+  // The show paints through an X connection of its own; Qt's platform then shows nothing.
+  // The one that opens no window system at all, neither a connection to the display nor
+  // the desktop's bus, leaves the keys, the pointer and the focus with the daemon for sure.
+  if (foreign) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(edition.name);
   // The desktop finds the program's menu entry, icon and metadata under this id.

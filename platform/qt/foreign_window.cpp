@@ -269,6 +269,10 @@ void ForeignShowSurfaces::X::StartClock() {
 }
 
 void ForeignShowSurfaces::X::Tick() {
+  // Sending a frame may have read events off the socket into Xlib's queue, where the
+  // socket's notifier never sees them: the queue is looked at on every tick.
+  Events();
+  if (gone) return;
   const int64_t now = since.nsecsElapsed() / 1000;
   // As the show's own windows tick: the rate kept on average, a pause not caught up.
   due += period;

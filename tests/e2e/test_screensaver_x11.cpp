@@ -163,7 +163,8 @@ TEST(Screensaver, WindowIdPaintsTheWindowFollowsItsSizeAndEndsOnSigterm) {
 
   ASSERT_TRUE(m.EndsOn(SIGTERM));
   EXPECT_EQ(m.process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(m.process.exitCode(), 0) << m.Errors().toStdString();
+  EXPECT_EQ(m.process.exitCode(), 0);
+  EXPECT_EQ(m.Errors().toStdString(), "");  // nothing to say, and no finding of a sanitizer
 }
 
 TEST(Screensaver, RootPaintsTheDaemonsWindowAndEndsWithIt) {
@@ -180,7 +181,8 @@ TEST(Screensaver, RootPaintsTheDaemonsWindowAndEndsWithIt) {
   XSync(x.display, False);
   EXPECT_TRUE(m.process.waitForFinished(kCapMs));
   EXPECT_EQ(m.process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(m.process.exitCode(), 0) << m.Errors().toStdString();
+  EXPECT_EQ(m.process.exitCode(), 0);
+  EXPECT_EQ(m.Errors().toStdString(), "");
 }
 
 TEST(Screensaver, RootWithoutTheDaemonsWindowPaintsTheRootWindowAndEndsOnSigint) {
@@ -192,7 +194,8 @@ TEST(Screensaver, RootWithoutTheDaemonsWindowPaintsTheRootWindowAndEndsOnSigint)
   m.Start({"--root"}, Module::Environment(x.name));
   EXPECT_TRUE(QTest::qWaitFor([&] { return x.ShowsAPattern(root); }, kCapMs)) << m.Errors().toStdString();
   ASSERT_TRUE(m.EndsOn(SIGINT));
-  EXPECT_EQ(m.process.exitCode(), 0) << m.Errors().toStdString();
+  EXPECT_EQ(m.process.exitCode(), 0);
+  EXPECT_EQ(m.Errors().toStdString(), "");
 }
 
 TEST(Screensaver, AWindowThatIsNotThereIsRefusedWithAReason) {
@@ -295,14 +298,26 @@ TEST(Screensaver, TheDaemonStartsTheProgramOnItsWindowAndEndsIt) {
       << saver.readAll().toStdString();
 
   ASSERT_TRUE(tell("-deactivate"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessOf(m.program) == 0; }, kEndMs))
-      << "the program still runs a second after the daemon let go";
+  QElapsedTimer t;
+  t.start();
+  if (!QTest::qWaitFor([&] { return ProcessOf(m.program) == 0; }, kEndMs)) {
+    const bool ended = QTest::qWaitFor([&] { return ProcessOf(m.program) == 0; }, kCapMs);
+    ADD_FAILURE() << "the program still ran a second after the daemon let go; "
+                  << (ended ? "it ended after " + std::to_string(t.elapsed()) + " ms"
+                            : std::string("it did not end"))
+                  << "\n" << saver.readAll().toStdString();
+  }
 
   tell("-exit");
   if (!saver.waitForFinished(kCapMs)) {
     saver.kill();
     saver.waitForFinished(kCapMs);
   }
+  // The daemon passes on what its modules say: nothing of ours, no sanitizer's finding.
+  const QString said = QString::fromLocal8Bit(saver.readAll());
+  EXPECT_FALSE(said.contains("TESS0707") || said.contains("Sanitizer") ||
+               said.contains("runtime error"))
+      << said.toStdString();
   if (const pid_t left = ProcessOf(m.program)) ::kill(left, SIGKILL);
 }
 

@@ -55,6 +55,16 @@ int DropErrors(Display* display, XErrorEvent* e) {
   return earlierHandler ? earlierHandler(display, e) : 0;
 }
 
+// The connection broke: Xlib's own handler would end the program there and then, in the
+// middle of whatever it was doing; ours returns, and the exit handler of the display
+// (ConnectionLost) lets the program end in its own time.
+XIOErrorHandler earlierIOHandler = nullptr;
+
+int ConnectionBroke(Display* display) {
+  if (display == ourDisplay) return 0;
+  return earlierIOHandler ? earlierIOHandler(display) : 0;
+}
+
 class ForeignSurface;
 
 }  // namespace
@@ -88,6 +98,7 @@ struct ForeignShowSurfaces::X {
     XCloseDisplay(display);
     if (ourDisplay == display) {
       XSetErrorHandler(earlierHandler);
+      XSetIOErrorHandler(earlierIOHandler);
       ourDisplay = nullptr;
     }
   }
@@ -141,6 +152,8 @@ class ForeignSurface : public ShowSurface {
 // The connection broke: Xlib asks what to do instead of ending the program.
 void ConnectionLost(Display*, void* data) {
   auto* x = static_cast<ForeignShowSurfaces::X*>(data);
+  if (x->gone) return;
+  std::fprintf(stderr, "Соединение с X-сервером прервано: показ окончен.\n");
   x->gone = true;
   // Told from the event loop: this runs inside a call to Xlib.
   QTimer::singleShot(0, &x->context, [x] { x->Gone(); });
@@ -298,6 +311,7 @@ std::unique_ptr<ForeignShowSurfaces> ForeignShowSurfaces::Connect(std::optional<
   if (!ourDisplay) {
     ourDisplay = x->display;
     earlierHandler = XSetErrorHandler(DropErrors);
+    earlierIOHandler = XSetIOErrorHandler(ConnectionBroke);
   }
   x->window = window ? static_cast<Window>(*window) : DefaultRootWindow(x->display);
   XWindowAttributes a;

@@ -198,6 +198,23 @@ TEST(Screensaver, RootWithoutTheDaemonsWindowPaintsTheRootWindowAndEndsOnSigint)
   EXPECT_EQ(m.Errors().toStdString(), "");
 }
 
+TEST(Screensaver, TheEndOfTheXServerEndsTheProgram) {
+  XServer x;
+  if (!x.Start()) GTEST_SKIP() << "no Xvfb to run on";
+  // On the root window, which outlives the test's own connection.
+  Module m;
+  m.Start({"--root"}, Module::Environment(x.name));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return x.ShowsAPattern(DefaultRootWindow(x.display)); }, kCapMs))
+      << m.Errors().toStdString();
+  XCloseDisplay(x.display);
+  x.display = nullptr;
+  x.process.kill();
+  EXPECT_TRUE(m.process.waitForFinished(kCapMs));
+  EXPECT_EQ(m.process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m.process.exitCode(), 0);
+  EXPECT_TRUE(m.Errors().contains(QString::fromUtf8("X-сервер"))) << m.Errors().toStdString();
+}
+
 TEST(Screensaver, AWindowThatIsNotThereIsRefusedWithAReason) {
   XServer x;
   if (!x.Start()) GTEST_SKIP() << "no Xvfb to run on";

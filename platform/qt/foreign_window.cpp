@@ -13,6 +13,12 @@
 // Last: Xlib's macros would clash with the names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#ifdef TESS_HAVE_XSHM
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <X11/extensions/XShm.h>
+#endif
 #endif
 
 namespace tess::platform::qt {
@@ -49,9 +55,13 @@ std::string Hex(uint64_t id) {
 // other go on to whoever handled them before.
 Display* ourDisplay = nullptr;
 XErrorHandler earlierHandler = nullptr;
+int lastError = 0;  // the code of the last error on our connection
 
 int DropErrors(Display* display, XErrorEvent* e) {
-  if (display == ourDisplay) return 0;
+  if (display == ourDisplay) {
+    lastError = e->error_code;
+    return 0;
+  }
   return earlierHandler ? earlierHandler(display, e) : 0;
 }
 
@@ -89,11 +99,24 @@ struct ForeignShowSurfaces::X {
   // The last frame as given, and the window's pixels made of it where its size differs.
   Image frame;
   std::vector<uint32_t> scaled;
+#ifdef TESS_HAVE_XSHM
+  // The window's pixels in memory shared with the server (MIT-SHM), where it is on this
+  // machine: a frame is then one copy in memory instead of a window of pixels through the
+  // socket, which at the frame rate a large monitor could not keep up with.
+  bool shmRefused = false;
+  XShmSegmentInfo shm{};
+  XImage* shmImage = nullptr;
+  bool Shared(int w, int h);
+  void DropShared();
+#endif
 
   ~X() {
     notifier.reset();
     clock.stop();
     if (!display) return;
+#ifdef TESS_HAVE_XSHM
+    DropShared();
+#endif
     if (gc) XFreeGC(display, gc);
     XCloseDisplay(display);
     if (ourDisplay == display) {
@@ -133,10 +156,17 @@ class ForeignSurface : public ShowSurface {
         frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height) {
       return;
     }
-    x_->frame.width = frame.width;
-    x_->frame.height = frame.height;
-    x_->frame.pixels.assign(frame.pixels.begin(),
-                            frame.pixels.begin() + static_cast<ptrdiff_t>(frame.width) * frame.height);
+    const size_t count = static_cast<size_t>(frame.width) * frame.height;
+    // A picture held without cycling comes again every frame: sent once is enough, and
+    // saves the display a full window of pixels at the frame rate.
+    Image& last = x_->frame;
+    if (last.width == frame.width && last.height == frame.height && last.pixels.size() == count &&
+        std::memcmp(last.pixels.data(), frame.pixels.data(), count * sizeof(uint32_t)) == 0) {
+      return;
+    }
+    last.width = frame.width;
+    last.height = frame.height;
+    last.pixels.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<ptrdiff_t>(count));
     x_->Put();
   }
   // Nothing asks for names here: the show takes no keys in another program's window.
@@ -228,6 +258,20 @@ void ForeignShowSurfaces::X::Put() {
     }
     pixels = scaled.data();
   }
+#ifdef TESS_HAVE_XSHM
+  if (Shared(width, height)) {
+    const size_t row = static_cast<size_t>(width) * sizeof(uint32_t);
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(shmImage->data + static_cast<size_t>(y) * shmImage->bytes_per_line,
+                  pixels + static_cast<size_t>(y) * width, row);
+    }
+    XShmPutImage(display, window, gc, shmImage, 0, 0, 0, 0, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height), False);
+    // Waited for: the server has taken the pixels before the next frame overwrites them.
+    XSync(display, False);
+    return;
+  }
+#endif
   XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                                static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   if (!image) return;
@@ -270,6 +314,69 @@ void ForeignShowSurfaces::X::Put() {
   XDestroyImage(image);
   XFlush(display);
 }
+
+#ifdef TESS_HAVE_XSHM
+bool ForeignShowSurfaces::X::Shared(int w, int h) {
+  if (shmRefused) return false;
+  if (shmImage && shmImage->width == w && shmImage->height == h) return true;
+  DropShared();
+  if (!XShmQueryExtension(display)) {
+    shmRefused = true;
+    return false;
+  }
+  shmImage = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm,
+                             static_cast<unsigned>(w), static_cast<unsigned>(h));
+  // Only the usual true-colour layout, 0xRRGGBB in 32 bits, is filled by a plain copy.
+  if (!shmImage || shmImage->bits_per_pixel != 32 || shmImage->red_mask != 0xFF0000 ||
+      shmImage->green_mask != 0xFF00 || shmImage->blue_mask != 0xFF ||
+      shmImage->byte_order != LSBFirst) {
+    if (shmImage) XDestroyImage(shmImage);
+    shmImage = nullptr;
+    shmRefused = true;
+    return false;
+  }
+  shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(shmImage->bytes_per_line) * h, IPC_CREAT | 0600);
+  void* at = shm.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(shm.shmid, nullptr, 0);
+  if (at == reinterpret_cast<void*>(-1)) {
+    if (shm.shmid >= 0) shmctl(shm.shmid, IPC_RMID, nullptr);
+    XDestroyImage(shmImage);
+    shmImage = nullptr;
+    shmRefused = true;
+    return false;
+  }
+  shm.shmaddr = shmImage->data = static_cast<char*>(at);
+  shm.readOnly = True;
+  lastError = 0;
+  XShmAttach(display, &shm);
+  XSync(display, False);
+  // Gone from the system once both sides let go, however the program ends.
+  shmctl(shm.shmid, IPC_RMID, nullptr);
+  if (lastError != 0 || gone) {
+    // A server on another machine cannot see our memory: the socket it is.
+    shmImage->data = nullptr;
+    XDestroyImage(shmImage);
+    shmImage = nullptr;
+    shmdt(shm.shmaddr);
+    shm = XShmSegmentInfo{};
+    shmRefused = true;
+    return false;
+  }
+  return true;
+}
+
+void ForeignShowSurfaces::X::DropShared() {
+  if (!shmImage) return;
+  if (!gone) {
+    XShmDetach(display, &shm);
+    XSync(display, False);
+  }
+  shmImage->data = nullptr;  // the shared memory, not the image's to free
+  XDestroyImage(shmImage);
+  shmImage = nullptr;
+  shmdt(shm.shmaddr);
+  shm = XShmSegmentInfo{};
+}
+#endif
 
 void ForeignShowSurfaces::X::StartClock() {
   if (gone || !surface) {

@@ -162,7 +162,11 @@ int RunInForeignWindow(const Edition& edition, const ForeignWindow& target,
   QTimer::singleShot(0, &ending, [&logic, &services] {
     if (!logic.EnterShow()) services.Quit();
   });
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  // Ending now: a second signal ends the program at once, whatever still unwinds.
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+  return code;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -145,6 +146,11 @@ struct Module {
   }
 };
 
+QByteArray Bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
 QString Hex(Window w) { return "0x" + QString::number(static_cast<qulonglong>(w), 16); }
 
 TEST(Screensaver, WindowIdPaintsTheWindowFollowsItsSizeAndEndsOnSigterm) {
@@ -165,6 +171,10 @@ TEST(Screensaver, WindowIdPaintsTheWindowFollowsItsSizeAndEndsOnSigterm) {
   EXPECT_EQ(m.process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(m.process.exitCode(), 0);
   EXPECT_EQ(m.Errors().toStdString(), "");  // nothing to say, and no finding of a sanitizer
+  // Nothing written: the database as it was copied, and no show settings.
+  EXPECT_EQ(Bytes(m.dir.filePath("TESS0707.ini")),
+            Bytes(QString::fromUtf8(TESS_DEFAULT_DATA) + "/TESS0707.ini"));
+  EXPECT_FALSE(QFile::exists(m.dir.filePath("TESS0707.show")));
 }
 
 TEST(Screensaver, RootPaintsTheDaemonsWindowAndEndsWithIt) {

@@ -1,6 +1,7 @@
 #include "ui/show_controller.h"
 
 #include <atomic>
+#include <cstdint>
 #include <utility>
 
 #include "platform/awake.h"
@@ -20,9 +21,16 @@ struct ShowController::Work {
   show::ShowStep step;
   std::vector<std::pair<int, int>> sizes;  // one per surface
   std::atomic<bool> cancel{false};
+  bool repaint = false;  // the shown step again, at the surfaces' new sizes
   bool done = false;
   Painted result;
 };
+
+namespace {
+// The order of a picture painted again for a surface of a new size; the player's own
+// orders never come to it.
+constexpr uint64_t kRepaint = UINT64_MAX;
+}  // namespace
 
 ShowController::ShowController(MainWindow& window, platform::Services& services,
                                const show::Clock* clock)
@@ -70,10 +78,13 @@ bool ShowController::Enter() {
       show::ShowSequence(snapshot_->patterns, snapshot_->palettes, start,
                          static_cast<uint64_t>(clock_->now()), perStep));
   started_ = false;
+  resized_ = false;
 
   for (auto& s : surfaces_) {
     s->onKey = [this](int code, int) { Key(code); };
     s->onCloseRequest = [this] { Leave(); };
+    // Stretched until then, the picture is painted again at the new size.
+    s->onResize = [this](int, int) { resized_ = true; };
   }
   screens->onFrame = [this](int64_t) { Frame(); };
   // A monitor unplugged has closed its surface already; with none left the show is over.
@@ -107,8 +118,13 @@ void ShowController::Leave() {
 }
 
 void ShowController::Order(uint64_t id, const show::ShowStep& step) {
-  if (work_) work_->cancel = true;
+  if (work_) {
+    work_->cancel = true;
+    // The next picture goes first; the shown one is painted again after it.
+    if (work_->repaint) resized_ = true;
+  }
   auto work = std::make_shared<Work>();
+  work->repaint = id == kRepaint;
   work->snapshot = snapshot_;
   work->step = step;
   for (const show::ShowPicture& p : step) work->programs.push_back(window_.UserProgram(p.InxFn));
@@ -152,8 +168,15 @@ void ShowController::Order(uint64_t id, const show::ShowStep& step) {
 
 void ShowController::Arrived(uint64_t id, Painted painted) {
   if (!running()) return;
-  // Keep only what the screen may still show: the step shown and the one it fades into.
   const show::ShowStep shown = player_->shown();
+  if (id == kRepaint) {
+    // In place of the shown step's pictures, the one it fades into kept.
+    if (!(painted.step == shown)) return;
+    std::erase_if(pictures_, [&](const Painted& p) { return p.step == shown; });
+    pictures_.push_back(std::move(painted));
+    return;
+  }
+  // Keep only what the screen may still show: the step shown and the one it fades into.
   std::erase_if(pictures_, [&](const Painted& p) { return !(p.step == shown); });
   pictures_.push_back(std::move(painted));
   if (!started_) {
@@ -176,6 +199,11 @@ void ShowController::Frame() {
   if (!running() || !started_) return;
   player_->Frame();
   if (std::optional<show::PaintOrder> order = player_->TakeOrder()) Order(order->id, order->step);
+  // Once nothing else paints and no fade is on: a fade's two pictures come at one size.
+  if (resized_ && !work_ && !player_->fadingInto()) {
+    resized_ = false;
+    Order(kRepaint, player_->shown());
+  }
   Present();
 }
 

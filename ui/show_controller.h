@@ -66,6 +66,7 @@ class ShowController {
   std::vector<std::unique_ptr<platform::ShowSurface>> surfaces_;
   std::unique_ptr<show::ShowPlayer> player_;
   bool started_ = false;  // the first picture is on the screen
+  bool resized_ = false;  // a surface changed its size: the shown picture is painted again
   std::vector<Painted> pictures_;  // the shown, the one faded into and the next
   std::shared_ptr<Work> work_;     // what paints now; cancelled by the next order or leaving
   std::shared_ptr<int> alive_;     // a painting that reports after we have gone is dropped

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -116,21 +117,39 @@ std::optional<ForeignWindow> AskedForForeignWindow(int argc, char** argv, std::s
 }
 
 // SIGTERM and SIGINT, with which the daemon ends its module, end the event loop: the
-// handler only writes to a pipe that the loop watches.
+// handler only writes to a pipe that the loop watches. It also starts a last timer: a
+// program held up where the loop cannot answer (in a call to an X server that has stopped
+// reading, say) still ends within a second of the signal.
 int signalPipe[2] = {-1, -1};
+timer_t lastChance;
+volatile sig_atomic_t endAsked = 0;
 
 void SignalArrived(int) {
   const int saved = errno;
   [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], "x", 1);
+  if (!endAsked) {
+    endAsked = 1;
+    itimerspec when{};
+    when.it_value.tv_nsec = 800'000'000;
+    ::timer_settime(lastChance, 0, &when, nullptr);
+  }
   errno = saved;
 }
 
+void GiveUp(int) { ::_exit(0); }
+
 bool CatchEndSignals() {
   if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  sigevent due{};
+  due.sigev_notify = SIGEV_SIGNAL;
+  due.sigev_signo = SIGALRM;
+  if (::timer_create(CLOCK_MONOTONIC, &due, &lastChance) != 0) return false;
   struct sigaction action{};
-  action.sa_handler = SignalArrived;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
+  action.sa_handler = GiveUp;
+  if (::sigaction(SIGALRM, &action, nullptr) != 0) return false;
+  action.sa_handler = SignalArrived;
   return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
 }
 

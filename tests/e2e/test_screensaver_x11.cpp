@@ -208,6 +208,22 @@ TEST(Screensaver, RootWithoutTheDaemonsWindowPaintsTheRootWindowAndEndsOnSigint)
   EXPECT_EQ(m.Errors().toStdString(), "");
 }
 
+// However the program is held up where its event loop cannot answer, here by an X server
+// that stopped reading, the signal still ends it in time.
+TEST(Screensaver, SigtermEndsTheProgramEvenWhenItsXServerStopsAnswering) {
+  XServer x;
+  if (!x.Start()) GTEST_SKIP() << "no Xvfb to run on";
+  Module m;
+  m.Start({"--root"}, Module::Environment(x.name));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return x.ShowsAPattern(DefaultRootWindow(x.display)); }, kCapMs))
+      << m.Errors().toStdString();
+  const pid_t server = static_cast<pid_t>(x.process.processId());
+  ::kill(server, SIGSTOP);
+  EXPECT_TRUE(m.EndsOn(SIGTERM));
+  ::kill(server, SIGCONT);
+  EXPECT_EQ(m.process.exitCode(), 0);
+}
+
 TEST(Screensaver, TheEndOfTheXServerEndsTheProgram) {
   XServer x;
   if (!x.Start()) GTEST_SKIP() << "no Xvfb to run on";

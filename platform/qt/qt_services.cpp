@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -169,6 +170,12 @@ QtServices::~QtServices() {
 }
 
 Answer QtServices::MessageBox(const MessageBoxRequest& request) {
+  // Inside another program's window nobody is there to answer: the text goes to the
+  // error stream and the box takes its default answer.
+  if (inside_) {
+    std::fprintf(stderr, "%s\n", request.text.c_str());
+    return request.defaultButton;
+  }
   QMessageBox box(QApplication::activeWindow());
   // Some texts end their lines with CR LF; a line feed alone is a line break here.
   box.setText(qt::ToQString(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -439,6 +446,7 @@ ShowSurfaces* QtServices::showSurfaces() {
 }
 
 AwakeKeeper* QtServices::awakeKeeper() {
+  if (inside_) return nullptr;
   if (!awake_) awake_ = std::make_unique<ScreenAwake>();
   return awake_.get();
 }
@@ -447,6 +455,11 @@ std::string QtServices::PicturesFolder() {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
   return folder.toStdString();
+}
+
+void QtServices::ShowInside(std::unique_ptr<ShowSurfaces> surfaces) {
+  showSurfaces_ = std::move(surfaces);
+  inside_ = true;
 }
 
 void QtServices::PaintInBackground(std::function<void()> work, std::function<void()> done) {

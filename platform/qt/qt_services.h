@@ -67,6 +67,11 @@ class QtServices : public Services {
   ShowSurfaces* showSurfaces() override;
   AwakeKeeper* awakeKeeper() override;
   std::string PicturesFolder() override;
+  // The show goes into `surfaces` (another program's window) instead of windows of its
+  // own, and keeps nothing awake: the program that owns the window decides when the
+  // screen blanks. Message boxes then ask nobody: their text goes to the error stream and
+  // they take their default answer.
+  void ShowInside(std::unique_ptr<ShowSurfaces> surfaces);
   // A job of the scheduler, its end posted to the window's thread.
   void PaintInBackground(std::function<void()> work, std::function<void()> done) override;
 
@@ -85,6 +90,7 @@ class QtServices : public Services {
   std::vector<std::shared_ptr<tess::JobHandle>> paintings_;  // waited for when the services go
   std::unique_ptr<ShowSurfaces> showSurfaces_;
   std::unique_ptr<AwakeKeeper> awake_;
+  bool inside_ = false;  // the show is in another program's window
 };
 
 }  // namespace tess::platform

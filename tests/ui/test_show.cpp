@@ -377,6 +377,29 @@ TEST(Show, SavesThePictureAsShownWithItsRecipeOnlyWhereExact) {
   EXPECT_TRUE(win.show().running());
 }
 
+// A window resized while its picture is held, and again just as the next picture is
+// wanted: the picture shown is painted again at the new size, and the show goes on.
+TEST(Show, AResizedSurfaceGetsItsPictureAtItsNewSize) {
+  ShowWindow win;
+  win.show().Enter();
+  win.Run(100000);
+  auto* resized = win.screens.surfaces()[0];
+  const show::ShowStep held = win.show().player()->shown();
+  resized->Resize(40, 30);
+  win.Run(100000);
+  EXPECT_EQ(win.show().player()->shown(), held);
+  EXPECT_EQ(resized->lastFrame().width, 40);
+  EXPECT_EQ(resized->lastFrame().height, 30);
+  EXPECT_EQ(win.screens.surfaces()[1]->lastFrame().width, 20);
+
+  resized->Resize(24, 18);
+  resized->Key(keys::kRight);
+  win.Run(3 * show::kSecond);
+  EXPECT_NE(win.show().player()->shown(), held);
+  EXPECT_EQ(resized->lastFrame().width, 24);
+  EXPECT_EQ(resized->lastFrame().height, 18);
+}
+
 TEST(Show, DoesNotStartWithoutAScreen) {
   Window win;  // services with no show surfaces
   EXPECT_FALSE(win->show().Enter());

@@ -185,9 +185,10 @@ class Services {
   // has no screen to show on (the show then does not start).
   virtual ShowSurfaces* showSurfaces() { return nullptr; }
   virtual AwakeKeeper* awakeKeeper() { return nullptr; }
-  // Painting that shows no progress: `work` runs on a thread of the scheduler, and `done`
-  // then comes through the event queue, on the user-interface thread. Here, with no queue,
-  // both run at once.
+  // Painting that shows no progress: `work` runs on a thread of the scheduler, at its
+  // background priority (the show's frames and the previews go first), and `done` then comes
+  // through the event queue, on the user-interface thread. Here, with no queue, both run at
+  // once.
   virtual void PaintInBackground(std::function<void()> work, std::function<void()> done) {
     work();
     if (done) done();

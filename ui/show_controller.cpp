@@ -27,7 +27,9 @@ struct ShowController::Work {
 ShowController::ShowController(MainWindow& window, platform::Services& services,
                                const show::Clock* clock)
     : window_(window), sys_(services), clock_(clock ? clock : &steady_),
-      framePool_(ThreadCount(), &Scheduler::Shared()), alive_(std::make_shared<int>(0)) {}
+      // The frames go before the next picture, which is painted meanwhile.
+      framePool_(ThreadCount(), &Scheduler::Shared(), Priority::Interactive),
+      alive_(std::make_shared<int>(0)) {}
 
 ShowController::~ShowController() {
   if (running()) Leave();
@@ -103,6 +105,7 @@ void ShowController::Leave() {
   // The player goes after the surfaces: a key of a closing surface finds the show left.
   std::unique_ptr<show::ShowPlayer> player = std::move(player_);
   pictures_.clear();
+  frames_.clear();
   snapshot_.reset();
 }
 
@@ -188,7 +191,8 @@ void ShowController::Present() {
     platform::ShowSurface& s = *surfaces_[i];
     const show::SlotPicture& from = shown->pictures[i];
     if (!s.open() || from.slots.empty()) continue;
-    platform::Image frame;
+    if (frames_.size() <= i) frames_.resize(i + 1);
+    platform::Image& frame = frames_[i];
     frame.width = from.width;
     frame.height = from.height;
     frame.pixels.resize(static_cast<size_t>(from.width) * from.height);

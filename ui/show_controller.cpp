@@ -204,7 +204,7 @@ void ShowController::Present() {
     } else {
       show::PaintSlots(from, fromTable, framePool_, frame.pixels.data());
     }
-    s.Present(frame);
+    s.PresentTaking(frame);
   }
 }
 

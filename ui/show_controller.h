@@ -67,8 +67,9 @@ class ShowController {
   std::unique_ptr<show::ShowPlayer> player_;
   bool started_ = false;  // the first picture is on the screen
   std::vector<Painted> pictures_;  // the shown, the one faded into and the next
-  // Each surface's frame, made again for every frame of the display in the same memory: a
-  // new one each time would cost a large monitor's worth of fresh pages 60 times a second.
+  // Each surface's next frame, made in the memory of an earlier one that the surface handed
+  // back: fresh memory each time would cost a large monitor's worth of new pages 60 times a
+  // second, and a copy on the way to the screen as much again.
   std::vector<platform::Image> frames_;
   std::shared_ptr<Work> work_;     // what paints now; cancelled by the next order or leaving
   std::shared_ptr<int> alive_;     // a painting that reports after we have gone is dropped

@@ -240,9 +240,10 @@ class Services {
   // The user's folder for pictures, made where it is missing; empty where there is none.
   // The show saves its pictures there without asking.
   virtual std::string PicturesFolder() { return {}; }
-  // Painting that shows no progress: `work` runs on a thread of the scheduler, and `done`
-  // then comes through the event queue, on the user-interface thread. Here, with no queue,
-  // both run at once.
+  // Painting that shows no progress: `work` runs on a thread of the scheduler, at its
+  // background priority (the show's frames and the previews go first), and `done` then comes
+  // through the event queue, on the user-interface thread. Here, with no queue, both run at
+  // once.
   virtual void PaintInBackground(std::function<void()> work, std::function<void()> done) {
     work();
     if (done) done();

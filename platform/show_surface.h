@@ -42,6 +42,9 @@ class ShowSurface {
   // another size (the window was just resized) is stretched to cover the window until a
   // frame of the new size comes.
   virtual void Present(const Image& frame) = 0;
+  // The same, taking the frame's pixels over instead of copying them: `frame` is left with
+  // the memory of an earlier frame (or none), for the next frame to be made in.
+  virtual void PresentTaking(Image& frame) { Present(frame); }
   // A few lines in a quiet corner over the frame for `seconds`; an empty text, or 0
   // seconds, takes them away.
   virtual void ShowText(const std::string& text, double seconds) = 0;

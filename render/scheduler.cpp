@@ -4,6 +4,9 @@
 #include <chrono>
 #include <exception>
 #include <tuple>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "render/workers.h"
 
@@ -19,6 +22,16 @@ constexpr int kNoneWaiting = 1 << 20;
 }  // namespace
 
 int ThreadCount() {
+#ifdef __linux__
+  // The cores this process may run on: a process held to some of them (taskset, a
+  // container's share) gains nothing from more threads than that.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    const int n = CPU_COUNT(&allowed);
+    if (n > 0) return n;
+  }
+#endif
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
@@ -112,6 +125,7 @@ void Scheduler::Parallel(Priority priority, int helpers, const std::function<voi
     std::lock_guard lock(mutex_);
     section.order = order_++;
     queue_.push_back({priority, section.order, nullptr, &section, {}});
+    Refresh();
     posted_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
@@ -122,6 +136,7 @@ void Scheduler::Parallel(Priority priority, int helpers, const std::function<voi
     std::unique_lock lock(mutex_);
     section.open = false;
     std::erase_if(queue_, [&](const Waiting& w) { return w.section == &section; });
+    Refresh();
     section.done.wait(lock, [&] { return section.running == 0; });
   };
   try {
@@ -154,10 +169,10 @@ int Scheduler::Best() const {
 }
 
 void Scheduler::Refresh() {
+  // A section waiting for helpers counts as much as a job: the frames of the show colour
+  // themselves in a section, and must not wait for the next picture's painting.
   int most = kNoneWaiting;
-  for (const Waiting& w : queue_) {
-    if (w.job) most = std::min(most, static_cast<int>(w.priority));
-  }
+  for (const Waiting& w : queue_) most = std::min(most, static_cast<int>(w.priority));
   urgent_.store(most, std::memory_order_relaxed);
 }
 
@@ -192,6 +207,7 @@ void Scheduler::Loop() {
       if (--s.room == 0) {
         queue_.erase(queue_.begin() + k);
         s.queued = false;
+        Refresh();
       }
       lock.unlock();
       currentPriority = priority;
@@ -210,6 +226,7 @@ void Scheduler::Loop() {
         if (!s.queued) {
           queue_.push_back({priority, s.order, nullptr, &s, {}});
           s.queued = true;
+          Refresh();
         }
       }
       if (--s.running == 0 && !s.open) s.done.notify_all();
@@ -236,8 +253,12 @@ void Scheduler::Loop() {
   }
 }
 
-WorkerPool::WorkerPool(int threads, Scheduler* scheduler)
-    : threads_(std::max(1, threads)), scheduler_(scheduler) {}
+WorkerPool::WorkerPool(int threads, Scheduler* scheduler, std::optional<Priority> priority)
+    : threads_(std::max(1, threads)), scheduler_(scheduler), priority_(priority) {}
+
+Priority WorkerPool::priority() const {
+  return priority_ ? *priority_ : Scheduler::CurrentPriority();
+}
 
 void WorkerPool::Run(const std::function<void(int)>& task) {
   if (threads_ <= 1) {
@@ -245,13 +266,13 @@ void WorkerPool::Run(const std::function<void(int)>& task) {
     return;
   }
   Scheduler& s = scheduler_ ? *scheduler_ : Scheduler::Shared();
-  s.Parallel(Scheduler::CurrentPriority(), threads_ - 1, task);
+  s.Parallel(priority(), threads_ - 1, task);
 }
 
 bool WorkerPool::ShouldLeave(int worker) const {
   if (worker == 0 || threads_ <= 1) return false;
   const Scheduler& s = scheduler_ ? *scheduler_ : Scheduler::Shared();
-  if (!s.ShouldYield(Scheduler::CurrentPriority())) return false;
+  if (!s.ShouldYield(priority())) return false;
   leftEarly = true;
   return true;
 }

@@ -23,7 +23,7 @@
 
 namespace tess {
 
-// The threads to paint with: one per core the machine has, one at least.
+// The threads to paint with: one per core the process may run on, one at least.
 int ThreadCount();
 
 enum class Priority { Interactive = 0, Export = 1, Background = 2 };
@@ -73,8 +73,9 @@ class Scheduler {
   // priority waits; sections may run side by side.
   void Parallel(Priority priority, int helpers, const std::function<void(int worker)>& task);
 
-  // True when a job of a higher priority than `priority` waits: a helper of a section of
-  // that priority then leaves it between two pieces of work (see WorkerPool::ShouldLeave).
+  // True when a job, or a section wanting helpers, of a higher priority than `priority`
+  // waits: a helper of a section of that priority then leaves it between two pieces of work
+  // (see WorkerPool::ShouldLeave).
   bool ShouldYield(Priority priority) const;
 
   // The priority of the job the calling thread runs (Export outside the scheduler's jobs):
@@ -93,7 +94,7 @@ class Scheduler {
   void Loop();
   // The best entry of the queue (the lock held); -1 when there is none.
   int Best() const;
-  // Notes the most urgent job waiting (the lock held).
+  // Notes the most urgent job or section waiting (the lock held).
   void Refresh();
 
   std::mutex mutex_;
@@ -104,7 +105,7 @@ class Scheduler {
   // Counts what was queued, so that a thread that has just come free can look out for the
   // next step of a painting a little while without taking the lock.
   std::atomic<uint64_t> posted_{0};
-  std::atomic<int> urgent_{1 << 20};  // the priority of the most urgent job waiting
+  std::atomic<int> urgent_{1 << 20};  // the priority of the most urgent job or section waiting
   bool quit_ = false;
   std::vector<std::thread> threads_;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "render/scheduler.h"
 
@@ -12,10 +13,11 @@ namespace tess {
 
 // A parallel section's view of the scheduler for the painters and the encoder: up to
 // `threads` threads in all, the calling thread among them, at the priority of the job that
-// paints (see Scheduler::CurrentPriority).
+// paints (see Scheduler::CurrentPriority) unless one is given.
 class WorkerPool {
  public:
-  explicit WorkerPool(int threads, Scheduler* scheduler = nullptr);
+  explicit WorkerPool(int threads, Scheduler* scheduler = nullptr,
+                      std::optional<Priority> priority = std::nullopt);
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -33,8 +35,11 @@ class WorkerPool {
   bool ShouldLeave(int worker) const;
 
  private:
+  Priority priority() const;
+
   int threads_;
   Scheduler* scheduler_;
+  std::optional<Priority> priority_;
 };
 
 }  // namespace tess

@@ -90,7 +90,9 @@ std::string FreeName(const std::string& folder, const std::string& stem) {
 ShowController::ShowController(MainWindow& window, platform::Services& services,
                                const show::Clock* clock)
     : window_(window), sys_(services), clock_(clock ? clock : &steady_),
-      framePool_(ThreadCount(), &Scheduler::Shared()), alive_(std::make_shared<int>(0)) {}
+      // The frames go before the next picture, which is painted meanwhile.
+      framePool_(ThreadCount(), &Scheduler::Shared(), Priority::Interactive),
+      alive_(std::make_shared<int>(0)) {}
 
 ShowController::~ShowController() {
   if (running()) Leave();
@@ -164,6 +166,7 @@ void ShowController::Leave() {
   // The player goes after the surfaces: a key of a closing surface finds the show left.
   std::unique_ptr<show::ShowPlayer> player = std::move(player_);
   pictures_.clear();
+  frames_.clear();
   snapshot_.reset();
 }
 
@@ -404,8 +407,9 @@ void ShowController::Present() {
   const Painted* next = into ? Find(*into) : nullptr;
   for (size_t i = 0; i < surfaces_.size(); ++i) {
     platform::ShowSurface& s = *surfaces_[i].surface;
-    platform::Image frame;
-    if (s.open() && FrameOf(i, shown, next, frame)) s.Present(frame);
+    if (frames_.size() <= i) frames_.resize(i + 1);
+    platform::Image& frame = frames_[i];
+    if (s.open() && FrameOf(i, shown, next, frame)) s.PresentTaking(frame);
   }
 }
 

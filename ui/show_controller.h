@@ -101,6 +101,10 @@ class ShowController {
   std::unique_ptr<show::ShowPlayer> player_;
   bool started_ = false;  // the first picture is on the screen
   std::vector<Painted> pictures_;  // the shown, the one faded into and the next
+  // Each surface's next frame, made in the memory of an earlier one that the surface handed
+  // back: fresh memory each time would cost a large monitor's worth of new pages 60 times a
+  // second, and a copy on the way to the screen as much again.
+  std::vector<platform::Image> frames_;
   std::shared_ptr<Work> work_;     // what paints now; cancelled by the next order or leaving
   // The pictures of those steps painted again for surfaces whose size changed or that
   // opened since; cancelled by the next change of size or leaving.

@@ -466,7 +466,7 @@ void QtServices::PaintInBackground(std::function<void()> work, std::function<voi
   QObject* home = home_.get();
   std::erase_if(paintings_, [](const tess::Job& j) { return j->finished(); });
   paintings_.push_back(tess::Scheduler::Shared().Submit(
-      tess::Priority::Interactive,
+      tess::Priority::Background,
       [home, work = std::move(work), done = std::move(done)](const std::atomic<bool>&) {
         work();
         // The home goes with the services; a report posted to it after that is dropped.

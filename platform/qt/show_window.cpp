@@ -87,20 +87,39 @@ QSize ShowWindow::DeviceSize() const {
   return DevicePixels(size(), devicePixelRatioF());
 }
 
+namespace {
+
+bool Whole(const Image& f) {
+  return f.width > 0 && f.height > 0 &&
+         f.pixels.size() >= static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
+}
+
+}  // namespace
+
 void ShowWindow::Present(const Image& f) {
-  if (f.width <= 0 || f.height <= 0 ||
-      f.pixels.size() < static_cast<size_t>(f.width) * static_cast<size_t>(f.height)) {
-    return;
-  }
-  // The frame is copied into the image of the last one: at 60 frames a second a new
-  // image of a large monitor each time would cost more than the copy.
-  if (frame_.width() != f.width || frame_.height() != f.height) {
-    frame_ = QImage(f.width, f.height, QImage::Format_RGB32);
-  }
-  const size_t row = static_cast<size_t>(f.width) * sizeof(uint32_t);
-  for (int y = 0; y < f.height; ++y) {
-    std::memcpy(frame_.scanLine(y), f.pixels.data() + static_cast<size_t>(y) * f.width, row);
-  }
+  if (!Whole(f)) return;
+  // Copied into the memory of the last frame: at 60 frames a second fresh memory for a
+  // large monitor each time would cost more than the copy.
+  shown_.width = f.width;
+  shown_.height = f.height;
+  shown_.pixels.assign(f.pixels.begin(),
+                       f.pixels.begin() + static_cast<ptrdiff_t>(f.width) * f.height);
+  Shown();
+}
+
+void ShowWindow::PresentTaking(Image& f) {
+  if (!Whole(f)) return;
+  std::swap(shown_, f);
+  Shown();
+}
+
+void ShowWindow::Shown() {
+  // The image only points into the pixels, and goes before they change.
+  frame_ = QImage(reinterpret_cast<uchar*>(shown_.pixels.data()), shown_.width, shown_.height,
+                  static_cast<qsizetype>(shown_.width) * 4, QImage::Format_RGB32);
+  // One pixel of the image to one device pixel (see paintEvent).
+  frame_.setDevicePixelRatio(devicePixelRatioF());
+  fresh_ = true;
   update();
 }
 
@@ -117,6 +136,14 @@ void ShowWindow::ShowText(const QString& text, double seconds) {
 }
 
 void ShowWindow::paintEvent(QPaintEvent*) {
+  PaintFrame();
+  if (fresh_ && !frame_.isNull()) {
+    fresh_ = false;
+    if (onFramePainted) onFramePainted();
+  }
+}
+
+void ShowWindow::PaintFrame() {
   QPainter p(this);
   if (frame_.isNull()) {
     p.fillRect(rect(), Qt::black);
@@ -247,6 +274,10 @@ int QtShowSurface::height() const {
 
 void QtShowSurface::Present(const Image& frame) {
   if (window_) window_->Present(frame);
+}
+
+void QtShowSurface::PresentTaking(Image& frame) {
+  if (window_) window_->PresentTaking(frame);
 }
 
 void QtShowSurface::ShowText(const std::string& text, double seconds) {

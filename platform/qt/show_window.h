@@ -30,6 +30,8 @@ class ShowWindow : public QWidget {
   // Full screen on its screen, the pointer shown until it rests.
   void Show();
   void Present(const Image& frame);
+  // Takes the frame's pixels, leaving it those of the last frame.
+  void PresentTaking(Image& frame);
   void ShowText(const QString& text, double seconds);
   // The size of the window in device pixels, and that of the frame shown.
   QSize DeviceSize() const;
@@ -40,6 +42,9 @@ class ShowWindow : public QWidget {
   std::function<void(int code, int modifiers)> onKey;
   std::function<void()> onCloseRequest;
   std::function<void(QSize deviceSize)> onResize;
+  // Told at the end of each paint that put a newly presented frame on the screen, so that
+  // a benchmark can time the frames as they are shown.
+  std::function<void()> onFramePainted;
 
  protected:
   bool event(QEvent* e) override;
@@ -51,18 +56,24 @@ class ShowWindow : public QWidget {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  void PaintFrame();
   void FollowScreen();
   // Tells the show of a new size in device pixels, whether the window or its ratio changed.
   void ReportSize();
   void PointerMoved(QPoint at);
 
+  // The frame's pixels, and an image of them (no copy) for painting.
+  void Shown();
+
   QScreen* screen_;
+  Image shown_;
   QImage frame_;
   QString text_;
   QTimer textTimer_;
   QTimer cursorTimer_;
   QPoint lastPointer_{-1, -1};
   QSize reportedSize_;
+  bool fresh_ = false;  // frame_ has not been painted yet
   int busy_ = 0;
 };
 
@@ -79,6 +90,7 @@ class QtShowSurface : public ShowSurface {
   int width() const override;
   int height() const override;
   void Present(const Image& frame) override;
+  void PresentTaking(Image& frame) override;
   void ShowText(const std::string& text, double seconds) override;
 
   // The window itself, while there is one.

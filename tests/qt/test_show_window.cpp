@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -76,6 +77,15 @@ void ExpectCoversItsScreen(const std::unique_ptr<ShowSurface>& s, QScreen* scree
   const Image frame = Numbered(s->width(), s->height(), salt);
   s->Present(frame);
   EXPECT_EQ(Shown(w), AsQImage(frame));
+
+  // A frame handed over whole shows as exactly, and stays so while the memory handed back
+  // is painted over for the next one.
+  Image next = Numbered(s->width(), s->height(), salt + 1);
+  const QImage expected = AsQImage(next);
+  s->PresentTaking(next);
+  EXPECT_EQ(Shown(w), expected);
+  std::fill(next.pixels.begin(), next.pixels.end(), 0xFF123456u);
+  EXPECT_EQ(Shown(w), expected);
 }
 
 TEST(ShowWindowTest, CoversItsScreenAndShowsTheFramePixelForPixel) {
@@ -90,7 +100,7 @@ TEST(ShowWindowTest, CoversItsScreenAndShowsTheFramePixelForPixel) {
   // Resized, say by a window manager: the show hears the new size in device pixels, and
   // until it paints for it the last frame is stretched over the window, pixels sharp.
   ShowWindow& w = WindowOf(open[0]);
-  const Image old = Numbered(open[0]->width(), open[0]->height());
+  const Image old = Numbered(open[0]->width(), open[0]->height(), 1);  // the last one shown
   std::vector<std::pair<int, int>> resized;
   open[0]->onResize = [&](int width, int height) { resized.emplace_back(width, height); };
   w.setWindowState(Qt::WindowNoState);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/scheduler.h"
@@ -189,6 +191,38 @@ TEST(Scheduler, AHelperLeavesItsSectionForAMoreUrgentJob) {
   EXPECT_TRUE(previewRan);
   EXPECT_GE(helpersLeft.load(), 1);
   EXPECT_FALSE(pool.ShouldLeave(0));
+}
+
+// So it does for a more urgent section outside the jobs, as the show's frames are coloured
+// on the window's thread while the next picture paints on every thread: the frame's section
+// gets its helper, and the export's driver carries on alone meanwhile.
+TEST(Scheduler, AHelperLeavesItsSectionForAMoreUrgentSection) {
+  Scheduler s(2);
+  WorkerPool exportPool(3, &s);
+  std::atomic<bool> helping{false}, helped{false}, givenUp{false};
+  const Job exportJob = s.Submit(Priority::Export, [&](const std::atomic<bool>&) {
+    exportPool.Run([&](int worker) {
+      if (worker != 0) helping = true;
+      while (!helped && !givenUp) {
+        if (exportPool.ShouldLeave(worker)) return;
+        std::this_thread::yield();
+      }
+    });
+  });
+  while (!helping) std::this_thread::yield();
+  WorkerPool frame(2, &s, Priority::Interactive);
+  frame.Run([&](int worker) {
+    if (worker != 0) {
+      helped = true;
+      return;
+    }
+    // A bound, so that a scheduler that never lends the helper fails instead of hanging.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!helped && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    givenUp = !helped;
+  });
+  s.Wait(exportJob);
+  EXPECT_FALSE(givenUp);
 }
 
 TEST(Scheduler, GoingCancelsWhatWaitsAndEndsWhatRuns) {

@@ -57,6 +57,7 @@ enum class Command {
   ExportPalette,
   ImportPalette,
   PaletteFromPicture,
+  PrintFiles,  // files for print shops and looms
   ComposePattern,
   Show,          // the show, full screen
   DevicePixels,  // the picture area paints every device pixel

@@ -35,6 +35,7 @@
 
 #include "platform/qt/compose_dialog.h"
 #include "platform/qt/picture_dialog.h"
+#include "platform/qt/print_files_dialog.h"
 #include "platform/qt/qt_support.h"
 #include "render/scheduler.h"
 
@@ -397,6 +398,10 @@ std::optional<ComposeResult> QtServices::ComposeDialog(const ComposeRequest& req
 
 std::optional<PictureChoice> QtServices::PictureDialog(const PictureDialogRequest& request) {
   return qt::RunPictureDialog(request);
+}
+
+std::optional<PrintFilesChoice> QtServices::PrintFilesDialog(const PrintFilesRequest& request) {
+  return qt::RunPrintFilesDialog(request);
 }
 
 namespace {

@@ -56,6 +56,7 @@ class QtServices : public Services {
   std::optional<ComposeResult> ComposeDialog(const ComposeRequest& request) override;
   // The picture dialog of picture_dialog.h, modal over the active window.
   std::optional<PictureChoice> PictureDialog(const PictureDialogRequest& request) override;
+  std::optional<PrintFilesChoice> PrintFilesDialog(const PrintFilesRequest& request) override;
   // The event loop ends once every handler in progress has returned.
   void Quit() override;
   // Made at their first use: a program that never shows needs neither.

@@ -108,6 +108,14 @@ class FakeServices : public platform::Services {
     pictureAnswers.pop_front();
     return a;
   }
+  std::optional<platform::PrintFilesChoice> PrintFilesDialog(
+      const platform::PrintFilesRequest& r) override {
+    printRequests.push_back(r);
+    if (printAnswers.empty()) return std::nullopt;  // cancelled
+    const auto a = printAnswers.front();
+    printAnswers.pop_front();
+    return a;
+  }
   void Quit() override { quit = true; }
   platform::ShowSurfaces* showSurfaces() override { return surfaces; }
   platform::AwakeKeeper* awakeKeeper() override { return keeper; }
@@ -168,6 +176,8 @@ class FakeServices : public platform::Services {
   std::deque<std::optional<platform::ComposeResult>> composeAnswers;
   std::vector<platform::PictureDialogRequest> pictureRequests;
   std::deque<std::optional<platform::PictureChoice>> pictureAnswers;
+  std::vector<platform::PrintFilesRequest> printRequests;
+  std::deque<std::optional<platform::PrintFilesChoice>> printAnswers;
   int beeps = 0;
   int reseeds = 0;
   bool quit = false;

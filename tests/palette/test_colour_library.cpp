@@ -61,10 +61,12 @@ const Pair kSharmaPairs[] = {
 };
 
 TEST(ColourScience, DeltaE2000MatchesThePublishedTestPairsBothWays) {
+  // The same four decimals as published.
+  const auto rounded = [](double v) { return std::lround(v * 1e4); };
   for (size_t i = 0; i < std::size(kSharmaPairs); ++i) {
     const Pair& p = kSharmaPairs[i];
-    EXPECT_NEAR(DeltaE2000(p.x, p.y), p.dE, 0.5e-4) << "pair " << i + 1;
-    EXPECT_NEAR(DeltaE2000(p.y, p.x), p.dE, 0.5e-4) << "pair " << i + 1 << " swapped";
+    EXPECT_EQ(rounded(DeltaE2000(p.x, p.y)), rounded(p.dE)) << "pair " << i + 1;
+    EXPECT_EQ(rounded(DeltaE2000(p.y, p.x)), rounded(p.dE)) << "pair " << i + 1 << " swapped";
   }
 }
 

@@ -63,6 +63,21 @@ std::string SafeName(const std::string& name) {
   return out;
 }
 
+// File systems take names of up to 255 bytes: a longer one is cut, not inside a character,
+// leaving room for the ending.
+std::string Shortened(std::string name) {
+  constexpr size_t kMaxStemBytes = 240;
+  if (name.size() <= kMaxStemBytes) return name;
+  size_t end = kMaxStemBytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  name.resize(end);
+  return name;
+}
+
+std::string StemOf(const PrintSetRequest& request) {
+  return request.stem.empty() ? std::string("Узор") : request.stem;
+}
+
 std::string InFolder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -196,22 +211,22 @@ std::vector<double> SharesOf(const std::vector<int64_t>& points) {
 
 std::string PictureFileName(const PrintSetRequest& request) {
   const char* ending = request.picture == PrintPicture::Bmp ? ".bmp" : ".tif";
-  return InFolder(request.folder, SafeName(request.stem) + ending);
+  return InFolder(request.folder, Shortened(SafeName(StemOf(request))) + ending);
 }
 
 std::string SeparationFileName(const PrintSetRequest& request, int colour, Colour rgb,
                                const std::string& libraryName) {
   char number[16];
   std::snprintf(number, sizeof number, "%02d", colour + 1);
-  std::string name = request.stem + " — цвет " + number + " " + HexOf(rgb);
+  std::string name = StemOf(request) + " — цвет " + number + " " + HexOf(rgb);
   if (!libraryName.empty()) name += " " + libraryName;
-  name = SafeName(name);
+  name = Shortened(SafeName(name));
   return InFolder(request.folder,
                   name + (request.separations == SeparationFormat::Tiff ? ".tif" : ".png"));
 }
 
 std::string ReportFileName(const PrintSetRequest& request) {
-  return InFolder(request.folder, SafeName(request.stem + " — цвета") + ".csv");
+  return InFolder(request.folder, Shortened(SafeName(StemOf(request) + " — цвета")) + ".csv");
 }
 
 std::string FormatColourReport(const std::vector<PrintColour>& colours,
@@ -354,6 +369,9 @@ PrintSetResult WritePrintSet(const PrintSetRequest& q) {
     if (failed) return *failed;
   }
   if (q.separations != SeparationFormat::None) {
+    // Beside a loom's BMP the separations have its resolution.
+    const double separationDpi =
+        q.picture == PrintPicture::Bmp && q.knotsPerCm > 0 ? q.knotsPerCm * 2.54 : q.dpi;
     for (size_t i = 0; i < merge.colours.size(); ++i) {
       if (counts[i] == 0) continue;
       const auto colour = static_cast<uint8_t>(i);
@@ -368,8 +386,8 @@ PrintSetResult WritePrintSet(const PrintSetRequest& q) {
           SeparationFileName(q, static_cast<int>(i), merge.colours[i], libraryName);
       auto failed = write(path, [&](FILE* out) {
         return q.separations == SeparationFormat::Tiff
-                   ? WriteBilevelTiff(out, mask, q.dpi)
-                   : WriteBilevelPng(out, mask, q.dpi, std::max(1, f.threads));
+                   ? WriteBilevelTiff(out, mask, separationDpi)
+                   : WriteBilevelPng(out, mask, separationDpi, std::max(1, f.threads));
       });
       if (failed) return *failed;
     }

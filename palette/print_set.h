@@ -66,12 +66,12 @@ struct PrintSetRequest {
   PrintPicture picture = PrintPicture::Tiff;
   SeparationFormat separations = SeparationFormat::None;
   double dpi = 300;        // TIFF and PNG resolution
-  double knotsPerCm = 0;   // BMP resolution
+  double knotsPerCm = 0;   // BMP resolution, and that of the separations beside a BMP
   int colours = kMaxColourCap;
   std::optional<std::array<int, kStoredColours>> yarns;  // table merge; automatic without
   const ColourLibrary* library = nullptr;                 // for names and the report
   std::string folder;  // where the files go
-  std::string stem;    // what their names start with
+  std::string stem;    // what their names start with; "Узор" when empty
 };
 
 struct PrintColour {
@@ -94,7 +94,8 @@ std::vector<double> SharesOf(const std::vector<int64_t>& points);
 
 // The file names of a set, in the folder: "<stem>.tif" or ".bmp"; a separation
 // "<stem> — цвет NN #RRGGBB <library colour>.png" (or .tif), NN from 01; the report
-// "<stem> — цвета.csv". Characters file systems refuse become "_".
+// "<stem> — цвета.csv". Characters file systems refuse become "_", and a name is cut to 240
+// bytes before its ending.
 std::string PictureFileName(const PrintSetRequest& request);
 std::string SeparationFileName(const PrintSetRequest& request, int colour, Colour rgb,
                                const std::string& libraryName);

@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "platform/qt/qt_support.h"
+#include "platform/qt/screen_fit.h"
 
 namespace tess::platform::qt {
 
@@ -146,7 +147,7 @@ PrintFilesDialog::PrintFilesDialog(const PrintFilesRequest& request, QWidget* pa
   const PrintFilesChoice& in = request.initial;
   setObjectName(QStringLiteral("PrintFilesDialog"));
   setWindowTitle(ToQString(request.title));
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout;
   if (!request.current.empty()) layout->addWidget(new QLabel(ToQString(request.current), this));
 
   auto* files = new QGroupBox(QStringLiteral("Файлы"), this);
@@ -268,7 +269,7 @@ PrintFilesDialog::PrintFilesDialog(const PrintFilesRequest& request, QWidget* pa
   p.ok = buttons->button(QDialogButtonBox::Ok);
   p.ok->setText(QStringLiteral("Записать"));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-  layout->addWidget(buttons);
+  LayOutFitting(*this, layout, buttons);
 
   p.ShowUnits();
   p.width->setValue(std::max(1, in.width));
@@ -326,6 +327,11 @@ PrintFilesDialog::PrintFilesDialog(const PrintFilesRequest& request, QWidget* pa
 }
 
 PrintFilesDialog::~PrintFilesDialog() = default;
+
+void PrintFilesDialog::showEvent(QShowEvent* e) {
+  FitToScreen(*this);
+  QDialog::showEvent(e);
+}
 
 PrintFilesChoice PrintFilesDialog::Choice() const {
   const Parts& p = *p_;

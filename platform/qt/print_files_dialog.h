@@ -53,6 +53,10 @@ class PrintFilesDialog : public QDialog {
   QLabel* summary() const;
   QPushButton* okButton() const;
 
+ protected:
+  // No larger than the screen it opens on: the content scrolls.
+  void showEvent(QShowEvent* e) override;
+
  private:
   struct Parts;
   std::unique_ptr<Parts> p_;

@@ -316,13 +316,19 @@ TEST(PrintSet, AFailedOrCancelledSetLeavesNothing) {
   PrintSetRequest q = scene.Request(dir / "", 64, 40);
   q.separations = SeparationFormat::Png;
   q.colours = 4;
-  // A folder where the report goes: the picture and the separations were complete, and go.
+  // A folder where the report goes: the picture and the separations were complete, and go;
+  // a picture of the same name from before stays as it was.
   ASSERT_EQ(::mkdir((dir / "Волны — цвета.csv").c_str(), 0755), 0);
+  testing::WriteFileBytes(dir / "Волны.tif", "before");
   const PrintSetResult failed = WritePrintSet(q);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.problem->kind, Problem::Kind::WriteFailed);
-  EXPECT_NE(failed.problem->text.find("Волны — цвета.csv"), std::string::npos);
-  EXPECT_EQ(Files(dir / ""), 1u);
+  EXPECT_NE(failed.problem->text.find("Не удалось записать файл " + dir / "Волны — цвета.csv"),
+            std::string::npos)
+      << failed.problem->text;
+  EXPECT_EQ(Files(dir / ""), 2u);
+  EXPECT_EQ(testing::ReadFileBytes(dir / "Волны.tif"), "before");
+  ::unlink((dir / "Волны.tif").c_str());
 
   std::atomic<bool> stop{true};
   ::rmdir((dir / "Волны — цвета.csv").c_str());

@@ -302,6 +302,21 @@ TEST(PrintSet, TiffAndBmpAsIndependentReadersSeeThem) {
     // 1200 pixels a metre, which ImageMagick tells a centimetre.
     EXPECT_NE(b.find("Resolution: 12x12"), std::string::npos) << b;
     EXPECT_NE(b.find("Units: PixelsPerCentimeter"), std::string::npos) << b;
+    // Its pixels, as ImageMagick reads them (rows bottom up, padded), are the merged picture.
+    const std::string png = dir / ("bmp-" + std::to_string(k) + ".png");
+    Output("convert " + Quote(bmp.files[0]) + " " + Quote("png24:" + png));
+    const testing::DecodedPng decoded = testing::DecodePng(png);
+    ASSERT_TRUE(decoded.ok);
+    std::array<Colour, kStoredColours> slots{};
+    std::copy_n(scene.palettes.Pal[2].begin(), kStoredColours, slots.begin());
+    const ColourMerge merge = MergeColours(slots, k);
+    std::vector<uint8_t> expected;
+    for (const uint8_t slot : Slots(q.frame)) {
+      const Colour c = merge.colours[merge.slotTo[slot]];
+      expected.insert(expected.end(), {static_cast<uint8_t>(Red(c)), static_cast<uint8_t>(Green(c)),
+                                       static_cast<uint8_t>(Blue(c))});
+    }
+    EXPECT_EQ(decoded.rgb, expected);
     const std::string bytes = testing::ReadFileBytes(bmp.files[0]);
     ASSERT_GT(bytes.size(), 54u);
     EXPECT_EQ(bytes.size(), 54u + 4 * k + 104 * 80);

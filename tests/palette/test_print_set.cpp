@@ -130,11 +130,12 @@ TEST(ColourCap, AutomaticMergeGivesExactlyKColoursKeepingTheDarkestAndLightest) 
   // The nearest two go first, even beside the lightest: the lightest keeps its colour.
   std::array<Colour, kStoredColours> near{};
   for (int s = 0; s < kStoredColours; ++s) near[s] = RGB(40 + 13 * s, 40 + 13 * s, 40 + 13 * s);
-  near[3] = RGB(255, 255, 255);
-  near[9] = RGB(253, 254, 253);
+  near[3] = RGB(253, 254, 253);
+  near[9] = RGB(255, 255, 255);
   const ColourMerge fifteen = MergeColours(near, 15);
   EXPECT_EQ(fifteen.slotTo[3], fifteen.slotTo[9]);
-  EXPECT_EQ(fifteen.colours[fifteen.slotTo[9]], RGB(255, 255, 255));
+  EXPECT_EQ(fifteen.colours[fifteen.slotTo[3]], RGB(255, 255, 255));
+  EXPECT_EQ(fifteen.slotTo[3], 3);  // in the place of its first slot
 
   // Fewer different colours than k: as many as there are.
   std::array<Colour, kStoredColours> few{};

@@ -1,5 +1,5 @@
 // Any bytes as a picture's recipe, as a PNG to take a recipe from, as a GIMP palette, as an
-// Adobe swatch file, as a PNG or JPEG to sample and as pixels to take 16 colours from: every
+// Adobe swatch file, as a colour library's CSV, as a PNG or JPEG to sample and as pixels to take 16 colours from: every
 // reader must end cleanly, within the fuzzer's memory limit, and whatever it accepted must
 // write out as something that reads back the same.
 #include <cstddef>
@@ -12,6 +12,7 @@
 
 #include "image/picture_reader.h"
 #include "image/recipe.h"
+#include "palette/colour_library.h"
 #include "palette/exchange.h"
 #include "palette/from_picture.h"
 #include "render/oklab.h"
@@ -78,6 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("a palette name the table cannot take", p.name);
       }
     }
+  }
+
+  const tess::ColourLibraryResult csv = tess::ParseColourCsv(bytes, "fuzz");
+  CheckResult(csv.problem, "colour library");
+  if (csv.ok() == csv.library.colours.empty()) Fail("a colour library without colours", "");
+  for (const tess::LibraryColour& c : csv.library.colours) {
+    if (c.name.empty()) Fail("a library colour without a name", tess::HexOf(c.rgb));
+    if (!(c.lab.L >= 0 && c.lab.L <= 100)) Fail("a library colour's L out of range", c.name);
   }
 
   // The bytes as a PNG or JPEG to take colours from: refused, or within the grid's bound.

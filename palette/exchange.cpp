@@ -281,6 +281,7 @@ PaletteFileResult ParseGpl(std::string_view bytes) {
     if (p.colours.size() == kMaxPaletteColours)
       return Refused("в палитре GIMP " + TooManyColours());
     p.colours.push_back(RGB(rgb[0], rgb[1], rgb[2]));
+    p.colourNames.emplace_back(Trim(rest));
   }
   if (lineNumber == 0) return Refused("это не палитра GIMP: файл пуст");
   if (p.colours.empty()) return Refused("в палитре GIMP нет ни одного цвета");
@@ -353,7 +354,9 @@ PaletteFileResult ParseAse(std::string_view bytes) {
         c = RGB(Channel(v[0]), Channel(v[0]), Channel(v[0]));
       }
       if (++colours > kMaxPaletteColours) return Refused("в файле ASE " + TooManyColours());
-      (inGroup ? palettes.back() : loose).colours.push_back(c);
+      NamedPalette& into = inGroup ? palettes.back() : loose;
+      into.colours.push_back(c);
+      into.colourNames.push_back(std::move(name));
     }
     // Blocks of other kinds are skipped whole.
   }

@@ -19,6 +19,9 @@ namespace tess {
 struct NamedPalette {
   std::string name;  // UTF-8; empty when the file gives none
   std::vector<Colour> colours;
+  // The colours' own names where the file gives them (a name a colour, in the colours'
+  // order), for colour libraries; the palette table keeps none.
+  std::vector<std::string> colourNames = {};
 };
 
 enum class PaletteFormat { Gpl, Ase };
@@ -38,7 +41,7 @@ std::string FormatGpl(const std::string& name, const std::vector<NamedPalette>& 
 // Adobe Swatch Exchange: every palette a named group of its colours.
 std::string FormatAse(const std::vector<NamedPalette>& palettes);
 
-// A GIMP palette is one palette; the colours' own names are not kept.
+// A GIMP palette is one palette; the colours' own names go into colourNames.
 PaletteFileResult ParseGpl(std::string_view bytes);
 // Every group of a swatch file becomes a palette, and the colours outside groups one more
 // (without a name). RGB, CMYK, Lab and grey colours are taken.

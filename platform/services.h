@@ -3,6 +3,7 @@
 // the colour chooser and the file dialogs.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -191,6 +192,36 @@ struct PatternValuesRequest {
   // Called when OK is pressed: the dialog closes only when nothing is refused.
   std::function<ValuesCheck(const PatternValuesTexts& typed)> check;
 };
+// "Файлы для печати…": the files a print shop or a loom takes, painted from the current
+// pattern; the dialog chooses, the workshop paints and writes.
+enum class PrintFileKind { Tiff, Bmp, None };  // the picture: indexed TIFF, loom BMP, none
+enum class SeparationKind { None, Png, Tiff };  // one one-bit file a colour
+struct PrintFilesChoice {
+  PrintFileKind picture = PrintFileKind::Tiff;
+  SeparationKind separations = SeparationKind::None;
+  int width = 0, height = 0;  // pixels; for a BMP knots, a pixel a knot
+  int dpi = 300;               // TIFF and PNG
+  double knotsPerCm = 10;      // BMP
+  int colours = 16;            // the colour cap, 2 to 16
+  bool byTable = false;        // slots merged by `yarns` instead of automatically
+  std::array<int, 16> yarns{};  // each slot's yarn, 0 to colours − 1
+  std::string library;          // the colour library's file; empty: none
+  std::string folder;           // where the files go
+  std::string stem;             // what their names start with
+};
+struct PrintFilesRequest {
+  std::string title;
+  std::string current;  // which pattern and palette are painted, said in the dialog
+  std::array<Colour, 16> palette{};  // the slots' colours, for the yarn table
+  int maxSide = 0;                 // the largest width or height
+  int64_t maxPoints = 0;           // the largest width × height
+  PrintFilesChoice initial;
+  // "Подобрать по библиотеке": the palette matched to the library file's colours, a line a
+  // slot (its hex, the nearest library colour and ΔE2000), or why the file cannot be read.
+  std::function<std::string(const std::string& library)> match;
+  // Where the library and folder choosers start.
+  std::string libraryFolder;
+};
 
 class Services {
  public:
@@ -230,6 +261,11 @@ class Services {
   // The dialog of "Значения узора…"; waits until it is closed. Nothing on cancel.
   virtual std::optional<PatternValuesTexts> PatternValuesDialog(
       const PatternValuesRequest& request) = 0;
+  // The dialog of "Файлы для печати…"; waits until it is closed. Nothing on cancel, and
+  // nothing where the platform has no such dialog.
+  virtual std::optional<PrintFilesChoice> PrintFilesDialog(const PrintFilesRequest&) {
+    return std::nullopt;
+  }
   // Ends the program once every handler in progress has returned.
   virtual void Quit() = 0;
 

@@ -81,6 +81,9 @@ seed_show_fuzz() {
 seed_formats_fuzz() {
   cp "$root"/tests/data/recipe.* "$root"/tests/data/palette.* "$root"/tests/data/picture-*.png \
     "$root"/tests/data/picture-*.jpg "$1"/
+  # Colour libraries: hex and Lab, quotes, a header, semicolons with decimal commas.
+  printf 'name,hex\r\n"Red, deep",#C00000\r\nGrey,50,0,0\r\n' >"$1/library.csv"
+  printf 'Бирюза;65,5;-40,25;-10\nБелый;FFFFFF\n' >"$1/library-ru.csv"
 }
 
 # The words of the formula language, so that the fuzzer need not find them letter by letter.

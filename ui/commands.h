@@ -57,6 +57,7 @@ enum class Command {
   ExportPalette,
   ImportPalette,
   PaletteFromPicture,
+  PrintFiles,  // files for print shops and looms
   ComposePattern,
   PatternValues,
   Show,          // the show, full screen

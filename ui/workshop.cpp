@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -13,7 +14,9 @@
 #include "image/png_encoder.h"
 #include "model/words.h"
 #include "notation/program.h"
+#include "palette/colour_library.h"
 #include "palette/from_picture.h"
+#include "palette/print_set.h"
 #include "render/frame.h"
 #include "render/oklab.h"
 #include "render/scheduler.h"
@@ -34,6 +37,7 @@ constexpr const char* kOpenRecipeTitle = "Открыть рецепт карти
 constexpr const char* kExportPaletteTitle = "Экспорт палитры";
 constexpr const char* kImportPaletteTitle = "Импорт палитры";
 constexpr const char* kPaletteFromPictureTitle = "Палитра из картинки";
+constexpr const char* kPrintFilesTitle = "Файлы для печати";
 constexpr const char* kNothingChanged = "\nНичего не изменено.";
 
 constexpr const char* kPngFilter = "Картинка PNG (*.png)|*.png";
@@ -178,6 +182,34 @@ std::string StemOf(const std::string& path) {
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return name;
+}
+
+std::string TwoDecimals(double v) {
+  char s[32];
+  const auto [end, error] = std::to_chars(s, s + sizeof s, v, std::chars_format::fixed, 2);
+  return error == std::errc() ? std::string(s, end) : std::string("?");
+}
+
+// "Подобрать по библиотеке": a line a slot, its colour, the nearest library colour, ΔE2000.
+std::string MatchText(const std::string& path, const std::array<Colour, kStoredColours>& slots) {
+  const ColourLibraryResult read = ReadColourLibrary(path);
+  if (read.problem) return read.problem->text;
+  const std::vector<LibraryMatch> matches =
+      MatchPalette(read.library, std::vector<Colour>(slots.begin(), slots.end()));
+  std::string out = "Библиотека «" + read.library.name + "», " +
+                    CountOf(static_cast<long long>(read.library.colours.size()), "цвет", "цвета",
+                            "цветов") +
+                    ".\n";
+  for (size_t k = 0; k < matches.size(); ++k) {
+    const LibraryColour& c = read.library.colours[static_cast<size_t>(matches[k].index)];
+    out += "Цвет " + std::to_string(k) + " " + HexOf(slots[k]) + " → «" + c.name + "» " +
+           HexOf(c.rgb) + ", ΔE2000 " + TwoDecimals(matches[k].deltaE) + "\n";
+  }
+  if (!read.skipped.empty()) {
+    out += "Пропущены повреждённые строки файла:\n";
+    for (const std::string& line : read.skipped) out += line + "\n";
+  }
+  return out;
 }
 
 }  // namespace
@@ -400,6 +432,111 @@ void Workshop::SavePicture() {
 
 void Workshop::EditValues() {
   EditPatternValues(w_, sys_);
+}
+
+// Files for print shops and looms ------------------------------------------------------
+
+void Workshop::PrintFiles() {
+  const std::string title = kPrintFilesTitle;
+  auto scene = TakeScene(w_);
+  if (!scene->valid) {
+    Tell(title, "Текущего узора или его палитры нет в таблицах: рисовать нечего.");
+    return;
+  }
+  const std::string patternName = scene->patterns.StrNameFn[scene->InxFn];
+  platform::PrintFilesRequest r;
+  r.title = title;
+  r.current = "Текущий узор: «" + patternName + "» (номер " + std::to_string(scene->InxFn) +
+              "), палитра «" + scene->palettes.StrNameSps[scene->InxSpectr] + "».";
+  std::array<Colour, kStoredColours> slots{};
+  std::copy_n(scene->palettes.Pal[scene->InxSpectr].begin(), kStoredColours, slots.begin());
+  r.palette = slots;
+  r.maxSide = kMaxPicturePixels;
+  r.maxPoints = kMaxPrintPoints;
+  if (printedBefore_) {
+    r.initial = lastPrint_;
+  } else {
+    r.initial.width = std::max(1, w_.picture().pixelWidth());
+    r.initial.height = std::max(1, w_.picture().pixelHeight());
+    for (int s = 0; s < kStoredColours; ++s) r.initial.yarns[s] = s;
+    r.initial.folder = pictureFolder_.empty() ? sys_.PicturesFolder() : pictureFolder_;
+  }
+  r.initial.stem = FileNameOf(patternName, "Узор " + std::to_string(scene->InxFn));
+  r.libraryFolder = libraryFolder_.empty() ? r.initial.folder : libraryFolder_;
+  r.match = [slots](const std::string& path) { return MatchText(path, slots); };
+  const std::optional<platform::PrintFilesChoice> answer = sys_.PrintFilesDialog(r);
+  if (!answer) return;
+  const platform::PrintFilesChoice choice = *answer;
+  lastPrint_ = choice;
+  printedBefore_ = true;
+
+  PrintSetRequest q;
+  q.picture = choice.picture == platform::PrintFileKind::Tiff  ? PrintPicture::Tiff
+              : choice.picture == platform::PrintFileKind::Bmp ? PrintPicture::Bmp
+                                                               : PrintPicture::None;
+  q.separations = choice.separations == platform::SeparationKind::Png    ? SeparationFormat::Png
+                  : choice.separations == platform::SeparationKind::Tiff ? SeparationFormat::Tiff
+                                                                         : SeparationFormat::None;
+  q.dpi = choice.dpi;
+  q.knotsPerCm = choice.knotsPerCm;
+  q.colours = choice.colours;
+  if (choice.byTable) {
+    std::array<int, kStoredColours> yarns{};
+    std::copy(choice.yarns.begin(), choice.yarns.end(), yarns.begin());
+    q.yarns = yarns;
+  }
+  q.folder = choice.folder;
+  q.stem = choice.stem.empty() ? r.initial.stem : choice.stem;
+  if (q.folder.empty()) {
+    Tell(title, "Не выбрана папка для файлов.");
+    return;
+  }
+  pictureFolder_ = q.folder;
+  auto library = std::make_shared<ColourLibrary>();
+  if (!choice.library.empty()) {
+    libraryFolder_ = FolderOf(choice.library);
+    ColourLibraryResult read = ReadColourLibrary(choice.library);
+    if (read.problem) {
+      Tell(title, read.problem->text + "\nФайлы не записаны.");
+      return;
+    }
+    if (!read.skipped.empty()) {
+      std::string told = "В библиотеке цветов " + choice.library +
+                         " пропущены повреждённые строки:";
+      for (const std::string& line : read.skipped) told += "\n" + line;
+      Tell(title, told);
+    }
+    *library = std::move(read.library);
+  }
+
+  auto failure = std::make_shared<std::optional<Problem>>();
+  platform::BackgroundTask task;
+  task.title = title;
+  task.text = "Файлы для печати рисуются и записываются в папку " + q.folder + "…";
+  const int width = choice.width, height = choice.height;
+  task.work = [scene, q, library, width, height, failure](
+                  const std::atomic<bool>& cancelled,
+                  const std::function<void(double)>& progress) {
+    PrintSetRequest request = q;
+    request.frame = scene->Frame(width, height, &cancelled);
+    request.frame.progress = [&progress](int64_t done, int64_t total) {
+      if (total > 0) progress(static_cast<double>(done) / static_cast<double>(total));
+    };
+    if (!library->colours.empty()) request.library = library.get();
+    const PrintSetResult written = WritePrintSet(request);
+    if (written.problem && written.problem->kind != Problem::Kind::Cancelled) {
+      *failure = written.problem;
+    }
+  };
+  platform::Services* sys = &sys_;
+  task.done = [sys, failure, title](bool cancelled) {
+    if (*failure) {
+      tess::Tell(*sys, title, (*failure)->text);
+    } else if (!cancelled) {
+      sys->Beep();
+    }
+  };
+  sys_.RunInBackground(std::move(task));
 }
 
 // Recipes ---------------------------------------------------------------------------

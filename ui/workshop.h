@@ -48,6 +48,9 @@ class Workshop {
   void PaletteFromPicture();
   // "Значения узора…".
   void EditValues();
+  // "Файлы для печати…": the dialog, then the set (picture, separations, colour report)
+  // painted and written in the background with a progress dialog.
+  void PrintFiles();
 
   // The picture area's pixels, as the screen shows them.
   platform::Image ShownPicture() const;
@@ -92,7 +95,9 @@ class Workshop {
   // Offered again by the next use of the commands in this run.
   platform::PictureChoice lastChoice_;
   bool chosenBefore_ = false;
-  std::string pictureFolder_, paletteFolder_;
+  platform::PrintFilesChoice lastPrint_;
+  bool printedBefore_ = false;
+  std::string pictureFolder_, paletteFolder_, libraryFolder_;
 };
 
 }  // namespace tess

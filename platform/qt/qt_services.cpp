@@ -37,6 +37,7 @@
 #include "platform/qt/compose_dialog.h"
 #include "platform/qt/picture_dialog.h"
 #include "platform/qt/show_setup_dialog.h"
+#include "platform/qt/print_files_dialog.h"
 #include "platform/qt/qt_support.h"
 #include "platform/qt/values_dialog.h"
 #include "render/scheduler.h"
@@ -415,6 +416,10 @@ std::optional<ShowSetupValues> QtServices::ShowSetupDialog(const ShowSetupReques
 std::optional<PatternValuesTexts> QtServices::PatternValuesDialog(
     const PatternValuesRequest& request) {
   return qt::RunValuesDialog(request);
+}
+
+std::optional<PrintFilesChoice> QtServices::PrintFilesDialog(const PrintFilesRequest& request) {
+  return qt::RunPrintFilesDialog(request);
 }
 
 namespace {

@@ -61,6 +61,7 @@ class QtServices : public Services {
   // The dialog of values_dialog.h, modal over the active window.
   std::optional<PatternValuesTexts> PatternValuesDialog(
       const PatternValuesRequest& request) override;
+  std::optional<PrintFilesChoice> PrintFilesDialog(const PrintFilesRequest& request) override;
   // The event loop ends once every handler in progress has returned.
   void Quit() override;
   // Made at their first use: a program that never shows needs neither.

@@ -122,6 +122,14 @@ class FakeServices : public platform::Services {
     valuesAnswers.pop_front();
     return a;
   }
+  std::optional<platform::PrintFilesChoice> PrintFilesDialog(
+      const platform::PrintFilesRequest& r) override {
+    printRequests.push_back(r);
+    if (printAnswers.empty()) return std::nullopt;  // cancelled
+    const auto a = printAnswers.front();
+    printAnswers.pop_front();
+    return a;
+  }
   void Quit() override { quit = true; }
   platform::ShowSurfaces* showSurfaces() override { return surfaces; }
   platform::AwakeKeeper* awakeKeeper() override { return keeper; }
@@ -188,6 +196,8 @@ class FakeServices : public platform::Services {
       showSetupAnswer;
   std::vector<platform::PatternValuesRequest> valuesRequests;
   std::deque<std::optional<platform::PatternValuesTexts>> valuesAnswers;
+  std::vector<platform::PrintFilesRequest> printRequests;
+  std::deque<std::optional<platform::PrintFilesChoice>> printAnswers;
   int beeps = 0;
   int reseeds = 0;
   bool quit = false;

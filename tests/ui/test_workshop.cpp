@@ -1,6 +1,7 @@
 // The workshop menu through the window: a recipe opened (the values, the palette found or
 // added, the edit flag, and every refusal changing nothing), palettes out to files and back,
-// a palette from a picture, the picture area copied, and pictures saved with their recipe.
+// a palette from a picture, the picture area copied, pictures saved with their recipe, and the
+// files for print shops and looms.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -663,6 +664,60 @@ TEST(Pictures, PresetsAndFileNames) {
   EXPECT_EQ(FileNameOf("Узор: 1/2 \"лучший\"", "x"), "Узор_ 1_2 _лучший_");
   EXPECT_EQ(FileNameOf(" .. ", "Узор 5"), "Узор 5");
   EXPECT_EQ(FileNameOf("..скрытый.", "x"), "скрытый");
+}
+
+TEST(PrintFiles, TheDialogsChoiceIsPaintedIntoASetMatchedToTheLibrary) {
+  Window win;
+  Folder files;
+  std::ofstream(files / "yarn.csv") << "name,hex\nУголь,#050505\n\"Снег\",#FAFAFA\nбрак,#GG0000\n";
+  platform::PrintFilesChoice c;
+  c.picture = platform::PrintFileKind::Tiff;
+  c.separations = platform::SeparationKind::Png;
+  c.width = 48;
+  c.height = 30;
+  c.dpi = 150;
+  c.colours = 3;
+  c.library = files / "yarn.csv";
+  c.folder = files / "";
+  c.stem = "Набор";
+  win.sys.printAnswers = {c};
+  const int beeps = win.sys.beeps;
+  win->commands.Run(Command::PrintFiles);
+  ASSERT_EQ(win.sys.printRequests.size(), 1u);
+  const platform::PrintFilesRequest& r = win.sys.printRequests[0];
+  EXPECT_EQ(r.initial.stem, "Узор номер 1");
+  EXPECT_TRUE(std::equal(r.palette.begin(), r.palette.end(), win->db.palettes.Pal[1].begin()));
+  // "Подобрать по библиотеке": a line a slot with its ΔE.
+  const std::string matched = r.match(files / "yarn.csv");
+  EXPECT_NE(matched.find("Цвет 15 "), std::string::npos) << matched;
+  EXPECT_NE(matched.find("ΔE2000 "), std::string::npos) << matched;
+  EXPECT_NE(matched.find("строка 4"), std::string::npos) << matched;
+  EXPECT_NE(r.match(files / "none.csv").find("none.csv"), std::string::npos);
+  // The damaged line is told, and the set written.
+  ASSERT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_NE(win.sys.boxes[0].text.find("строка 4"), std::string::npos) << win.sys.boxes[0].text;
+  EXPECT_EQ(win.sys.beeps, beeps + 1);
+  ASSERT_TRUE(fs::exists(files / "Набор.tif"));
+  ASSERT_TRUE(fs::exists(files / "Набор — цвета.csv"));
+  size_t separations = 0;
+  for (const auto& e : fs::directory_iterator(files.dir)) {
+    separations += e.path().extension() == ".png" ? 1 : 0;
+  }
+  EXPECT_GE(separations, 1u);
+  EXPECT_LE(separations, 3u);
+
+  // A library that cannot be read: said, and nothing written.
+  Folder other;
+  c.folder = other / "";
+  c.library = other / "missing.csv";
+  win.sys.printAnswers = {c};
+  win->commands.Run(Command::PrintFiles);
+  ASSERT_EQ(win.sys.boxes.size(), 2u);
+  EXPECT_NE(win.sys.boxes[1].text.find("missing.csv"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(other.dir));
+  // The dialog offers the last choice again.
+  win->commands.Run(Command::PrintFiles);
+  EXPECT_EQ(win.sys.printRequests.back().initial.colours, 3);
 }
 
 }  // namespace

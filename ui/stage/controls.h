@@ -118,6 +118,7 @@ struct WindowControls {
   Mi* mnuWorkPaletteExport = nullptr;
   Mi* mnuWorkPaletteImport = nullptr;
   Mi* mnuWorkPaletteFromPicture = nullptr;
+  Mi* mnuWorkPrintFiles = nullptr;
   Mi* mnuWorkCompose = nullptr;
   Mi* mnuWorkValues = nullptr;
   Mi* mnuWorkShow = nullptr;

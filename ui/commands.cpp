@@ -2,6 +2,7 @@
 
 #include "ui/controls.h"
 #include "ui/main_window.h"
+#include "ui/variants.h"
 #include "ui/show_controller.h"
 
 namespace tess {
@@ -148,6 +149,8 @@ const CommandRow kRows[] = {
     {kSeparator, "mnuWork", "mnuWorkSep2"},
     {C::ComposePattern, "mnuWork", "mnuWorkCompose", "Сочинить узор…", "Ctrl+N", "",
      [](W& w) { w.composer().Run(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuWorkCompose; }},
+    {C::Variants, "mnuWork", "mnuWorkVariants", "Варианты…", "Ctrl+M", "",
+     [](W& w) { w.variants().Open(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuWorkVariants; }},
     {C::Show, "mnuWork", "mnuWorkShow", "Показ на весь экран", "F11", "",
      [](W& w) { w.show().Enter(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuWorkShow; }},
     {kSeparator, "mnuWork", "mnuWorkSep3"},

@@ -58,6 +58,7 @@ enum class Command {
   ImportPalette,
   PaletteFromPicture,
   ComposePattern,
+  Variants,      // the grid of variants around the current pattern
   Show,          // the show, full screen
   DevicePixels,  // the picture area paints every device pixel
   WorkshopHelp,

@@ -120,6 +120,7 @@ struct WindowControls {
   Mi* mnuWorkPaletteFromPicture = nullptr;
   Mi* mnuWorkCompose = nullptr;
   Mi* mnuWorkShow = nullptr;
+  Mi* mnuWorkVariants = nullptr;
   Mi* mnuWorkDevicePixels = nullptr;
   Mi* mnuWorkHlp = nullptr;
 };

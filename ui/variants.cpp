@@ -155,8 +155,8 @@ void VariantsController::Open() {
   view_->SetStrength(static_cast<int>(std::lround(strength * 100)));
   view_->Show();
   pictures_.clear();
-  Refresh();
   Status("Щелчок по картинке делает её родителем; Ctrl и щелчок по двум — скрещивает их.");
+  Refresh();
 }
 
 void VariantsController::Wire() {

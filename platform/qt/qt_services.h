@@ -11,6 +11,7 @@
 #include "platform/awake.h"
 #include "platform/services.h"
 #include "platform/show_surface.h"
+#include "platform/variants_view.h"
 #include "render/scheduler.h"
 
 class QObject;
@@ -62,6 +63,8 @@ class QtServices : public Services {
   ShowSurfaces* showSurfaces() override;
   AwakeKeeper* awakeKeeper() override;
   std::string PicturesFolder() override;
+  // The window of variants_window.h, made at its first use.
+  VariantsView* variantsView() override;
   // A job of the scheduler, its end posted to the window's thread.
   void PaintInBackground(std::function<void()> work, std::function<void()> done) override;
 
@@ -80,6 +83,7 @@ class QtServices : public Services {
   std::vector<std::shared_ptr<tess::JobHandle>> paintings_;  // waited for when the services go
   std::unique_ptr<ShowSurfaces> showSurfaces_;
   std::unique_ptr<AwakeKeeper> awake_;
+  std::unique_ptr<VariantsView> variants_;
 };
 
 }  // namespace tess::platform

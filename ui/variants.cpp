@@ -155,7 +155,9 @@ void VariantsController::Open() {
   view_->SetStrength(static_cast<int>(std::lround(strength * 100)));
   view_->Show();
   pictures_.clear();
-  Status("Щелчок по картинке делает её родителем; Ctrl и щелчок по двум — скрещивает их.");
+  Status(
+      "Щелчок по картинке делает её родителем, Ctrl и щелчок по двум скрещивают их; флажок под "
+      "картинкой её закрепляет.");
   Refresh();
 }
 
@@ -470,6 +472,13 @@ void VariantsController::NewPattern() {
   w_.RedrawGraph(MainWindow::GraphRow::Middle);
   w_.SetStartT2(v.T2);
   base_ = w_.TakeSnapshot();
+  // The grid goes on from the new pattern, so that "Применить" changes it and not the
+  // pattern it came from.
+  if (const std::optional<Variant> added = CurrentVariant()) {
+    CancelPainting();
+    grid_->TakeParent(*added);
+    Refresh();
+  }
   Status("Добавлен узор " + std::to_string(slot) + " «" + r.name + "».");
 }
 

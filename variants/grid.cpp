@@ -107,6 +107,8 @@ void VariantGrid::Breed(int a, int b) {
   Push(child, static_cast<uint32_t>(rng.Next() >> 32));
 }
 
+void VariantGrid::TakeParent(const Variant& v) { Push(v, seed()); }
+
 bool VariantGrid::Back() {
   if (!canGoBack()) return false;
   --current_;

@@ -47,6 +47,9 @@ class VariantGrid {
   void Choose(int k);
   // The child of cells a and b becomes the parent.
   void Breed(int a, int b);
+  // `v` becomes the parent with the seed there is: the parent as it was taken into the
+  // tables elsewhere (a new pattern's number and formula text).
+  void TakeParent(const Variant& v);
 
   bool canGoBack() const { return current_ > 0; }
   bool canGoForward() const { return current_ + 1 < history_.size(); }

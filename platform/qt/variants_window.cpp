@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -93,6 +94,7 @@ struct VariantsWindow::Parts {
   QLabel* status = nullptr;
   QTimer resized;
   int reportedWidth = 0, reportedHeight = 0;
+  bool placed = false;  // sized and placed at its first showing
 };
 
 VariantsWindow::VariantsWindow(QWidget* parent) : QDialog(parent), p_(std::make_unique<Parts>()) {
@@ -112,14 +114,13 @@ VariantsWindow::VariantsWindow(QWidget* parent) : QDialog(parent), p_(std::make_
   p_->grid->setContentsMargins(0, 0, 0, 0);
   p_->grid->setSpacing(4);
   left->addWidget(p_->gridHost, 1);
+  middle->addLayout(left, 1);
   p_->status = new QLabel(this);
   p_->status->setWordWrap(true);
   p_->status->setObjectName(QStringLiteral("status"));
   // Two lines whatever it says, so that a message never moves the cells.
   p_->status->setFixedHeight(2 * p_->status->fontMetrics().lineSpacing() + 4);
   p_->status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  left->addWidget(p_->status);
-  middle->addLayout(left, 1);
 
   // The controls, scrolled where the screen is small.
   auto* column = new QWidget;
@@ -146,7 +147,7 @@ VariantsWindow::VariantsWindow(QWidget* parent) : QDialog(parent), p_(std::make_
   p_->optionsLayout->setSpacing(1);
   controls->addWidget(p_->optionsBox);
 
-  auto* strengthLabel = new QLabel(QStringLiteral("&Сила: от правки до скачка"), column);
+  auto* strengthLabel = new QLabel(QStringLiteral("&Сила изменений"), column);
   p_->strength = new QSlider(Qt::Horizontal, column);
   p_->strength->setObjectName(QStringLiteral("strength"));
   p_->strength->setRange(0, 100);
@@ -155,6 +156,11 @@ VariantsWindow::VariantsWindow(QWidget* parent) : QDialog(parent), p_(std::make_
   strengthLabel->setBuddy(p_->strength);
   controls->addWidget(strengthLabel);
   controls->addWidget(p_->strength);
+  auto* ends = new QHBoxLayout;
+  ends->addWidget(new QLabel(QStringLiteral("правка"), column));
+  ends->addStretch(1);
+  ends->addWidget(new QLabel(QStringLiteral("скачок"), column));
+  controls->addLayout(ends);
 
   auto* sizeRow = new QHBoxLayout;
   auto* sizeLabel = new QLabel(QStringLiteral("Се&тка"), column);
@@ -195,6 +201,7 @@ VariantsWindow::VariantsWindow(QWidget* parent) : QDialog(parent), p_(std::make_
   scroll->setMinimumWidth(column->sizeHint().width() + 16);
   middle->addWidget(scroll);
 
+  outer->addWidget(p_->status);
   auto* buttons = new QHBoxLayout;
   p_->apply = new QPushButton(QStringLiteral("&Применить"), this);
   p_->apply->setObjectName(QStringLiteral("apply"));
@@ -284,7 +291,23 @@ void VariantsWindow::closeEvent(QCloseEvent* e) {
 
 void VariantsWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  if (p_->placed) return;
+  p_->placed = true;
+  // Room for the cells: as large as the screen allows, up to a comfortable size; the user's
+  // own size is kept from then on.
   FitToScreen(*this);
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize size = QSize(760, 560).boundedTo(room.size() - frame).expandedTo(this->size());
+  resize(size);
+  QRect at(pos(), size + frame);
+  if (at.right() > room.right()) at.moveRight(room.right());
+  if (at.bottom() > room.bottom()) at.moveBottom(room.bottom());
+  if (at.left() < room.left()) at.moveLeft(room.left());
+  if (at.top() < room.top()) at.moveTop(room.top());
+  move(at.topLeft());
 }
 
 
@@ -307,8 +330,11 @@ void VariantsWindow::SetGrid(int n, int centre) {
     cell->setObjectName(QStringLiteral("cell%1").arg(k));
     cell->setAccessibleName(k == centre ? QStringLiteral("Родитель")
                                         : QStringLiteral("Вариант %1").arg(k + 1));
-    auto* lock = new QCheckBox(k == centre ? QStringLiteral("родитель") : QStringLiteral("Закрепить"),
-                               place);
+    // A box without a caption keeps the cells narrow enough for five of them on a small
+    // screen; its tip and its name say what it does.
+    auto* lock = new QCheckBox(place);
+    lock->setToolTip(k == centre ? QStringLiteral("Родитель: вокруг него сделана сетка")
+                                 : QStringLiteral("Закрепить: картинка останется в новых сетках"));
     lock->setObjectName(QStringLiteral("lock%1").arg(k));
     lock->setEnabled(k != centre);
     if (k == centre) lock->setFocusPolicy(Qt::NoFocus);

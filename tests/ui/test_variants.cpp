@@ -207,6 +207,14 @@ TEST(Variants, ANewPatternTakesTheNextComposedPlaceWithItsFormulaText) {
   ASSERT_TRUE(g.win->UserProgram(101));
   Snapshot s = g.win->TakeSnapshot();
   EXPECT_EQ(Painted(s, 40, 25).pixels, Painted(g.v().SnapshotOf(v), 40, 25).pixels);
+  // The grid goes on from the new pattern: what is applied now changes it.
+  EXPECT_EQ(g.grid().parent().pattern, 101);
+  EXPECT_EQ(g.grid().parent().text, g.win->userFormulas.text[101]);
+  g.view.onCellClicked(0, false);
+  const float M = g.grid().parent().M;
+  g.view.onApply();
+  EXPECT_EQ(db.patterns.M[101], M);
+  EXPECT_EQ(db.patterns.M[v.pattern], 3);
 
   // Opened again while it is up, the window only comes forward.
   g.win->commands.Run(Command::Variants);  // the window is up: it only comes forward

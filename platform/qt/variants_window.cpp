@@ -343,7 +343,7 @@ void VariantsWindow::SetGrid(int n, int centre) {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(cell, 1);
-    v->addWidget(lock);
+    v->addWidget(lock, 0, Qt::AlignLeft);
     p_->grid->addWidget(place, k / n, k % n);
     // The cells come first in the order of Tab, row by row, each with its lock.
     setTabOrder(previous, cell);

@@ -53,9 +53,14 @@ int MedianFormula(const tess::Database& db) {
       f.height = kHeight;
       f.threads = 1;
       std::vector<uint8_t> rgb;
-      const auto start = Clock::now();
-      tess::RenderFrame(f, rgb);
-      times.emplace_back(Ms(start), n);
+      // The best of three, so that the choice does not follow the machine's other work.
+      double best = 1e300;
+      for (int run = 0; run < 3; ++run) {
+        const auto start = Clock::now();
+        tess::RenderFrame(f, rgb);
+        best = std::min(best, Ms(start));
+      }
+      times.emplace_back(best, n);
     }
     std::sort(times.begin(), times.end());
     const auto [ms, n] = times[times.size() / 2];

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -43,8 +44,18 @@ class CellButton : public QAbstractButton {
 
   QImage image;
   bool done = false, marked = false, centre = false;
+  // The modifiers of the press that clicked it, by mouse or key, as the event had them.
+  Qt::KeyboardModifiers modifiers;
 
  protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    modifiers = e->modifiers();
+    QAbstractButton::mouseReleaseEvent(e);
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    modifiers = e->modifiers();
+    QAbstractButton::keyReleaseEvent(e);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), QColor(64, 64, 64));
@@ -66,6 +77,7 @@ class CellButton : public QAbstractButton {
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      modifiers = e->modifiers();
       click();
       return;
     }
@@ -349,8 +361,9 @@ void VariantsWindow::SetGrid(int n, int centre) {
     setTabOrder(previous, cell);
     setTabOrder(cell, lock);
     previous = lock;
-    connect(cell, &QAbstractButton::clicked, this, [this, k] {
-      const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+    connect(cell, &QAbstractButton::clicked, this, [this, k, cell] {
+      const bool ctrl = cell->modifiers & Qt::ControlModifier;
+      cell->modifiers = {};
       if (onCellClicked) onCellClicked(k, ctrl);
     });
     connect(lock, &QCheckBox::toggled, this, [this, k](bool on) {

@@ -255,7 +255,11 @@ VariantsWindow::VariantsWindow(QWidget* parent) : QDialog(parent), p_(std::make_
   const auto seedEntered = [this] {
     bool ok = false;
     const qulonglong seed = p_->seed->text().toULongLong(&ok);
-    if (ok && seed <= 0xFFFFFFFFull && onSeedEntered) onSeedEntered(static_cast<uint32_t>(seed));
+    if (!ok || seed > 0xFFFFFFFFull) {
+      p_->status->setText(QStringLiteral("Зерно — целое число от 0 до 4294967295."));
+      return;
+    }
+    if (onSeedEntered) onSeedEntered(static_cast<uint32_t>(seed));
   };
   connect(p_->seed, &QLineEdit::returnPressed, this, seedEntered);
   connect(p_->setSeed, &QPushButton::clicked, this, seedEntered);

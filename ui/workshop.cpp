@@ -329,7 +329,9 @@ platform::PictureDialogRequest Workshop::PictureRequestOf(
 }
 
 void Workshop::SavePicture() {
-  SaveScene(TakeScene(w_), std::make_shared<const platform::Image>(ShownPicture()));
+  // Taken again once the dialog is closed: the window may have gone on meanwhile.
+  SaveScene([this] { return TakeScene(w_); },
+            [this] { return std::make_shared<const platform::Image>(ShownPicture()); });
 }
 
 void Workshop::SavePictureOf(const Snapshot& snapshot, const std::string& title,
@@ -339,16 +341,19 @@ void Workshop::SavePictureOf(const Snapshot& snapshot, const std::string& title,
   s->edition = w_.edition().name;
   s->valid = Valid(*s);
   s->title = title;
-  SaveScene(s, std::make_shared<const platform::Image>(shown));
+  std::shared_ptr<const Scene> scene = s;
+  auto picture = std::make_shared<const platform::Image>(shown);
+  SaveScene([scene] { return scene; }, [picture] { return picture; });
 }
 
-void Workshop::SaveScene(std::shared_ptr<const PictureScene> scene,
-                         std::shared_ptr<const platform::Image> shown) {
+void Workshop::SaveScene(const SceneTaker& takeScene, const ShownTaker& takeShown) {
   const std::string title = kSavePictureTitle;
   const std::optional<platform::PictureChoice> answer =
-      sys_.PictureDialog(PictureRequestOf(scene, shown));
+      sys_.PictureDialog(PictureRequestOf(takeScene(), takeShown()));
   if (!answer) return;
   platform::PictureChoice choice = *answer;
+  const std::shared_ptr<const Scene> scene = takeScene();
+  const std::shared_ptr<const platform::Image> shown = takeShown();
   const bool asShown = choice.kind == platform::PictureKind::AsShown;
   if (asShown) {
     if (shown->width < 1 || shown->height < 1) {

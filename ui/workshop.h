@@ -5,6 +5,7 @@
 // paints from that snapshot on worker threads; the platform shows the dialogs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,8 +81,11 @@ class Workshop {
 
  private:
   void Tell(const std::string& title, const std::string& text);
-  void SaveScene(std::shared_ptr<const PictureScene> scene,
-                 std::shared_ptr<const platform::Image> shown);
+  // The picture dialog and the saving of the scene and picture as shown that the takers
+  // give, asked for once for the dialog's preview and once more after it.
+  using SceneTaker = std::function<std::shared_ptr<const PictureScene>()>;
+  using ShownTaker = std::function<std::shared_ptr<const platform::Image>()>;
+  void SaveScene(const SceneTaker& takeScene, const ShownTaker& takeShown);
   platform::PictureDialogRequest PictureRequestOf(std::shared_ptr<const PictureScene> scene,
                                                   std::shared_ptr<const platform::Image> shown);
   // A file dialog's failure is told; true when a file was chosen.

@@ -250,6 +250,8 @@ void VariantsController::CancelPainting() {
 
 void VariantsController::Refresh() {
   if (!grid_ || !view_) return;
+  // A mark for breeding was of the cell at its place in the grid that goes.
+  marked_ = -1;
   const int n = grid_->cellCount();
   if (static_cast<int>(pictures_.size()) != n) {
     pictures_.assign(static_cast<size_t>(n), platform::Image{});

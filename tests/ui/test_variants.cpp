@@ -139,6 +139,13 @@ TEST(Variants, TwoCellsChosenWithCtrlAreBred) {
   EXPECT_TRUE(child.range == a.range || child.range == b.range);
   EXPECT_TRUE(child.T2 == a.T2 || child.T2 == b.T2);
   EXPECT_TRUE(g.grid().canGoBack());
+  // A mark goes with its grid: the next Ctrl-click marks again instead of breeding.
+  g.view.onCellClicked(1, true);
+  g.view.onBack();
+  EXPECT_FALSE(g.view.marked[1]);
+  g.view.onCellClicked(2, true);
+  EXPECT_TRUE(g.view.marked[2]);
+  EXPECT_TRUE(g.grid().canGoForward());
 }
 
 TEST(Variants, ApplyGivesTheCurrentPatternTheValuesAndAddsABlendOnlyOnce) {

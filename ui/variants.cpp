@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -149,7 +150,9 @@ void VariantsController::Open() {
   grid_->SetSize(size);
   grid_->SetWhat(what);
   grid_->SetStrength(strength);
-  const auto seed = static_cast<uint32_t>(std::clamp(sys_.Random(), 0.0, 1.0) * 4294967295.0);
+  // From the clock, not from the window's generator: the random slides go on as they would.
+  const auto ticks = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto seed = static_cast<uint32_t>(MixSeed(ticks, ++opened_) >> 32);
   grid_->Start(*current, seed);
   marked_ = -1;
   view_->SetStrength(static_cast<int>(std::lround(strength * 100)));

@@ -66,6 +66,7 @@ class VariantsController {
   std::unique_ptr<VariantGrid> grid_;
   Snapshot base_;
   int marked_ = -1;  // the first of two cells chosen with Ctrl
+  uint64_t opened_ = 0;  // times the window was opened, for the first seed
   // The cells' pictures as they are shown, for saving one "as shown".
   std::vector<platform::Image> pictures_;
   // The paintings of the grid shown; set when the grid changes.

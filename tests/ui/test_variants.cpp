@@ -196,6 +196,24 @@ TEST(Variants, ApplyOfTheValuesAlreadyThereIsNoEdit) {
   EXPECT_FALSE(g.win->db.edits.edited());
 }
 
+TEST(Variants, AForeignFormulaIsAppliedToItsPatternWhichBecomesCurrent) {
+  Grid g;
+  g.Open();
+  g.view.onOptionsChanged(kVaryFormula);
+  g.view.onCellClicked(0, false);
+  const Variant v = g.grid().parent();
+  ASSERT_NE(v.pattern, 1);
+  g.view.onApply();
+  const Database& db = g.win->db;
+  EXPECT_EQ(db.settings.InxFn, v.pattern);
+  EXPECT_EQ(g.win.c().CboFunction->selected(), v.pattern);
+  // The formula's pattern takes the scales, shift and palette the cell was painted with.
+  EXPECT_EQ(db.patterns.M[v.pattern], 3);
+  EXPECT_EQ(db.patterns.Up[v.pattern], 2);
+  EXPECT_EQ(db.patterns.Spectr[v.pattern], 1);
+  EXPECT_EQ(g.win->TakeSnapshot().InxSpectr, 1);
+}
+
 TEST(Variants, ANewPatternTakesTheNextComposedPlaceWithItsFormulaText) {
   Grid g;
   g.Open();

@@ -18,6 +18,7 @@ namespace tess::platform {
 
 class ShowSurfaces;
 class AwakeKeeper;
+class VariantsView;
 
 enum class Icon { None, Information, Question, Exclamation };
 enum class Buttons { Ok, YesNo, YesNoCancel };
@@ -273,6 +274,9 @@ class Services {
   // has no screen to show on (the show then does not start).
   virtual ShowSurfaces* showSurfaces() { return nullptr; }
   virtual AwakeKeeper* awakeKeeper() { return nullptr; }
+  // The window of "Варианты…", one for the program, made at its first use; none where the
+  // platform has no screen.
+  virtual VariantsView* variantsView() { return nullptr; }
   // The user's folder for pictures, made where it is missing; empty where there is none.
   // The show saves its pictures there without asking.
   virtual std::string PicturesFolder() { return {}; }

@@ -2,6 +2,7 @@
 
 #include "ui/controls.h"
 #include "ui/main_window.h"
+#include "ui/variants.h"
 #include "ui/show_controller.h"
 
 namespace tess {
@@ -154,6 +155,8 @@ const CommandRow kRows[] = {
     {C::PatternValues, "mnuWork", "mnuWorkValues", "Значения узора…", "Ctrl+E", "",
      [](W& w) { w.workshop().EditValues(); }, nullptr,
      [](Wc& c) -> Mi*& { return c.mnuWorkValues; }},
+    {C::Variants, "mnuWork", "mnuWorkVariants", "Варианты…", "Ctrl+M", "",
+     [](W& w) { w.variants().Open(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuWorkVariants; }},
     {C::Show, "mnuWork", "mnuWorkShow", "Показ на весь экран", "F11", "",
      [](W& w) { w.show().Enter(); }, nullptr, [](Wc& c) -> Mi*& { return c.mnuWorkShow; }},
     {C::ShowSetup, "mnuWork", "mnuWorkShowSetup", "Настройка показа…", "", "",

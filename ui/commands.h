@@ -60,6 +60,7 @@ enum class Command {
   PrintFiles,  // files for print shops and looms
   ComposePattern,
   PatternValues,
+  Variants,      // the grid of variants around the current pattern
   Show,          // the show, full screen
   ShowSetup,     // the show's settings
   DevicePixels,  // the picture area paints every device pixel

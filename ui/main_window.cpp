@@ -8,6 +8,7 @@
 
 #include "data/defaults.h"
 #include "ui/show_controller.h"
+#include "ui/variants.h"
 #include "ui/stage/graph.h"
 #include "ui/stage/painter.h"
 #include "ui/stage/slides.h"
@@ -31,6 +32,7 @@ MainWindow::MainWindow(const Edition& edition, platform::Services& services,
       composer_(*this, services),
       workshop_(*this, services),
       show_(std::make_unique<ShowController>(*this, services)),
+      variants_(std::make_unique<VariantsController>(*this, services)),
       edition_(edition),
       sys_(services) {
   settingsFile.path = std::move(settingsPath);

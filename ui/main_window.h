@@ -29,6 +29,7 @@ struct WindowUnderTest;
 }
 
 class ShowController;
+class VariantsController;
 
 class MainWindow {
  public:
@@ -75,6 +76,8 @@ class MainWindow {
   Composer& composer() { return composer_; }
   // The show, full screen: it reads the window and never changes it.
   ShowController& show() { return *show_; }
+  // "Варианты…": the grid of variants around the current pattern.
+  VariantsController& variants() { return *variants_; }
   // The same as F11, for those who must not see the show's own headers.
   bool EnterShow();
   // The slides' state the show starts from, read only.
@@ -214,6 +217,7 @@ class MainWindow {
   Workshop workshop_;  // the menu "Мастерская"
   // Held apart, so that the window's header stays free of the show's.
   std::unique_ptr<ShowController> show_;
+  std::unique_ptr<VariantsController> variants_;
 
   int16_t InxNames = kTrue;
   int16_t InxLoading = kFalse;

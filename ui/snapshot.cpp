@@ -74,6 +74,12 @@ platform::Image ImageOf(const std::vector<uint8_t>& rgb, int width, int height) 
   return out;
 }
 
+bool PaintSketch(const Snapshot& snapshot, int width, int height, int step,
+                 const std::atomic<bool>& cancelled, platform::Image& out) {
+  if (width < 1 || height < 1 || step < 1) return false;
+  return Sketch(snapshot.Frame(width, height, &cancelled), step, out);
+}
+
 bool PaintCoarseToFine(const Snapshot& snapshot, int width, int height,
                        const std::atomic<bool>& cancelled,
                        const std::function<void(const platform::Image&)>& sketch,

@@ -44,4 +44,9 @@ bool PaintCoarseToFine(const Snapshot& snapshot, int width, int height,
                        const std::function<void(const platform::Image&)>& sketch,
                        platform::Image& out);
 
+// The rough picture of the same frame: the sweep's values on a grid of every `step`-th point
+// each way, each filling its square; false when `cancelled` turned true or the size is none.
+bool PaintSketch(const Snapshot& snapshot, int width, int height, int step,
+                 const std::atomic<bool>& cancelled, platform::Image& out);
+
 }  // namespace tess

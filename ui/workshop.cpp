@@ -54,20 +54,30 @@ constexpr const char* kPictureFilter =
 
 constexpr int kPrintDpi = 300;
 
+}  // namespace
+
 // What a picture is painted from, with what the file says of it besides.
-struct Scene : Snapshot {
+struct PictureScene : Snapshot {
   std::string edition;
   std::string title;   // of a picture as shown
   bool valid = false;  // the current pattern and palette are entries of the tables
 };
 
+namespace {
+
+using Scene = PictureScene;
+
+// Whether the scene's pattern and palette are entries of its tables.
+bool Valid(const Scene& s) {
+  return s.InxFn >= 0 && s.InxFn <= s.patterns.InxFns && s.InxFn < kTableSlots &&
+         s.InxSpectr >= 0 && s.InxSpectr <= s.palettes.InxSpectrs && s.InxSpectr < kTableSlots;
+}
+
 std::shared_ptr<const Scene> TakeScene(const MainWindow& w) {
   auto s = std::make_shared<Scene>();
   static_cast<Snapshot&>(*s) = w.TakeSnapshot();
   s->edition = w.edition().name;
-  s->valid = s->InxFn >= 0 && s->InxFn <= s->patterns.InxFns && s->InxFn < kTableSlots &&
-             s->InxSpectr >= 0 && s->InxSpectr <= s->palettes.InxSpectrs &&
-             s->InxSpectr < kTableSlots;
+  s->valid = Valid(*s);
   // The names over the cells of the frame on the screen, or the current pattern's.
   for (const std::string& name : w.CellNames()) {
     if (!s->title.empty()) s->title += "; ";
@@ -316,11 +326,15 @@ void Workshop::CopyPicture() {
 }
 
 platform::PictureDialogRequest Workshop::PictureRequest() {
-  const platform::Picture& surf = w_.picture();
+  return PictureRequestOf(TakeScene(w_), std::make_shared<const platform::Image>(ShownPicture()));
+}
+
+platform::PictureDialogRequest Workshop::PictureRequestOf(
+    std::shared_ptr<const PictureScene> scene, std::shared_ptr<const platform::Image> shown) {
   platform::PictureDialogRequest r;
   r.title = kSavePictureTitle;
-  r.shownWidth = surf.pixelWidth();
-  r.shownHeight = surf.pixelHeight();
+  r.shownWidth = shown->width;
+  r.shownHeight = shown->height;
   r.presets = PicturePresets(r.shownWidth, r.shownHeight);
   r.maxSide = kMaxPicturePixels;
   if (chosenBefore_) {
@@ -334,13 +348,11 @@ platform::PictureDialogRequest Workshop::PictureRequest() {
     r.initial.width = r.shownWidth;
     r.initial.height = r.shownHeight;
   }
-  auto scene = TakeScene(w_);
   if (scene->valid) {
     r.current = "Текущий узор: «" + scene->patterns.StrNameFn[scene->InxFn] + "» (номер " +
                 std::to_string(scene->InxFn) + "), палитра «" +
                 scene->palettes.StrNameSps[scene->InxSpectr] + "».";
   }
-  auto shown = std::make_shared<const platform::Image>(ShownPicture());
   r.preview = [scene, shown](const platform::PictureChoice& choice, int width, int height,
                              const std::atomic<bool>& cancelled, platform::Image& out,
                              const std::function<void(const platform::Image&)>& sketch) {
@@ -350,13 +362,32 @@ platform::PictureDialogRequest Workshop::PictureRequest() {
 }
 
 void Workshop::SavePicture() {
+  // Taken again once the dialog is closed: the window may have gone on meanwhile.
+  SaveScene([this] { return TakeScene(w_); },
+            [this] { return std::make_shared<const platform::Image>(ShownPicture()); });
+}
+
+void Workshop::SavePictureOf(const Snapshot& snapshot, const std::string& title,
+                             const platform::Image& shown) {
+  auto s = std::make_shared<Scene>();
+  static_cast<Snapshot&>(*s) = snapshot;
+  s->edition = w_.edition().name;
+  s->valid = Valid(*s);
+  s->title = title;
+  std::shared_ptr<const Scene> scene = s;
+  auto picture = std::make_shared<const platform::Image>(shown);
+  SaveScene([scene] { return scene; }, [picture] { return picture; });
+}
+
+void Workshop::SaveScene(const SceneTaker& takeScene, const ShownTaker& takeShown) {
   const std::string title = kSavePictureTitle;
-  const std::optional<platform::PictureChoice> answer = sys_.PictureDialog(PictureRequest());
+  const std::optional<platform::PictureChoice> answer =
+      sys_.PictureDialog(PictureRequestOf(takeScene(), takeShown()));
   if (!answer) return;
   platform::PictureChoice choice = *answer;
+  const std::shared_ptr<const Scene> scene = takeScene();
+  const std::shared_ptr<const platform::Image> shown = takeShown();
   const bool asShown = choice.kind == platform::PictureKind::AsShown;
-  auto scene = TakeScene(w_);
-  auto shown = std::make_shared<const platform::Image>(ShownPicture());
   if (asShown) {
     if (shown->width < 1 || shown->height < 1) {
       Tell(title, "В области картинки нет ни одной точки.");

@@ -5,6 +5,8 @@
 // paints from that snapshot on worker threads; the platform shows the dialogs.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,8 @@
 namespace tess {
 
 class MainWindow;
+struct PictureScene;
+struct Snapshot;
 
 // The screen's resolution: 15 twips to the pixel. Pictures taken from the screen carry it.
 inline constexpr int kScreenDpi = 96;
@@ -36,6 +40,10 @@ class Workshop {
   // "Сохранить картинку…": the picture dialog, the save dialog, then the painting and
   // writing in the background with a progress dialog.
   void SavePicture();
+  // The same for a picture painted elsewhere (a cell of the variants): painted from
+  // `snapshot`, named `title`, and `shown` as the picture "as shown".
+  void SavePictureOf(const Snapshot& snapshot, const std::string& title,
+                     const platform::Image& shown);
   // "Открыть рецепт картинки…".
   void OpenRecipe();
   // "Копировать картинку".
@@ -78,6 +86,13 @@ class Workshop {
 
  private:
   void Tell(const std::string& title, const std::string& text);
+  // The picture dialog and the saving of the scene and picture as shown that the takers
+  // give, asked for once for the dialog's preview and once more after it.
+  using SceneTaker = std::function<std::shared_ptr<const PictureScene>()>;
+  using ShownTaker = std::function<std::shared_ptr<const platform::Image>()>;
+  void SaveScene(const SceneTaker& takeScene, const ShownTaker& takeShown);
+  platform::PictureDialogRequest PictureRequestOf(std::shared_ptr<const PictureScene> scene,
+                                                  std::shared_ptr<const platform::Image> shown);
   // A file dialog's failure is told; true when a file was chosen.
   bool Chosen(const platform::FileDialogResult& answer, const std::string& title);
   // The open dialog, starting in `folder`: the chosen file, which `folder` then follows, or

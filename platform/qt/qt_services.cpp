@@ -2,6 +2,7 @@
 
 #include "platform/qt/screen_awake.h"
 #include "platform/qt/show_window.h"
+#include "platform/qt/variants_window.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -166,6 +167,7 @@ QtServices::~QtServices() {
   for (const auto& run : running_) run->cancelled = true;
   for (const auto& run : running_) scheduler.Wait(run->job);
   for (const auto& job : paintings_) scheduler.Wait(job);
+  variants_.reset();
   home_.reset();  // what the workers posted and was not handled yet goes with it
   if (translator_) QCoreApplication::removeTranslator(translator_.get());
 }
@@ -454,6 +456,11 @@ AwakeKeeper* QtServices::awakeKeeper() {
   if (inside_) return nullptr;
   if (!awake_) awake_ = std::make_unique<ScreenAwake>();
   return awake_.get();
+}
+
+VariantsView* QtServices::variantsView() {
+  if (!variants_) variants_ = std::make_unique<qt::VariantsWindow>();
+  return variants_.get();
 }
 
 std::string QtServices::PicturesFolder() {

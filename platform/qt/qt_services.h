@@ -11,6 +11,7 @@
 #include "platform/awake.h"
 #include "platform/services.h"
 #include "platform/show_surface.h"
+#include "platform/variants_view.h"
 #include "render/scheduler.h"
 
 class QObject;
@@ -73,6 +74,8 @@ class QtServices : public Services {
   // screen blanks. Message boxes then ask nobody: their text goes to the error stream and
   // they take their default answer.
   void ShowInside(std::unique_ptr<ShowSurfaces> surfaces);
+  // The window of variants_window.h, made at its first use.
+  VariantsView* variantsView() override;
   // A job of the scheduler, its end posted to the window's thread.
   void PaintInBackground(std::function<void()> work, std::function<void()> done) override;
 
@@ -92,6 +95,7 @@ class QtServices : public Services {
   std::unique_ptr<ShowSurfaces> showSurfaces_;
   std::unique_ptr<AwakeKeeper> awake_;
   bool inside_ = false;  // the show is in another program's window
+  std::unique_ptr<VariantsView> variants_;
 };
 
 }  // namespace tess::platform

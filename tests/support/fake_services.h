@@ -133,6 +133,7 @@ class FakeServices : public platform::Services {
   void Quit() override { quit = true; }
   platform::ShowSurfaces* showSurfaces() override { return surfaces; }
   platform::AwakeKeeper* awakeKeeper() override { return keeper; }
+  platform::VariantsView* variantsView() override { return variants; }
   std::string PicturesFolder() override { return picturesFolder; }
   std::string picturesFolder;
   // Runs at once, or with `holdPaintings` when RunPaintings() is called, as the event queue
@@ -168,6 +169,7 @@ class FakeServices : public platform::Services {
   std::vector<std::pair<std::function<bool()>, std::function<void()>>> whenever;
   platform::ShowSurfaces* surfaces = nullptr;
   platform::AwakeKeeper* keeper = nullptr;
+  platform::VariantsView* variants = nullptr;
   bool holdPaintings = false;
   std::deque<std::pair<std::function<void()>, std::function<void()>>> paintings;
   std::vector<platform::MessageBoxRequest> boxes;

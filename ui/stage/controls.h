@@ -123,6 +123,7 @@ struct WindowControls {
   Mi* mnuWorkValues = nullptr;
   Mi* mnuWorkShow = nullptr;
   Mi* mnuWorkShowSetup = nullptr;
+  Mi* mnuWorkVariants = nullptr;
   Mi* mnuWorkDevicePixels = nullptr;
   Mi* mnuWorkHlp = nullptr;
 };

@@ -111,9 +111,12 @@ class Finder {
     if (L.kind == LatticeKind::Rectangular) {
       L.u[0] = L.a, L.u[1] = 0, L.v[0] = 0, L.v[1] = L.b;
       if (L.b < L.a) std::swap(L.u, L.v);
+      char across[32], down[32];
+      std::snprintf(across, sizeof across, "%.6g", L.a);
+      std::snprintf(down, sizeof down, "%.6g", L.b);
       std::snprintf(buffer, sizeof buffer,
-                    "Прямоугольная решётка периодов: %.6g по горизонтали, %.6g по вертикали.",
-                    L.a, L.b);
+                    "Прямоугольная решётка периодов: %s по горизонтали, %s по вертикали.",
+                    L.freeX ? "любой" : across, L.freeY ? "любой" : down);
     } else {
       // (a/2, b/2) and, of (a, 0) and (0, b), the one that with it makes the shorter basis.
       L.u[0] = L.a / 2, L.u[1] = L.b / 2;
@@ -238,6 +241,51 @@ class Finder {
     return (lo + hi) / 2;
   }
 
+  // The period near t along the axis, from the slot field's edges: an edge found near a
+  // sample point and the same edge one period on, each to the last bit the arithmetic
+  // gives, are the period apart. Slots change in steps, and a pattern whose values are
+  // whole numbers (a colour cycle's mod) is all steps, so a measure of how far the values
+  // move cannot tell the period from its neighbours closer than the steps lie; the edges
+  // can. The median of many such pairs; t itself where too few are found.
+  double RefineByEdges(int axis, double t, double within) {
+    PlaneFunction f(r_);
+    const auto slot = [&](const Sample& p, double along) {
+      return f.Slot(p.x + (axis ? 0 : along), p.y + (axis ? along : 0));
+    };
+    // Moves lo and hi (slots a and b at them) together onto the edge between them.
+    const auto edge = [&](const Sample& p, double lo, double hi, uint8_t a) {
+      for (int k = 0; k < 80 && hi - lo > 1e-13 * std::max(1.0, std::fabs(lo)); ++k) {
+        const double mid = (lo + hi) / 2;
+        if (mid <= lo || mid >= hi) break;
+        (slot(p, mid) == a ? lo : hi) = mid;
+      }
+      return (lo + hi) / 2;
+    };
+    std::vector<double> found;
+    const double step = h_ / 8;
+    for (size_t k = 0; k < samples_.size() && found.size() < 96; k += 7) {
+      const Sample& p = samples_[k];
+      uint8_t a = p.slot, b = a;
+      double lo = 0, hi = 0;
+      for (int j = 1; j <= 16 && b == a; ++j) {
+        hi = j * step;
+        b = slot(p, hi);
+        if (b == a) lo = hi;
+      }
+      if (b == a || b == kFailed) continue;
+      const double e1 = edge(p, lo, hi, a);
+      // The same edge a period on: slot a just before it, b just after.
+      const double l2 = e1 + t - within, h2 = e1 + t + within;
+      if (slot(p, l2) != a || slot(p, h2) != b) continue;
+      // Nothing else in between: the edge lies alone there.
+      if (slot(p, e1 + t) != a && slot(p, e1 + t) != b) continue;
+      found.push_back(edge(p, l2, h2, a) - e1);
+    }
+    if (found.size() < 8) return t;
+    std::nth_element(found.begin(), found.begin() + found.size() / 2, found.end());
+    return found[found.size() / 2];
+  }
+
   // The shortest period along the axis: the coarse field's shifts that nearly map it onto
   // itself are candidates, each refined and checked on the sample points, shortest first.
   Axis FindAxis(int axis) {
@@ -256,7 +304,8 @@ class Finder {
     const double threshold = std::max(0.6 * m[1], 0.002);
     for (int d = 2; d <= maxShift; ++d) {
       if (m[d] > threshold || m[d] > m[d - 1] || m[d] > m[d + 1]) continue;
-      const double t = Refine(axis, d * h_, 1.5 * h_);
+      double t = Refine(axis, d * h_, 1.5 * h_);
+      t = RefineByEdges(axis, t, h_ / 16);
       const double mm = Mismatch(axis ? 0 : t, axis ? t : 0);
       if (mm > kPeriodMismatch) continue;
       out.period = t;

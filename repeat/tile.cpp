@@ -10,11 +10,16 @@ namespace tess {
 
 namespace {
 
+// The simple fractions a ratio of periods is taken for, and how near it must lie.
+constexpr int kMaxDenominator = 64;
+constexpr double kRatioTolerance = 2e-6;
 // A residue of a whole pixel count this small is rounding in the periods' measurement.
 constexpr double kPixelResidue = 1e-4;
 // How far the tile's width in pixels may move from the nearest to find whole pixels both
-// ways: the pattern then is painted up to this many pixels' worth larger or smaller.
-constexpr int kPixelSearch = 64;
+// ways, as a share of it, and at least: the pattern is then painted that much larger or
+// smaller.
+constexpr double kPixelSearchShare = 0.01;
+constexpr int kPixelSearchLeast = 16;
 const double kSqrt3 = std::sqrt(3.0);
 
 // A number as the window shows it: a decimal comma.
@@ -112,7 +117,31 @@ TilePlan PlanTile(const Lattice& L, float M, const TileRequest& q) {
                             ? TileType::HalfDrop
                             : TileType::Straight;
   const double s0 = PlaneStep(M, wantW);
-  const double ha = L.a / 2, hb = L.b / 2;
+  // Periods measured to a few parts in ten million whose ratio is a simple fraction are
+  // taken as having exactly that ratio: whole pixels both ways need it.
+  double a = L.a, b = L.b;
+  bool commensurate = L.freeX || L.freeY;
+  if (!commensurate) {
+    const double ratio = b / a;
+    for (int den = 1; den <= kMaxDenominator && !commensurate; ++den) {
+      const double num = std::round(ratio * den);
+      if (num < 1 || std::fabs(ratio - num / den) > kRatioTolerance * ratio) continue;
+      a = (a + b * den / num) / 2;
+      b = a * num / den;
+      commensurate = true;
+    }
+  }
+  if (!commensurate) {
+    best.text = "Периоды узора по горизонтали и по вертикали несоизмеримы (их отношение " +
+                Number(L.b / L.a, 4) +
+                (std::fabs(L.b / L.a - kSqrt3) < 1e-4 || std::fabs(L.a / L.b - kSqrt3) < 1e-4
+                     ? ", √3: решётка шестиугольная"
+                     : "") +
+                "), и в целое число точек обоих сразу раппорт не уложить: истинного раппорта "
+                "нет, годятся зеркальные.";
+    return best;
+  }
+  const double ha = a / 2, hb = b / 2;
   // Whole pixels each way, and an even number of them: the painter centres its frame on
   // the plane's origin in twips, and so a tile whose sides are even is the middle of the
   // plane painted larger, pixel for pixel; the half of a half-drop or half-brick is whole too.
@@ -150,7 +179,8 @@ TilePlan PlanTile(const Lattice& L, float M, const TileRequest& q) {
         p.height = evenOut(wantH, evenH);
       } else {
         const int w0 = static_cast<int>(std::lround(W / s0));
-        for (int d = 0; d <= kPixelSearch && p.width == 0; ++d) {
+        const int reach = std::max(kPixelSearchLeast, static_cast<int>(w0 * kPixelSearchShare));
+        for (int d = 0; d <= reach && p.width == 0; ++d) {
           for (const int w : {w0 - d, w0 + d}) {
             if (w < 1 || (evenW && w % 2) || p.width) continue;
             const double hx = w * H / W;

@@ -69,8 +69,18 @@ class Finder {
     if (!(range_ > 0) || !r_.library || !r_.patterns) return Finish(L);
     PaintGrid();
     TakeSamples();
+    if (Stop()) {
+      L.cancelled = true;
+      return L;
+    }
     if (valid_ < n_ * n_ / 4) return Finish(L);
-    const Axis ax = FindAxis(0), ay = FindAxis(1);
+    const Axis ax = FindAxis(0);
+    const Axis ay = Stop() ? Axis{} : FindAxis(1);
+    if (Stop()) {
+      Lattice stopped;
+      stopped.cancelled = true;
+      return stopped;
+    }
     L.freeX = ax.free;
     L.freeY = ay.free;
     if (ax.period <= 0 || ay.period <= 0) return Finish(L);
@@ -91,6 +101,8 @@ class Finder {
   }
 
  private:
+  bool Stop() const { return r_.cancel && r_.cancel->load(std::memory_order_relaxed); }
+
   struct Axis {
     double period = 0;
     double mismatch = 1;
@@ -145,7 +157,7 @@ class Finder {
     WorkerPool pool(threads_);
     pool.Run([&](int) {
       PlaneFunction f(r_);
-      for (int j; (j = next.fetch_add(1)) < n_;) {
+      for (int j; !Stop() && (j = next.fetch_add(1)) < n_;) {
         const double y = -range_ + h_ * j;
         for (int i = 0; i < n_; ++i) grid_[static_cast<size_t>(j) * n_ + i] = f.Slot(-range_ + h_ * i, y);
       }
@@ -190,6 +202,7 @@ class Finder {
     PlaneFunction f(r_);
     int64_t differ = 0, compared = 0;
     for (const Sample& s : samples_) {
+      if ((compared & 1023) == 0 && Stop()) return 1;
       const uint8_t slot = f.Slot(s.x + dx, s.y + dy);
       if (slot == kFailed) continue;
       ++compared;
@@ -204,6 +217,7 @@ class Finder {
     PlaneFunction f(r_);
     double sum = 0;
     for (int k = 0; k < kRefineSamples && k < static_cast<int>(samples_.size()); ++k) {
+      if ((k & 1023) == 0 && Stop()) return 0;
       const Sample& s = samples_[k];
       double z;
       if (!f.Value(s.x + (axis ? 0 : t), s.y + (axis ? t : 0), z)) continue;
@@ -263,7 +277,7 @@ class Finder {
     };
     std::vector<double> found;
     const double step = h_ / 8;
-    for (size_t k = 0; k < samples_.size() && found.size() < 96; k += 7) {
+    for (size_t k = 0; k < samples_.size() && found.size() < 96 && !Stop(); k += 7) {
       const Sample& p = samples_[k];
       uint8_t a = p.slot, b = a;
       double lo = 0, hi = 0;
@@ -302,7 +316,7 @@ class Finder {
     }
     // Off a period by up to half a grid step, the mismatch is up to half of one step's.
     const double threshold = std::max(0.6 * m[1], 0.002);
-    for (int d = 2; d <= maxShift; ++d) {
+    for (int d = 2; d <= maxShift && !Stop(); ++d) {
       if (m[d] > threshold || m[d] > m[d - 1] || m[d] > m[d + 1]) continue;
       double t = Refine(axis, d * h_, 1.5 * h_);
       t = RefineByEdges(axis, t, h_ / 16);

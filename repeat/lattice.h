@@ -37,6 +37,8 @@ struct Lattice {
   double mismatch = 0;
   // What was found, in a sentence for the designer.
   std::string text;
+  // The request's cancel flag stopped the search: nothing was found or ruled out.
+  bool cancelled = false;
 
   bool periodic() const { return kind != LatticeKind::None; }
   // Whether (x, y) is a period, from a, b and the kind.
@@ -45,8 +47,8 @@ struct Lattice {
 
 // The lattice of the request's pattern (library, tables, pattern number, range mode, T2
 // and own formula; its size and palette are not used): the shortest periods along the
-// axes within search.range, refined to the precision of the pattern function's arithmetic.
-// threads from the request.
+// axes within search.range, refined to the precision of the pattern function's arithmetic,
+// on the request's threads; its cancel flag stops the search within a few hundred points.
 Lattice FindLattice(const FrameRequest& pattern, const LatticeSearch& search);
 
 // The plane's units a picture of `width` pixels spans with the pattern's scale M: its

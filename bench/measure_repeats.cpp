@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     r.InxFn = static_cast<int16_t>(n);
     r.threads = tess::ThreadCount();
     const float M = db.patterns.M[n];
-    const int w = tess::PixelsOf(want.widthCm, want.dpi), h = tess::PixelsOf(want.heightCm, want.dpi);
+    const int w = tess::PixelsOf(want.widthCm, want.dpi),
+              h = tess::PixelsOf(want.heightCm, want.dpi);
     tess::LatticeSearch search;
     search.range = 3 * tess::PlaneStep(M, w) * std::max(w, h);
     const tess::Lattice L = tess::FindLattice(r, search);

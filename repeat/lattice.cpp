@@ -159,7 +159,8 @@ class Finder {
       PlaneFunction f(r_);
       for (int j; !Stop() && (j = next.fetch_add(1)) < n_;) {
         const double y = -range_ + h_ * j;
-        for (int i = 0; i < n_; ++i) grid_[static_cast<size_t>(j) * n_ + i] = f.Slot(-range_ + h_ * i, y);
+        for (int i = 0; i < n_; ++i)
+          grid_[static_cast<size_t>(j) * n_ + i] = f.Slot(-range_ + h_ * i, y);
       }
     });
     valid_ = std::count_if(grid_.begin(), grid_.end(), [](uint8_t s) { return s != kFailed; });
@@ -308,7 +309,8 @@ class Finder {
     std::vector<double> m(maxShift + 2, 1);
     for (int d = 1; d <= maxShift + 1; ++d) m[d] = GridMismatch(axis, d);
     // Nothing changes along the axis: any shift is a period.
-    if (m[1] == 0 && m[maxShift / 2] == 0 && Mismatch(axis ? 0 : h_ * 0.37, axis ? h_ * 0.37 : 0) == 0) {
+    if (m[1] == 0 && m[maxShift / 2] == 0 &&
+        Mismatch(axis ? 0 : h_ * 0.37, axis ? h_ * 0.37 : 0) == 0) {
       out.free = true;
       out.period = h_;  // stands for "any": the planner takes whatever size is asked
       out.mismatch = 0;

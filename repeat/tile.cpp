@@ -185,7 +185,8 @@ TilePlan PlanTile(const Lattice& L, float M, const TileRequest& q) {
             if (w < 1 || (evenW && w % 2) || p.width) continue;
             const double hx = w * H / W;
             const double h = std::round(hx);
-            if (std::fabs(hx - h) > kPixelResidue || h < 1 || (evenH && static_cast<int64_t>(h) % 2)) {
+            if (std::fabs(hx - h) > kPixelResidue || h < 1 ||
+                (evenH && static_cast<int64_t>(h) % 2)) {
               continue;
             }
             p.width = w;
@@ -202,10 +203,12 @@ TilePlan PlanTile(const Lattice& L, float M, const TileRequest& q) {
       p.scaleChange = s0 / s - 1;
       p.widthCm = p.width * 2.54 / q.dpi;
       p.heightCm = p.height * 2.54 / q.dpi;
-      p.deviation = std::max(std::fabs(p.widthCm / q.widthCm - 1), std::fabs(p.heightCm / q.heightCm - 1));
+      p.deviation =
+          std::max(std::fabs(p.widthCm / q.widthCm - 1), std::fabs(p.heightCm / q.heightCm - 1));
       p.ok = true;
       if (!best.ok || p.deviation < best.deviation - 1e-12 ||
-          (std::fabs(p.deviation - best.deviation) <= 1e-12 && p.width * double(p.height) < best.width * double(best.height))) {
+          (std::fabs(p.deviation - best.deviation) <= 1e-12 &&
+           p.width * double(p.height) < best.width * double(best.height))) {
         best = p;
       }
     }
@@ -216,15 +219,16 @@ TilePlan PlanTile(const Lattice& L, float M, const TileRequest& q) {
                 "вертикали не укладываются в целое число точек.";
     return best;
   }
-  best.text = std::string("Раппорт «") + TileTypeName(best.type) + "»: " +
-              std::to_string(best.width) + " × " + std::to_string(best.height) + " точек, " +
-              Number(best.widthCm, 2) + " × " + Number(best.heightCm, 2) + " см при " +
+  best.text = std::string("Раппорт «") + TileTypeName(best.type) +
+              "»: " + std::to_string(best.width) + " × " + std::to_string(best.height) +
+              " точек, " + Number(best.widthCm, 2) + " × " + Number(best.heightCm, 2) + " см при " +
               std::to_string(q.dpi) + " dpi (отклонение от заказанного " +
               Number(best.deviation * 100, 2) + " %)";
   if (!L.freeX || !L.freeY) {
-    best.text += "; периодов в нём: " + (L.freeX ? std::string("любое число") : Units(best.halvesAcross)) +
-                 " по горизонтали, " + (L.freeY ? std::string("любое число") : Units(best.halvesDown)) +
-                 " по вертикали";
+    best.text +=
+        "; периодов в нём: " + (L.freeX ? std::string("любое число") : Units(best.halvesAcross)) +
+        " по горизонтали, " + (L.freeY ? std::string("любое число") : Units(best.halvesDown)) +
+        " по вертикали";
   }
   if (std::fabs(best.scaleChange) >= 5e-5) {
     best.text += "; узор " + std::string(best.scaleChange > 0 ? "крупнее" : "мельче") + " на " +
@@ -354,7 +358,8 @@ std::vector<uint8_t> FoldTile(Fold fold, const FoldSize& f, const uint8_t* sourc
     for (int x = 0; x < f.tileWidth; ++x) {
       int sx, sy;
       FoldSource(fold, f, x, y, sx, sy);
-      tile[static_cast<size_t>(y) * f.tileWidth + x] = source[static_cast<size_t>(sy) * f.sourceWidth + sx];
+      tile[static_cast<size_t>(y) * f.tileWidth + x] =
+          source[static_cast<size_t>(sy) * f.sourceWidth + sx];
     }
   }
   return tile;

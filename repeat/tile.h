@@ -23,10 +23,10 @@
 namespace tess {
 
 enum class TileType {
-  Smallest,   // the type with the smallest unit the lattice allows
-  Straight,   // "прямой"
-  HalfDrop,   // "со сдвигом по вертикали на половину"
-  HalfBrick   // "со сдвигом по горизонтали на половину"
+  Smallest,  // the type with the smallest unit the lattice allows
+  Straight,  // "прямой"
+  HalfDrop,  // "со сдвигом по вертикали на половину"
+  HalfBrick  // "со сдвигом по горизонтали на половину"
 };
 
 const char* TileTypeName(TileType type);
@@ -43,15 +43,15 @@ struct TilePlan {
   // The tile's width in halves of the horizontal period a, its height in halves of b (a
   // free axis: 0).
   int halvesAcross = 0, halvesDown = 0;
-  double W = 0, H = 0;     // the tile in the plane's units
+  double W = 0, H = 0;        // the tile in the plane's units
   int width = 0, height = 0;  // pixels
-  float M = 0;             // the pattern's scale that paints it
+  float M = 0;                // the pattern's scale that paints it
   double widthCm = 0, heightCm = 0;
-  double deviation = 0;    // the larger relative difference from the size asked for
+  double deviation = 0;  // the larger relative difference from the size asked for
   // How much larger (or, below 0, smaller) the pattern is painted than at the size asked
   // for, as a share: the tile's pixels must be whole periods.
   double scaleChange = 0;
-  std::string text;        // what the tile is, or why there is none
+  std::string text;  // what the tile is, or why there is none
 };
 
 // The tile of the request's type nearest to its size, for the pattern with scale M whose

@@ -92,7 +92,9 @@ TEST(FindLattice, FindsKnownPeriodsToTheArithmeticsPrecision) {
     EXPECT_EQ(L.kind, c.kind);
     EXPECT_NEAR(L.a, c.a, c.a * 1e-7);
     EXPECT_EQ(L.freeY, c.freeY);
-    if (!c.freeY) { EXPECT_NEAR(L.b, c.b, c.b * 1e-7); }
+    if (!c.freeY) {
+      EXPECT_NEAR(L.b, c.b, c.b * 1e-7);
+    }
     EXPECT_LE(L.mismatch, 5e-4);
     EXPECT_TRUE(L.Holds(c.a, c.freeY ? 1.234 : c.b));
   }
@@ -145,8 +147,12 @@ TEST(TrueTile, LaidThreeByThreeIsThePlanePaintedDirectly) {
     const TilePlan plan = PlanTile(L, scene.patterns.M[3], {c.type, c.cm, c.cm, 100});
     ASSERT_TRUE(plan.ok) << plan.text;
     EXPECT_NE(plan.type, TileType::Smallest);
-    if (plan.type == TileType::HalfDrop) { EXPECT_EQ(plan.height % 2, 0); }
-    if (plan.type == TileType::HalfBrick) { EXPECT_EQ(plan.width % 2, 0); }
+    if (plan.type == TileType::HalfDrop) {
+      EXPECT_EQ(plan.height % 2, 0);
+    }
+    if (plan.type == TileType::HalfBrick) {
+      EXPECT_EQ(plan.width % 2, 0);
+    }
     EXPECT_NEAR(plan.widthCm, plan.width * 2.54 / 100, 1e-9);
     PatternTable tileTable, planeTable;
     const FrameRequest tileFrame = TileFrame(scene.Frame(), plan, tileTable);
@@ -164,7 +170,8 @@ TEST(TrueTile, LaidThreeByThreeIsThePlanePaintedDirectly) {
       for (int x = 0; x < W; ++x) {
         int tx, ty;
         Layout(plan.type, w, h, x, y, tx, ty);
-        const bool same = tile[static_cast<size_t>(ty) * w + tx] == plane[static_cast<size_t>(y) * W + x];
+        const bool same =
+            tile[static_cast<size_t>(ty) * w + tx] == plane[static_cast<size_t>(y) * W + x];
         differ += !same;
         // The pixels either side of a seam: each must meet its neighbour as the plane has it.
         const bool seam = tx == 0 || tx == w - 1 || ty == 0 || ty == h - 1;
@@ -176,7 +183,8 @@ TEST(TrueTile, LaidThreeByThreeIsThePlanePaintedDirectly) {
     EXPECT_LE(seamDiffer, std::max<int64_t>(1, seamPixels / 10000)) << plan.text;
     // Something to compare: the pattern shows several colours.
     EXPECT_GT(std::count(tile.begin(), tile.end(), tile[0]), 0);
-    EXPECT_LT(std::count(tile.begin(), tile.end(), tile[0]), static_cast<long>(tile.size()) * 9 / 10);
+    EXPECT_LT(std::count(tile.begin(), tile.end(), tile[0]),
+              static_cast<long>(tile.size()) * 9 / 10);
   }
 }
 
@@ -227,7 +235,9 @@ TEST(FoldedTile, IsItsReflectionsAndMeetsItselfAtEveryEdge) {
     const std::vector<uint8_t> tile = FoldTile(fold, f, source.data());
     const int w = f.tileWidth, h = f.tileHeight;
     const auto at = [&](int x, int y) { return tile[static_cast<size_t>(y) * w + x]; };
-    const auto src = [&](int x, int y) { return source[static_cast<size_t>(y) * f.sourceWidth + x]; };
+    const auto src = [&](int x, int y) {
+      return source[static_cast<size_t>(y) * f.sourceWidth + x];
+    };
     if (fold == Fold::P3m1 || fold == Fold::P6m) {
       // A rectangle of sides 1 : √3.
       EXPECT_NEAR(static_cast<double>(h) / w, std::sqrt(3.0), 0.03);
@@ -267,7 +277,9 @@ TEST(FoldedTile, IsItsReflectionsAndMeetsItselfAtEveryEdge) {
                             : fold == Fold::P4m  ? y <= x
                             : fold == Fold::P6m  ? v < u / r3 - 1e-9
                                                  : v > u / r3 + 1e-9 && v < (1 - u) / r3 - 1e-9;
-        if (inside) { ASSERT_EQ(at(x, y), src(x, y)) << x << ", " << y; }
+        if (inside) {
+          ASSERT_EQ(at(x, y), src(x, y)) << x << ", " << y;
+        }
       }
     }
   }

@@ -158,7 +158,7 @@ class Export {
   // A kaleidoscope: the picture is painted whole, then folded into the tile, which is
   // written at once.
   Outcome AttemptFolded(bool& eight) {
-    const Fold fold = q_.repeat == Repeat::P4m ? Fold::P4m
+    const Fold fold = q_.repeat == Repeat::P4m    ? Fold::P4m
                       : q_.repeat == Repeat::P3m1 ? Fold::P3m1
                                                   : Fold::P6m;
     const FoldSize size = FoldOfSource(fold, q_.frame.width, q_.frame.height);

@@ -23,9 +23,8 @@ namespace {
 // The editions whose formula libraries a recipe may name.
 constexpr const char* kEditions[] = {"TESS0707", "TESS0705", "Tessora"};
 
-constexpr const char* kKeys[] = {"format",  "edition", "formula", "pattern", "M",
-                                 "Mz",      "Up",      "range",   "palette", "colours",
-                                 "size",    "repeat",  "T2",      "tile"};
+constexpr const char* kKeys[] = {"format", "edition", "formula", "pattern", "M",      "Mz", "Up",
+                                 "range",  "palette", "colours", "size",    "repeat", "T2", "tile"};
 // The tile's field, which only some repeats have.
 constexpr int kTileKey = 13;
 constexpr int kKeyCount = sizeof kKeys / sizeof kKeys[0];
@@ -152,7 +151,8 @@ std::string ParseFields(std::string_view text, Recipe& r) {
            ", а эта читает формат " + std::to_string(kRecipeFormat) + ")";
   }
   for (int k = 1; k < kKeyCount; ++k) {
-    if (!seen[k] && k != kTileKey) return "нет поля «" + std::string(kKeys[k]) + "» (" + kLabels[k] + ")";
+    if (!seen[k] && k != kTileKey)
+      return "нет поля «" + std::string(kKeys[k]) + "» (" + kLabels[k] + ")";
   }
   // "масштаб по Z (поле «Mz») ", to be followed by what it must be.
   const auto field = [&](int k) { return std::string(kLabels[k]) + " (поле «" + kKeys[k] + "») "; };
@@ -331,10 +331,14 @@ namespace {
 constexpr struct {
   Repeat repeat;
   const char* name;
-} kRepeatNames[] = {{Repeat::None, "none"},          {Repeat::Mirror, "mirror"},
-                    {Repeat::Straight, "straight"},  {Repeat::HalfDrop, "half-drop"},
-                    {Repeat::HalfBrick, "half-brick"}, {Repeat::P4m, "p4m"},
-                    {Repeat::P3m1, "p3m1"},          {Repeat::P6m, "p6m"}};
+} kRepeatNames[] = {{Repeat::None, "none"},
+                    {Repeat::Mirror, "mirror"},
+                    {Repeat::Straight, "straight"},
+                    {Repeat::HalfDrop, "half-drop"},
+                    {Repeat::HalfBrick, "half-brick"},
+                    {Repeat::P4m, "p4m"},
+                    {Repeat::P3m1, "p3m1"},
+                    {Repeat::P6m, "p6m"}};
 
 }  // namespace
 

@@ -14,9 +14,9 @@
 #include "image/image_file.h"
 #include "image/recipe.h"
 #include "notation/notation.h"
+#include "render/frame.h"
 #include "repeat/lattice.h"
 #include "repeat/tile.h"
-#include "render/frame.h"
 #include "store/formulas_file.h"
 #include "store/ini.h"
 #include "store/location.h"
@@ -244,8 +244,8 @@ Options ParseCommandLine(int argc, char** argv) {
   if (o.width == 0 && o.recipe.empty() && o.tileWidthCm == 0) {
     Fail(2, "не дан размер картинки: --size ШxВ");
   }
-  const bool trueTile = o.repeat == "true" || o.repeat == "straight" ||
-                        o.repeat == "half-drop" || o.repeat == "half-brick";
+  const bool trueTile = o.repeat == "true" || o.repeat == "straight" || o.repeat == "half-drop" ||
+                        o.repeat == "half-brick";
   if (trueTile && o.tileWidthCm == 0 && o.recipe.empty()) {
     Fail(2, "--repeat " + o.repeat + ": нужен размер раппорта, --tile-cm ШxВ");
   }
@@ -434,14 +434,15 @@ int main(int argc, char** argv) {
   if (trueTile && o.tileWidthCm > 0) {
     // The tile nearest the size asked for, in the plane a picture of that size shows.
     tess::TileRequest want;
-    want.type = o.repeat == "true"                ? tess::TileType::Smallest
+    want.type = o.repeat == "true"                   ? tess::TileType::Smallest
                 : q.repeat == tess::Repeat::Straight ? tess::TileType::Straight
                 : q.repeat == tess::Repeat::HalfDrop ? tess::TileType::HalfDrop
                                                      : tess::TileType::HalfBrick;
     want.widthCm = o.tileWidthCm;
     want.heightCm = o.tileHeightCm;
     want.dpi = o.dpi;
-    const int w = tess::PixelsOf(want.widthCm, want.dpi), h = tess::PixelsOf(want.heightCm, want.dpi);
+    const int w = tess::PixelsOf(want.widthCm, want.dpi),
+              h = tess::PixelsOf(want.heightCm, want.dpi);
     if (w < 1 || h < 1 || w > tess::kMaxPicturePixels || h > tess::kMaxPicturePixels) {
       Fail(2, "--tile-cm: раппорт в точках должен быть от 1 до " +
                   std::to_string(tess::kMaxPicturePixels) + " по каждой стороне");

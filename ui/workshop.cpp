@@ -186,8 +186,9 @@ TilePlan TrueTileOf(const Scene& scene, const platform::PictureChoice& choice,
   want.dpi = dpi;
   plan = PlanTile(L, scene.patterns.M[scene.InxFn], want);
   if (!plan.ok) {
-    plan.text += " Бесшовный раппорт из любого узора дают зеркальные: зеркальный (pmm) и "
-                 "калейдоскопы p4m, p3m1 и p6m.";
+    plan.text +=
+        " Бесшовный раппорт из любого узора дают зеркальные: зеркальный (pmm) и "
+        "калейдоскопы p4m, p3m1 и p6m.";
   }
   return plan;
 }
@@ -204,7 +205,8 @@ void InTile(TileType type, int w, int h, int x, int y, int& tx, int& ty) {
 
 // The tile laid over width x height, with its seams marked (a dashed line on the first
 // pixels of each tile) on request.
-platform::Image Laid(const platform::Image& tile, TileType type, int width, int height, bool seams) {
+platform::Image Laid(const platform::Image& tile, TileType type, int width, int height,
+                     bool seams) {
   platform::Image out;
   out.width = width;
   out.height = height;
@@ -279,7 +281,8 @@ bool PaintRepeatPreview(const Scene& scene, const platform::PictureChoice& choic
   const Fold fold = FoldOf(choice.repeat);
   const FoldSize real = FoldForTile(fold, choice.width, choice.height);
   int w, h;
-  TileFitting(static_cast<double>(real.tileHeight) / std::max(1, real.tileWidth), width, height, w, h);
+  TileFitting(static_cast<double>(real.tileHeight) / std::max(1, real.tileWidth), width, height, w,
+              h);
   const FoldSize f = FoldForTile(fold, w, h);
   if (f.tileWidth < 1) return false;
   platform::Image source;

@@ -18,9 +18,9 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <initializer_list>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/qt/previewer.h"
 #include "platform/qt/qt_support.h"
@@ -344,8 +344,9 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
                  .arg(c.width)
                  .arg(c.height);
     } else if (c.kind == PictureKind::Repeat && c.repeat != RepeatKind::Mirror) {
-      text = QString::fromUtf8("Раппорт как можно ближе к %1 × %2 см при %3 точек на дюйм: "
-                               "подбирается…")
+      text = QString::fromUtf8(
+                 "Раппорт как можно ближе к %1 × %2 см при %3 точек на дюйм: "
+                 "подбирается…")
                  .arg(Number(q.ToCm(c.width), 1))
                  .arg(Number(q.ToCm(c.height), 1))
                  .arg(c.dpi);

@@ -173,7 +173,9 @@ TEST(ExportPicture, AKaleidoscopeIsThePictureFoldedAndNamesItsTile) {
     q.rowsPerBand = 7;
     ASSERT_TRUE(ExportPicture(dir / "k.png", q).ok());
     const testing::DecodedPng d = DecodePng(dir / "k.png");
-    const Fold fold = repeat == Repeat::P4m ? Fold::P4m : repeat == Repeat::P3m1 ? Fold::P3m1 : Fold::P6m;
+    const Fold fold = repeat == Repeat::P4m    ? Fold::P4m
+                      : repeat == Repeat::P3m1 ? Fold::P3m1
+                                               : Fold::P6m;
     const FoldSize f = FoldOfSource(fold, q.frame.width, q.frame.height);
     ASSERT_EQ(d.width, f.tileWidth);
     ASSERT_EQ(d.height, f.tileHeight);

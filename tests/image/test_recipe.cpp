@@ -215,7 +215,8 @@ TEST(Recipe, WrongTextsAreRefusedWithTheReason) {
       {"size beyond", replace("size=20000x1", "size=20001x1"), "каждая от 1 до 20000"},
       {"huge size", replace("size=20000x1", "size=99999999999999999999x1"), "(поле «size»)"},
       {"unknown repeat", replace("repeat=mirror", "repeat=tile"),
-       "повтор (поле «repeat») должен быть none, mirror, straight, half-drop, half-brick, p4m, p3m1 или p6m, а не «tile»"},
+       "повтор (поле «repeat») должен быть none, mirror, straight, half-drop, half-brick, p4m, "
+       "p3m1 или p6m, а не «tile»"},
       {"name too long", replace("palette=Осень", "palette=" + std::string(1500, 'x')),
        "имя палитры (поле «palette») слишком длинное"},
       {"T2 not a number", replace("T2=-1e-45", "T2=x"),

@@ -5,15 +5,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <atomic>
 #include <mutex>
@@ -250,8 +250,10 @@ TEST(PictureDialog, TheRepeatIsAChoiceOfKindsAndItsPreviewSaysWhatTileItFound) {
   ASSERT_EQ(d.repeatKinds()->count(), 8);
   EXPECT_EQ(d.repeatKinds()->currentIndex(), static_cast<int>(RepeatKind::Mirror));
   EXPECT_FALSE(d.repeatKinds()->isEnabled());  // until a repeat is chosen
-  EXPECT_NE(d.repeatKinds()->itemText(static_cast<int>(RepeatKind::HalfDrop)).toStdString().find(
-                "со сдвигом по вертикали на половину"),
+  EXPECT_NE(d.repeatKinds()
+                ->itemText(static_cast<int>(RepeatKind::HalfDrop))
+                .toStdString()
+                .find("со сдвигом по вертикали на половину"),
             std::string::npos);
   // Choosing a kind chooses a repeat.
   d.repeatKinds()->setCurrentIndex(static_cast<int>(RepeatKind::HalfDrop));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/png_encoder.h"
+#include "repeat/tile.h"
 #include "store/atomic_file.h"
 
 namespace tess {
@@ -41,6 +42,16 @@ class Export {
       return Fail(EINVAL, "размер картинки или её узор не годятся");
     }
     mirror_ = q_.repeat == Repeat::Mirror;
+    TileOf(q_.repeat, f.width, f.height, outWidth_, outHeight_);
+    if (outWidth_ < 1 || outHeight_ < 1) {
+      return Fail(EINVAL, std::string("картинку ") + std::to_string(f.width) + " × " +
+                              std::to_string(f.height) + " не сложить в раппорт " +
+                              RepeatName(q_.repeat));
+    }
+    if (outWidth_ > kMaxPicturePixels || outHeight_ > kMaxPicturePixels) {
+      if (!mirror_) return Fail(EINVAL, "раппорт больше наибольшей картинки");
+    }
+    folded_ = !mirror_ && q_.repeat != Repeat::None && !IsTrueTile(q_.repeat);
     total_ = static_cast<int64_t>(f.width) * f.height * (mirror_ ? 2 : 1);
     // Range mode 2 never gives slot 16: no need to wait and see.
     bool eight = false;
@@ -119,7 +130,7 @@ class Export {
 
   int Start(bool eight) {
     const FrameRequest& f = q_.frame;
-    const int width = f.width * (mirror_ ? 2 : 1), height = f.height * (mirror_ ? 2 : 1);
+    const int width = outWidth_, height = outHeight_;
     if (q_.format == PictureFormat::Ppm) {
       errno = 0;
       if (std::fprintf(file_.file(), "P6\n%d %d\n255\n", width, height) < 0) {
@@ -144,11 +155,40 @@ class Export {
     return png_->Begin();
   }
 
+  // A kaleidoscope: the picture is painted whole, then folded into the tile, which is
+  // written at once.
+  Outcome AttemptFolded(bool& eight) {
+    const Fold fold = q_.repeat == Repeat::P4m    ? Fold::P4m
+                      : q_.repeat == Repeat::P3m1 ? Fold::P3m1
+                                                  : Fold::P6m;
+    const FoldSize size = FoldOfSource(fold, q_.frame.width, q_.frame.height);
+    SlotPainter painter(q_.frame, q_.rowsPerBand, &pool_);
+    std::vector<uint8_t> source(static_cast<size_t>(q_.frame.width) * q_.frame.height), slots;
+    for (int band = 0; band < painter.bandCount(); ++band) {
+      if (!Paint(painter, band, slots)) return Outcome::Cancelled;
+      std::copy(slots.begin(), slots.end(),
+                source.begin() + static_cast<ptrdiff_t>(painter.FirstRow(band)) * q_.frame.width);
+    }
+    const std::vector<uint8_t> tile = FoldTile(fold, size, source.data());
+    eight = std::find(tile.begin(), tile.end(), kPaletteSlots - 1) != tile.end();
+    if (int e = file_.Open(path_)) return FailSystem(e);
+    if (int e = Start(eight)) return FailSystem(e);
+    if (int e = Write(tile, size.tileHeight, false)) return FailSystem(e);
+    if (q_.frame.cancel && q_.frame.cancel->load()) return Outcome::Cancelled;
+    if (png_) {
+      if (int e = png_->Finish()) return FailSystem(e);
+    }
+    if (int e = file_.Commit()) return FailSystem(e);
+    if (q_.frame.progress) q_.frame.progress(total_, total_);
+    return Outcome::Written;
+  }
+
   // One painting into one new file. With `sure`, the bit depth is settled by `eight`;
   // otherwise the first bands are held until slot 16 shows or they are many.
   Outcome Attempt(bool& eight, bool sure) {
     png_.reset();
     done_ = 0;
+    if (folded_) return AttemptFolded(eight);
     if (int e = file_.Open(path_)) return FailSystem(e);
     const bool png = q_.format == PictureFormat::Png;
     SlotPainter painter(q_.frame, q_.rowsPerBand, &pool_);
@@ -206,6 +246,8 @@ class Export {
   const std::string& path_;
   const ExportRequest& q_;
   bool mirror_ = false;
+  bool folded_ = false;  // a kaleidoscope
+  int outWidth_ = 0, outHeight_ = 0;
   int64_t total_ = 0;  // points to paint, all attempts together
   int64_t base_ = 0;   // points painted in attempts given up
   int64_t done_ = 0;   // points painted in this attempt
@@ -329,6 +371,9 @@ Recipe RecipeOf(const FrameRequest& f, std::string_view edition, Repeat repeat) 
   r.width = f.width;
   r.height = f.height;
   r.repeat = repeat;
+  if (repeat != Repeat::None && repeat != Repeat::Mirror) {
+    TileOf(repeat, f.width, f.height, r.tileWidth, r.tileHeight);
+  }
   r.T2 = f.T2;
   return r;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/frame.h"
+#include "repeat/tile.h"
 #include "store/cp1251.h"
 #include "store/system_error.h"
 #include "store/whole_file.h"
@@ -23,7 +24,9 @@ namespace {
 constexpr const char* kEditions[] = {"TESS0707", "TESS0705", "Tessora"};
 
 constexpr const char* kKeys[] = {"format", "edition", "formula", "pattern", "M",      "Mz", "Up",
-                                 "range",  "palette", "colours", "size",    "repeat", "T2"};
+                                 "range",  "palette", "colours", "size",    "repeat", "T2", "tile"};
+// The tile's field, which only some repeats have.
+constexpr int kTileKey = 13;
 constexpr int kKeyCount = sizeof kKeys / sizeof kKeys[0];
 // What each field is called where the window shows it, for the messages.
 constexpr const char* kLabels[] = {"формат",
@@ -38,7 +41,8 @@ constexpr const char* kLabels[] = {"формат",
                                    "цвета палитры",
                                    "размер картинки",
                                    "повтор",
-                                   "начальное значение T2"};
+                                   "начальное значение T2",
+                                   "раппорт"};
 static_assert(sizeof kLabels / sizeof kLabels[0] == kKeyCount);
 
 std::string ShortestText(float v) {
@@ -147,7 +151,8 @@ std::string ParseFields(std::string_view text, Recipe& r) {
            ", а эта читает формат " + std::to_string(kRecipeFormat) + ")";
   }
   for (int k = 1; k < kKeyCount; ++k) {
-    if (!seen[k]) return "нет поля «" + std::string(kKeys[k]) + "» (" + kLabels[k] + ")";
+    if (!seen[k] && k != kTileKey)
+      return "нет поля «" + std::string(kKeys[k]) + "» (" + kLabels[k] + ")";
   }
   // "масштаб по Z (поле «Mz») ", to be followed by what it must be.
   const auto field = [&](int k) { return std::string(kLabels[k]) + " (поле «" + kKeys[k] + "») "; };
@@ -202,12 +207,36 @@ std::string ParseFields(std::string_view text, Recipe& r) {
              std::to_string(kMaxPicturePixels) + ", а не " + Quote(v);
     }
   }
-  if (values[11] == "none") {
-    r.repeat = Repeat::None;
-  } else if (values[11] == "mirror") {
-    r.repeat = Repeat::Mirror;
-  } else {
-    return field(11) + "должен быть none или mirror, а не " + Quote(values[11]);
+  if (!RepeatOfName(values[11], r.repeat)) {
+    return field(11) +
+           "должен быть none, mirror, straight, half-drop, half-brick, p4m, p3m1 или p6m, а не " +
+           Quote(values[11]);
+  }
+  r.tileWidth = r.tileHeight = 0;
+  {
+    int tw = 0, th = 0;
+    TileOf(r.repeat, r.width, r.height, tw, th);
+    const bool named = r.repeat != Repeat::None && r.repeat != Repeat::Mirror;
+    if (named && tw == 0) {
+      return field(kTileKey) + "не получается из картинки " + std::to_string(r.width) + "x" +
+             std::to_string(r.height) + " для повтора " + RepeatName(r.repeat);
+    }
+    if (named != seen[kTileKey]) {
+      return named ? "нет поля «tile» (" + std::string(kLabels[kTileKey]) + ") для повтора " +
+                         RepeatName(r.repeat)
+                   : "поле «tile» (" + std::string(kLabels[kTileKey]) + ") лишнее для повтора " +
+                         RepeatName(r.repeat);
+    }
+    if (named) {
+      const std::string_view v = values[kTileKey];
+      const size_t x = v.find('x');
+      if (x == std::string_view::npos || !ParseWhole(v.substr(0, x), r.tileWidth) ||
+          !ParseWhole(v.substr(x + 1), r.tileHeight) || r.tileWidth != tw || r.tileHeight != th) {
+        return field(kTileKey) + "должен быть " + std::to_string(tw) + "x" + std::to_string(th) +
+               " для картинки " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+               " и повтора " + RepeatName(r.repeat) + ", а не " + Quote(v);
+      }
+    }
   }
   if (!ParseFloat(values[12], r.T2))
     return field(12) + "должно быть числом, а не " + Quote(values[12]);
@@ -287,9 +316,68 @@ std::string FormatRecipe(const Recipe& r) {
   s += "palette=" + OneLine(r.palette) + "\n";
   s += "colours=" + colours + "\n";
   s += "size=" + std::to_string(r.width) + "x" + std::to_string(r.height) + "\n";
-  s += std::string("repeat=") + (r.repeat == Repeat::Mirror ? "mirror" : "none") + "\n";
+  s += std::string("repeat=") + RepeatName(r.repeat) + "\n";
+  if (r.repeat != Repeat::None && r.repeat != Repeat::Mirror) {
+    int tw = 0, th = 0;
+    TileOf(r.repeat, r.width, r.height, tw, th);
+    s += "tile=" + std::to_string(tw) + "x" + std::to_string(th) + "\n";
+  }
   s += "T2=" + ShortestText(r.T2) + "\n";
   return s;
+}
+
+namespace {
+
+constexpr struct {
+  Repeat repeat;
+  const char* name;
+} kRepeatNames[] = {{Repeat::None, "none"},
+                    {Repeat::Mirror, "mirror"},
+                    {Repeat::Straight, "straight"},
+                    {Repeat::HalfDrop, "half-drop"},
+                    {Repeat::HalfBrick, "half-brick"},
+                    {Repeat::P4m, "p4m"},
+                    {Repeat::P3m1, "p3m1"},
+                    {Repeat::P6m, "p6m"}};
+
+}  // namespace
+
+const char* RepeatName(Repeat repeat) {
+  for (const auto& n : kRepeatNames) {
+    if (n.repeat == repeat) return n.name;
+  }
+  return "none";
+}
+
+bool RepeatOfName(std::string_view name, Repeat& repeat) {
+  for (const auto& n : kRepeatNames) {
+    if (name == n.name) {
+      repeat = n.repeat;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsTrueTile(Repeat repeat) {
+  return repeat == Repeat::Straight || repeat == Repeat::HalfDrop || repeat == Repeat::HalfBrick;
+}
+
+void TileOf(Repeat repeat, int width, int height, int& tileWidth, int& tileHeight) {
+  tileWidth = tileHeight = 0;
+  if (width < 1 || height < 1) return;
+  if (repeat == Repeat::None || IsTrueTile(repeat)) {
+    tileWidth = width;
+    tileHeight = height;
+    return;
+  }
+  const Fold fold = repeat == Repeat::Mirror ? Fold::Mirror
+                    : repeat == Repeat::P4m  ? Fold::P4m
+                    : repeat == Repeat::P3m1 ? Fold::P3m1
+                                             : Fold::P6m;
+  const FoldSize f = FoldOfSource(fold, width, height);
+  tileWidth = f.tileWidth;
+  tileHeight = f.tileHeight;
 }
 
 RecipeResult ParseRecipe(std::string_view text) {

@@ -14,7 +14,13 @@
 //   palette=...           the palette's name
 //   colours=#RRGGBB ...   the palette's 16 colours, slot 0 first, separated by spaces
 //   size=1920x1080        the painted picture in pixels, before any repeat
-//   repeat=none           none, or mirror: the picture with its mirror images, twice the size
+//   repeat=none           none, or mirror: the picture with its mirror images, twice the size;
+//                         straight, half-drop or half-brick: the picture is a true tile of
+//                         the pattern's plane that repeats in that way; p4m, p3m1 or p6m:
+//                         the picture folded by the kaleidoscope's reflections into a tile
+//                         that repeats straight
+//   tile=1890x1890        only with the true tiles and the kaleidoscopes: the tile in pixels
+//                         (a true tile's is its size; a kaleidoscope's follows from the size)
 //   T2=0                  the working variable T2 as the painting started
 #pragma once
 
@@ -36,9 +42,25 @@ inline constexpr size_t kMaxRecipeBytes = 16 * 1024;
 inline constexpr size_t kMaxRecipeNameBytes = 1024;
 
 enum class Repeat {
-  None,   // the picture as painted
-  Mirror  // 2W x 2H: the picture, its mirror image to the right, and both mirrored below
+  None,       // the picture as painted
+  Mirror,     // 2W x 2H: the picture, its mirror image to the right, and both mirrored below
+  Straight,   // the picture is a true tile: neighbours side by side
+  HalfDrop,   // a true tile whose neighbours to either side are half a tile lower or higher
+  HalfBrick,  // a true tile whose neighbours above and below are half a tile to one side
+  P4m,        // the square kaleidoscope: a square picture folded into a tile twice its size
+  P3m1,       // the hexagonal kaleidoscopes, as a tile of sides 1 : √3
+  P6m
 };
+
+// The recipe's name of a repeat ("none", "mirror", "half-drop", ...), and the repeat of a
+// name; false for an unknown one.
+const char* RepeatName(Repeat repeat);
+bool RepeatOfName(std::string_view name, Repeat& repeat);
+// A true tile: straight, half-drop or half-brick.
+bool IsTrueTile(Repeat repeat);
+// The tile in pixels the repeat makes of a painted picture of width x height; 0 x 0 where
+// it cannot be folded so (p4m of a picture that is not square).
+void TileOf(Repeat repeat, int width, int height, int& tileWidth, int& tileHeight);
 
 struct Recipe {
   std::string edition;  // TESS0707, TESS0705 or Tessora
@@ -51,6 +73,8 @@ struct Recipe {
   std::array<Colour, kStoredColours> colours{};
   int width = 0, height = 0;
   Repeat repeat = Repeat::None;
+  // The tile in pixels, for the repeats that name it; 0 otherwise.
+  int tileWidth = 0, tileHeight = 0;
   float T2 = 0;
 
   bool operator==(const Recipe&) const = default;
@@ -64,8 +88,9 @@ struct RecipeResult : Outcome {
   int dpi = 0;  // the picture's resolution from its pHYs chunk; 0 when it has none
 };
 
-// Reads a recipe's text. Every field must be there once, with a value in its range; any
-// other text is refused with a Russian sentence that says what is wrong.
+// Reads a recipe's text. Every field must be there once, with a value in its range (the
+// tile only with the repeats that name it, and agreeing with the size); any other text is
+// refused with a Russian sentence that says what is wrong.
 RecipeResult ParseRecipe(std::string_view text);
 
 // Reads the recipe of a PNG file, walking its chunks without decoding the picture, so that

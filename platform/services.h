@@ -54,6 +54,8 @@ struct FileDialogResult {
 struct Image {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
+  // What a preview has to say of itself (the tile a repeat found, or why none), or empty.
+  std::string note = {};
 };
 
 // Work done on a worker thread while a progress dialog with a Cancel button is shown; the
@@ -118,12 +120,27 @@ struct ComposeResult {
 enum class PictureKind {
   AsShown,  // the picture area's pixels as they are
   Pattern,  // the current pattern as a one-cell frame of a chosen size
-  Repeat    // the same with its mirror images: twice the size each way, tiling seamlessly
+  Repeat    // a tile that repeats without a seam, of the kind below
+};
+// The kinds of "Раппорт".
+enum class RepeatKind {
+  Mirror,     // the picture and its mirror images: twice the size each way
+  Smallest,   // the true tile with the smallest unit the pattern's periods allow
+  Straight,   // true tiles: a part of the pattern's own plane of whole periods, "прямой",
+  HalfDrop,   // "со сдвигом по вертикали на половину"
+  HalfBrick,  // and "со сдвигом по горизонтали на половину"
+  P4m,        // kaleidoscopes: square
+  P3m1,       // hexagonal, as a rectangle of sides 1 : √3
+  P6m
 };
 struct PictureChoice {
   PictureKind kind = PictureKind::AsShown;
-  int width = 0, height = 0;  // pixels of the painted picture, before a repeat doubles it
-  int dpi = 0;                // the resolution it is meant for
+  // Pixels of the painted picture, before a mirror doubles it; of the tile asked for, for
+  // the other repeats.
+  int width = 0, height = 0;
+  int dpi = 0;  // the resolution it is meant for
+  RepeatKind repeat = RepeatKind::Mirror;
+  bool seams = false;  // the preview marks where the tiles meet
 };
 struct PicturePreset {
   std::string name;  // "A4, книжная"

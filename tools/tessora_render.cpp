@@ -15,6 +15,8 @@
 #include "image/recipe.h"
 #include "notation/notation.h"
 #include "render/frame.h"
+#include "repeat/lattice.h"
+#include "repeat/tile.h"
 #include "store/formulas_file.h"
 #include "store/ini.h"
 #include "store/location.h"
@@ -50,9 +52,21 @@ const char kUsage[] = R"(Как вызывать: tessora-render [парамет
                      не больше 4000 знаков) вместо собственной формулы узора
   --size ШxВ         размер картинки в точках, каждый от 1 до 20000 (без --recipe
                      обязателен)
-  --repeat none|mirror
-                     mirror: раппорт 2Ш x 2В точек, картинка со своими зеркальными
-                     отражениями, которая складывается без шва; по умолчанию none
+  --repeat ВИД       раппорт, который складывается без шва; по умолчанию none.
+                     Истинный раппорт — часть плоскости самого узора из целого числа
+                     его периодов: true — наименьший, какой позволяет узор; straight —
+                     прямой; half-drop — со сдвигом по вертикали на половину;
+                     half-brick — со сдвигом по горизонтали на половину. Его размер
+                     как можно ближе к --tile-cm при --dpi, а узор такой, каким его
+                     показывает картинка этого размера; если у узора нет нужных
+                     периодов, код выхода 3.
+                     Зеркальные, из любой картинки: mirror — раппорт 2Ш x 2В точек,
+                     картинка со своими зеркальными отражениями; p4m — квадратный
+                     калейдоскоп (картинка ШxШ, раппорт 2Ш x 2Ш); p3m1 и p6m —
+                     шестиугольные калейдоскопы, раппорт со сторонами 1 : √3
+                     (2Ш x 3В и 2Ш x 6В)
+  --tile-cm ШxВ      размер раппорта в сантиметрах (например 32x32); с ним --size
+                     не нужен, а --dpi обязателен
   --dpi N            разрешение, записываемое в PNG (от 1 до 100000); по умолчанию нет
   --recipe ФАЙЛ.png  рисовать по рецепту картинки, сделанной программой: её редакция,
                      узор, масштабы, сдвиг, режим диапазона, палитра, размер, раппорт и
@@ -76,7 +90,7 @@ const char kUsage[] = R"(Как вызывать: tessora-render [парамет
 узорами (43), показывает свою первую картинку. Картинка та же байт в байт при любом
 числе потоков.
 Код выхода: 0, если всё удалось; 1, если файл не читается или не пишется; 2 при
-неверной командной строке.
+неверной командной строке; 3, если у узора нет периодов для истинного раппорта.
 )";
 
 // A formula has at most kMaxTextLength characters, each of at most a few bytes (a typographic
@@ -96,6 +110,7 @@ struct Options {
   int range = 0;
   int width = 0, height = 0;
   std::string repeat;  // empty: not given
+  double tileWidthCm = 0, tileHeightCm = 0;  // 0: not given
   int dpi = -1;        // -1: not given
   int threads = 0;
   std::string output;
@@ -193,10 +208,24 @@ Options ParseCommandLine(int argc, char** argv) {
       o.width = ParseInt("--size, ширина", value.substr(0, x), 1, tess::kMaxPicturePixels);
       o.height = ParseInt("--size, высота", value.substr(x + 1), 1, tess::kMaxPicturePixels);
     } else if (arg == "--repeat") {
-      if (value != "none" && value != "mirror") {
-        Fail(2, "--repeat: нужно none или mirror, а не " + Quoted(value));
+      tess::Repeat unused;
+      if (value != "true" && !tess::RepeatOfName(value, unused)) {
+        Fail(2,
+             "--repeat: нужно none, true, straight, half-drop, half-brick, mirror, p4m, p3m1 "
+             "или p6m, а не " +
+                 Quoted(value));
       }
       o.repeat = value;
+    } else if (arg == "--tile-cm") {
+      const size_t x = value.find_first_of("xX");
+      double w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(value.substr(0, x), w) ||
+          !ParseNumber(value.substr(x + 1), h) || !(w > 0) || !(h > 0) || w > 10000 || h > 10000) {
+        Fail(2, "--tile-cm: нужен размер в сантиметрах вида ШxВ, например 32x32, а не " +
+                    Quoted(value));
+      }
+      o.tileWidthCm = w;
+      o.tileHeightCm = h;
     } else if (arg == "--dpi") {
       o.dpi = ParseInt(arg, value, 1, 100000);
     } else if (arg == "--formula") {
@@ -211,7 +240,15 @@ Options ParseCommandLine(int argc, char** argv) {
       Fail(2, "неизвестный параметр " + Quoted(arg));
     }
   }
-  if (o.width == 0 && o.recipe.empty()) Fail(2, "не дан размер картинки: --size ШxВ");
+  if (o.tileWidthCm > 0 && o.dpi < 0) Fail(2, "--tile-cm: нужно и разрешение, --dpi N");
+  if (o.width == 0 && o.recipe.empty() && o.tileWidthCm == 0) {
+    Fail(2, "не дан размер картинки: --size ШxВ");
+  }
+  const bool trueTile = o.repeat == "true" || o.repeat == "straight" || o.repeat == "half-drop" ||
+                        o.repeat == "half-brick";
+  if (trueTile && o.tileWidthCm == 0 && o.recipe.empty()) {
+    Fail(2, "--repeat " + o.repeat + ": нужен размер раппорта, --tile-cm ШxВ");
+  }
   if (o.output.empty()) Fail(2, "не дан файл картинки: --output ИМЯ.png");
   if (!tess::EndsWithNoCase(o.output, ".png") && !tess::EndsWithNoCase(o.output, ".ppm")) {
     Fail(2, "--output: имя картинки должно кончаться на .png или .ppm, а не " + Quoted(o.output));
@@ -391,9 +428,64 @@ int main(int argc, char** argv) {
   request.height = o.height > 0 ? o.height : r.height;
   request.T2 = o.hasT2 ? o.T2 : fromRecipe ? r.T2 : 0.0f;
   request.threads = o.threads > 0 ? o.threads : tess::ThreadCount();
-  q.repeat = !o.repeat.empty() ? (o.repeat == "mirror" ? tess::Repeat::Mirror : tess::Repeat::None)
-             : fromRecipe      ? r.repeat
-                               : tess::Repeat::None;
+  q.repeat = fromRecipe ? r.repeat : tess::Repeat::None;
+  if (!o.repeat.empty() && o.repeat != "true") tess::RepeatOfName(o.repeat, q.repeat);
+  const bool trueTile = o.repeat == "true" || (!o.repeat.empty() && tess::IsTrueTile(q.repeat));
+  if (trueTile && o.tileWidthCm > 0) {
+    // The tile nearest the size asked for, in the plane a picture of that size shows.
+    tess::TileRequest want;
+    want.type = o.repeat == "true"                   ? tess::TileType::Smallest
+                : q.repeat == tess::Repeat::Straight ? tess::TileType::Straight
+                : q.repeat == tess::Repeat::HalfDrop ? tess::TileType::HalfDrop
+                                                     : tess::TileType::HalfBrick;
+    want.widthCm = o.tileWidthCm;
+    want.heightCm = o.tileHeightCm;
+    want.dpi = o.dpi;
+    const int w = tess::PixelsOf(want.widthCm, want.dpi),
+              h = tess::PixelsOf(want.heightCm, want.dpi);
+    if (w < 1 || h < 1 || w > tess::kMaxPicturePixels || h > tess::kMaxPicturePixels) {
+      Fail(2, "--tile-cm: раппорт в точках должен быть от 1 до " +
+                  std::to_string(tess::kMaxPicturePixels) + " по каждой стороне");
+    }
+    const float M = db.patterns.M[painted];
+    const double step = tess::PlaneStep(M, w);
+    tess::LatticeSearch search;
+    search.range = 3 * step * std::max(w, h);
+    const tess::Lattice lattice = tess::FindLattice(request, search);
+    const tess::TilePlan plan = tess::PlanTile(lattice, M, want);
+    if (!plan.ok) {
+      std::fprintf(stderr, "tessora-render: %s\n", plan.text.c_str());
+      if (lattice.periodic()) std::fprintf(stderr, "%s\n", lattice.text.c_str());
+      std::exit(3);
+    }
+    std::fprintf(stderr, "%s\n%s\n", lattice.text.c_str(), plan.text.c_str());
+    db.patterns.M[painted] = plan.M;
+    request.width = plan.width;
+    request.height = plan.height;
+    q.repeat = plan.type == tess::TileType::Straight   ? tess::Repeat::Straight
+               : plan.type == tess::TileType::HalfDrop ? tess::Repeat::HalfDrop
+                                                       : tess::Repeat::HalfBrick;
+  } else if (o.tileWidthCm > 0) {
+    // A folded repeat of that size: the picture to paint follows from the tile.
+    const int w = tess::PixelsOf(o.tileWidthCm, o.dpi), h = tess::PixelsOf(o.tileHeightCm, o.dpi);
+    const tess::Fold fold = q.repeat == tess::Repeat::Mirror ? tess::Fold::Mirror
+                            : q.repeat == tess::Repeat::P4m  ? tess::Fold::P4m
+                            : q.repeat == tess::Repeat::P3m1 ? tess::Fold::P3m1
+                                                             : tess::Fold::P6m;
+    if (q.repeat == tess::Repeat::None) {
+      request.width = w;
+      request.height = h;
+    } else {
+      const tess::FoldSize f = tess::FoldForTile(fold, w, h);
+      request.width = f.sourceWidth;
+      request.height = f.sourceHeight;
+    }
+    if (request.width < 1 || request.height < 1 || request.width > tess::kMaxPicturePixels ||
+        request.height > tess::kMaxPicturePixels) {
+      Fail(2, "--tile-cm: картинка в точках должна быть от 1 до " +
+                  std::to_string(tess::kMaxPicturePixels) + " по каждой стороне");
+    }
+  }
   q.dpi = o.dpi > 0 ? o.dpi : fromRecipe ? recipe.dpi : 0;
   q.format =
       tess::EndsWithNoCase(o.output, ".ppm") ? tess::PictureFormat::Ppm : tess::PictureFormat::Png;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "image/export.h"
@@ -20,6 +21,8 @@
 #include "render/frame.h"
 #include "render/oklab.h"
 #include "render/scheduler.h"
+#include "repeat/lattice.h"
+#include "repeat/tile.h"
 #include "store/location.h"
 #include "ui/error_report.h"
 #include "ui/main_window.h"
@@ -56,11 +59,21 @@ constexpr int kPrintDpi = 300;
 
 }  // namespace
 
+// The periods of a scene's pattern, looked for once for each search range: the dialog's
+// previews and the export share them.
+struct LatticeMemo {
+  std::mutex m;
+  bool found = false;
+  double range = 0;
+  Lattice lattice;
+};
+
 // What a picture is painted from, with what the file says of it besides.
 struct PictureScene : Snapshot {
   std::string edition;
   std::string title;   // of a picture as shown
   bool valid = false;  // the current pattern and palette are entries of the tables
+  std::shared_ptr<LatticeMemo> periods = std::make_shared<LatticeMemo>();
 };
 
 namespace {
@@ -122,6 +135,195 @@ platform::Image Fitted(const platform::Image& painted, bool repeat, int width, i
   return out;
 }
 
+using platform::RepeatKind;
+
+bool IsTrueTile(RepeatKind k) {
+  return k == RepeatKind::Smallest || k == RepeatKind::Straight || k == RepeatKind::HalfDrop ||
+         k == RepeatKind::HalfBrick;
+}
+
+TileType TileTypeOf(RepeatKind k) {
+  return k == RepeatKind::Straight    ? TileType::Straight
+         : k == RepeatKind::HalfDrop  ? TileType::HalfDrop
+         : k == RepeatKind::HalfBrick ? TileType::HalfBrick
+                                      : TileType::Smallest;
+}
+
+Fold FoldOf(RepeatKind k) {
+  return k == RepeatKind::P4m    ? Fold::P4m
+         : k == RepeatKind::P3m1 ? Fold::P3m1
+         : k == RepeatKind::P6m  ? Fold::P6m
+                                 : Fold::Mirror;
+}
+
+Repeat RepeatOf(TileType t) {
+  return t == TileType::HalfDrop    ? Repeat::HalfDrop
+         : t == TileType::HalfBrick ? Repeat::HalfBrick
+                                    : Repeat::Straight;
+}
+
+Repeat RepeatOf(Fold f) {
+  return f == Fold::P4m ? Repeat::P4m : f == Fold::P3m1 ? Repeat::P3m1 : Repeat::P6m;
+}
+
+// The periods of the scene's pattern, looked for as far as three times the plane that a
+// picture of width x height shows.
+Lattice PeriodsOf(const Scene& scene, int width, int height, const std::atomic<bool>& cancelled) {
+  const float M = scene.patterns.M[scene.InxFn];
+  LatticeSearch search;
+  search.range = 3 * PlaneStep(M, width) * std::max(width, height);
+  {
+    const std::lock_guard<std::mutex> lock(scene.periods->m);
+    if (scene.periods->found && scene.periods->range == search.range) return scene.periods->lattice;
+  }
+  const Lattice L = FindLattice(scene.Frame(width, height, &cancelled), search);
+  if (!L.cancelled && !cancelled) {
+    const std::lock_guard<std::mutex> lock(scene.periods->m);
+    scene.periods->found = true;
+    scene.periods->range = search.range;
+    scene.periods->lattice = L;
+  }
+  return L;
+}
+
+// The true tile of the choice (its size the tile asked for); not ok when the search was
+// cancelled or the pattern has no such tile, with the reason and the folded repeats offered.
+TilePlan TrueTileOf(const Scene& scene, const platform::PictureChoice& choice,
+                    const std::atomic<bool>& cancelled) {
+  const Lattice L = PeriodsOf(scene, choice.width, choice.height, cancelled);
+  TilePlan plan;
+  if (L.cancelled || cancelled) return plan;
+  const int dpi = choice.dpi > 0 ? choice.dpi : kPrintDpi;
+  TileRequest want;
+  want.type = TileTypeOf(choice.repeat);
+  want.widthCm = choice.width * 2.54 / dpi;
+  want.heightCm = choice.height * 2.54 / dpi;
+  want.dpi = dpi;
+  plan = PlanTile(L, scene.patterns.M[scene.InxFn], want);
+  if (!plan.ok) {
+    plan.text +=
+        " Бесшовный раппорт из любого узора дают зеркальные: зеркальный (pmm) и "
+        "калейдоскопы p4m, p3m1 и p6m.";
+  }
+  return plan;
+}
+
+// The tile pixel that pixel (x, y) of a fabric of tiles w x h shows, laid straight, or with
+// each column half a tile lower than the one before (half-drop), or each row half a tile to
+// the right (half-brick).
+void InTile(TileType type, int w, int h, int x, int y, int& tx, int& ty) {
+  tx = x % w;
+  ty = y % h;
+  if (type == TileType::HalfDrop) ty = ((y - x / w * (h / 2)) % h + h) % h;
+  if (type == TileType::HalfBrick) tx = ((x - y / h * (w / 2)) % w + w) % w;
+}
+
+// The tile laid over width x height, with its seams marked (a dashed line on the first
+// pixels of each tile) on request.
+platform::Image Laid(const platform::Image& tile, TileType type, int width, int height,
+                     bool seams) {
+  platform::Image out;
+  out.width = width;
+  out.height = height;
+  out.pixels.assign(static_cast<size_t>(width) * height, 0);
+  const int w = tile.width, h = tile.height;
+  if (w < 1 || h < 1) return out;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int tx, ty;
+      InTile(type, w, h, x, y, tx, ty);
+      uint32_t c = tile.pixels[static_cast<size_t>(ty) * w + tx];
+      if (seams && (tx == 0 || ty == 0)) c = (x + y) / 3 % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+      out.pixels[static_cast<size_t>(y) * width + x] = c;
+    }
+  }
+  return out;
+}
+
+// Tiles of w x h, three or more each way, fitting width x height.
+void TileFitting(double aspect, int width, int height, int& w, int& h) {
+  w = std::max(2, width / 3);
+  h = std::max(2, static_cast<int>(std::lround(w * aspect)));
+  if (h > height / 3 && height >= 6) {
+    h = std::max(2, height / 3);
+    w = std::max(2, static_cast<int>(std::lround(h / aspect)));
+  }
+  w -= w % 2;
+  h -= h % 2;
+  w = std::max(w, 2);
+  h = std::max(h, 2);
+}
+
+std::string Centimetres(int pixels, int dpi) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", pixels * 2.54 / std::max(1, dpi));
+  std::string out = buffer;
+  for (char& c : out) {
+    if (c == '.') c = ',';
+  }
+  return out;
+}
+
+// A true tile or a kaleidoscope, tiled over width x height at the preview's size: the same
+// part of the plane as the file's tile, in fewer pixels.
+bool PaintRepeatPreview(const Scene& scene, const platform::PictureChoice& choice, int width,
+                        int height, const std::atomic<bool>& cancelled, platform::Image& out) {
+  if (IsTrueTile(choice.repeat)) {
+    const TilePlan plan = TrueTileOf(scene, choice, cancelled);
+    if (cancelled) return false;
+    if (!plan.ok) {
+      // The pattern as it is, with the reason.
+      platform::Image painted;
+      if (!PaintCoarseToFine(scene, width, height, cancelled, {}, painted)) return false;
+      out = painted;
+      out.note = plan.text;
+      return true;
+    }
+    int w, h;
+    TileFitting(plan.H / plan.W, width, height, w, h);
+    Scene small = scene;
+    TilePlan p = plan;
+    p.width = w;
+    const double step = plan.W / w;
+    p.M = static_cast<float>(std::sqrt(step * w));
+    small.patterns.M[scene.InxFn] = p.M;
+    platform::Image tile;
+    if (!PaintCoarseToFine(small, w, h, cancelled, {}, tile)) return false;
+    out = Laid(tile, plan.type, width, height, choice.seams);
+    out.note = plan.text;
+    return true;
+  }
+  const Fold fold = FoldOf(choice.repeat);
+  const FoldSize real = FoldForTile(fold, choice.width, choice.height);
+  int w, h;
+  TileFitting(static_cast<double>(real.tileHeight) / std::max(1, real.tileWidth), width, height, w,
+              h);
+  const FoldSize f = FoldForTile(fold, w, h);
+  if (f.tileWidth < 1) return false;
+  platform::Image source;
+  if (!PaintCoarseToFine(scene, f.sourceWidth, f.sourceHeight, cancelled, {}, source)) return false;
+  platform::Image tile;
+  tile.width = f.tileWidth;
+  tile.height = f.tileHeight;
+  tile.pixels.resize(static_cast<size_t>(f.tileWidth) * f.tileHeight);
+  for (int y = 0; y < f.tileHeight; ++y) {
+    for (int x = 0; x < f.tileWidth; ++x) {
+      int sx, sy;
+      FoldSource(fold, f, x, y, sx, sy);
+      tile.pixels[static_cast<size_t>(y) * f.tileWidth + x] =
+          source.pixels[static_cast<size_t>(sy) * f.sourceWidth + sx];
+    }
+  }
+  out = Laid(tile, TileType::Straight, width, height, choice.seams);
+  const int dpi = choice.dpi > 0 ? choice.dpi : kPrintDpi;
+  out.note = std::string("Раппорт «") + FoldName(fold) + "»: " + std::to_string(real.tileWidth) +
+             " × " + std::to_string(real.tileHeight) + " точек, " +
+             Centimetres(real.tileWidth, dpi) + " × " + Centimetres(real.tileHeight, dpi) +
+             " см; складывается прямо, без шва, из узора " + std::to_string(real.sourceWidth) +
+             " × " + std::to_string(real.sourceHeight) + " точек и его отражений.";
+  return true;
+}
+
 bool PaintPreview(const Scene& scene, const platform::Image& shown,
                   const platform::PictureChoice& choice, int width, int height,
                   const std::atomic<bool>& cancelled, platform::Image& out,
@@ -144,6 +346,9 @@ bool PaintPreview(const Scene& scene, const platform::Image& shown,
     return !cancelled;
   }
   if (!scene.valid) return false;
+  if (choice.kind == platform::PictureKind::Repeat && choice.repeat != RepeatKind::Mirror) {
+    return PaintRepeatPreview(scene, choice, width, height, cancelled, out);
+  }
   // A repeat shows three of its tiles each way, so that a seam would show too.
   const bool repeat = choice.kind == platform::PictureKind::Repeat;
   const int w = repeat ? std::max(1, (width + 5) / 6) : width;
@@ -437,10 +642,27 @@ void Workshop::SaveScene(const SceneTaker& takeScene, const ShownTaker& takeShow
     }
     ExportRequest q;
     q.frame = scene->Frame(choice.width, choice.height, &cancelled);
+    q.repeat = choice.kind == platform::PictureKind::Repeat ? Repeat::Mirror : Repeat::None;
+    PatternTable tilePatterns;
+    if (q.repeat == Repeat::Mirror && IsTrueTile(choice.repeat)) {
+      const TilePlan plan = TrueTileOf(*scene, choice, cancelled);
+      if (cancelled) return;
+      if (!plan.ok) {
+        *failure = Problem{Problem::Kind::Invalid, 0, plan.text};
+        return;
+      }
+      q.frame = TileFrame(q.frame, plan, tilePatterns);
+      q.repeat = RepeatOf(plan.type);
+    } else if (q.repeat == Repeat::Mirror && choice.repeat != RepeatKind::Mirror) {
+      const Fold fold = FoldOf(choice.repeat);
+      const FoldSize f = FoldForTile(fold, choice.width, choice.height);
+      q.frame.width = f.sourceWidth;
+      q.frame.height = f.sourceHeight;
+      q.repeat = RepeatOf(fold);
+    }
     q.frame.progress = [&progress](int64_t done, int64_t total) {
       if (total > 0) progress(static_cast<double>(done) / static_cast<double>(total));
     };
-    q.repeat = choice.kind == platform::PictureKind::Repeat ? Repeat::Mirror : Repeat::None;
     q.dpi = choice.dpi;
     q.edition = scene->edition;
     const ExportResult written = ExportPicture(path, q);

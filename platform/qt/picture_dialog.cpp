@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -17,9 +18,9 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <initializer_list>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/qt/previewer.h"
 #include "platform/qt/qt_support.h"
@@ -61,6 +62,8 @@ struct PictureDialog::Parts {
   QRadioButton* asShown = nullptr;
   QRadioButton* pattern = nullptr;
   QRadioButton* repeat = nullptr;
+  QComboBox* repeatKinds = nullptr;
+  QCheckBox* seams = nullptr;
   QGroupBox* sizeGroup = nullptr;
   QComboBox* presets = nullptr;
   QComboBox* units = nullptr;
@@ -165,6 +168,8 @@ struct PictureDialog::Parts {
       c.width = pixelWidth;
       c.height = pixelHeight;
     }
+    c.repeat = static_cast<RepeatKind>(std::max(0, repeatKinds->currentIndex()));
+    c.seams = seams->isChecked();
     return c;
   }
 };
@@ -185,8 +190,23 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
                                    .arg(request.shownWidth)
                                    .arg(request.shownHeight));
   p.pattern = radio("pattern", QString::fromUtf8("Текущий узор в выбранном размере"));
-  p.repeat = radio("repeat", QString::fromUtf8("Раппорт: узор и его зеркальные отражения, "
-                                               "вдвое больше в ширину и в высоту"));
+  p.repeat = radio("repeat", QString::fromUtf8("Раппорт, который складывается без шва:"));
+  p.repeatKinds = new QComboBox(this);
+  p.repeatKinds->setObjectName(QStringLiteral("repeatKinds"));
+  p.repeatKinds->setAccessibleName(QString::fromUtf8("Вид раппорта"));
+  // In the order of RepeatKind.
+  for (const char* text :
+       {"зеркальный (pmm): узор и его отражения, вдвое больше",
+        "истинный, наименьший, какой позволяет узор", "истинный прямой",
+        "истинный со сдвигом по вертикали на половину",
+        "истинный со сдвигом по горизонтали на половину", "калейдоскоп квадратный (p4m)",
+        "калейдоскоп шестиугольный (p3m1)", "калейдоскоп шестиугольный (p6m)"}) {
+    p.repeatKinds->addItem(QString::fromUtf8(text));
+  }
+  p.repeatKinds->setCurrentIndex(static_cast<int>(request.initial.repeat));
+  p.seams = new QCheckBox(QString::fromUtf8("Показать швы"), this);
+  p.seams->setObjectName(QStringLiteral("seams"));
+  p.seams->setChecked(request.initial.seams);
   p.kinds = new QButtonGroup(this);
   p.kinds->addButton(p.asShown);
   p.kinds->addButton(p.pattern);
@@ -195,6 +215,8 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
   auto* kindBox = new QGroupBox(QString::fromUtf8("Что сохранить"), this);
   auto* kindLayout = new QVBoxLayout(kindBox);
   for (QRadioButton* b : {p.asShown, p.pattern, p.repeat}) kindLayout->addWidget(b);
+  kindLayout->addWidget(p.repeatKinds);
+  kindLayout->addWidget(p.seams);
   if (!request.current.empty()) {
     auto* current = new QLabel(ToQString(request.current), kindBox);
     current->setObjectName(QStringLiteral("current"));
@@ -292,6 +314,8 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
         q.preview->setPixmap(QPixmap::fromImage(shown));
         q.drawn = job;
         if (!finished) return;  // a sketch, until the picture itself comes
+        // A repeat's preview says which tile it found, or why there is none.
+        if (!image.note.empty() && job == q.job) q.summary->setText(ToQString(image.note));
         q.last = shown;
         q.shown = job;
         ++q.previewsShown;
@@ -303,6 +327,8 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
     const PictureChoice c = q.Choice();
     const bool sized = c.kind != PictureKind::AsShown;
     q.sizeGroup->setEnabled(sized);
+    q.repeatKinds->setEnabled(c.kind == PictureKind::Repeat);
+    q.seams->setEnabled(c.kind == PictureKind::Repeat);
     const bool fits =
         c.width >= 1 && c.height >= 1 && c.width <= q.maxSide() && c.height <= q.maxSide();
     QString text;
@@ -317,6 +343,13 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
       text = QString::fromUtf8("Картинка %1 × %2 точек, точка в точку как на экране.")
                  .arg(c.width)
                  .arg(c.height);
+    } else if (c.kind == PictureKind::Repeat && c.repeat != RepeatKind::Mirror) {
+      text = QString::fromUtf8(
+                 "Раппорт как можно ближе к %1 × %2 см при %3 точек на дюйм: "
+                 "подбирается…")
+                 .arg(Number(q.ToCm(c.width), 1))
+                 .arg(Number(q.ToCm(c.height), 1))
+                 .arg(c.dpi);
     } else {
       const int k = c.kind == PictureKind::Repeat ? 2 : 1;
       text = (k == 2 ? QString::fromUtf8("Раппорт %1 × %2 точек (узор %3 × %4 и его отражения)")
@@ -345,6 +378,12 @@ PictureDialog::PictureDialog(const PictureDialogRequest& request, QWidget* paren
   connect(p.kinds, &QButtonGroup::buttonToggled, this, [changed](QAbstractButton*, bool on) {
     if (on) changed();
   });
+  // A kind of repeat chosen is a repeat to save.
+  connect(p.repeatKinds, &QComboBox::currentIndexChanged, this, [this, changed] {
+    if (!p_->repeat->isChecked()) p_->repeat->setChecked(true);
+    changed();
+  });
+  connect(p.seams, &QCheckBox::toggled, this, [changed] { changed(); });
   connect(p.width, &QDoubleSpinBox::valueChanged, this, [edited, this] { edited(p_->width); });
   connect(p.height, &QDoubleSpinBox::valueChanged, this, [edited, this] { edited(p_->height); });
   connect(p.units, &QComboBox::currentIndexChanged, this, [this, changed] {
@@ -411,6 +450,12 @@ QRadioButton* PictureDialog::kindButton(PictureKind kind) const {
       return p_->repeat;
   }
   return p_->asShown;
+}
+QComboBox* PictureDialog::repeatKinds() const {
+  return p_->repeatKinds;
+}
+QCheckBox* PictureDialog::seams() const {
+  return p_->seams;
 }
 QComboBox* PictureDialog::presets() const {
   return p_->presets;

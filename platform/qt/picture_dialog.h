@@ -1,6 +1,8 @@
 // The picture dialog of "Сохранить картинку…" in Qt: the picture as shown, the current
 // pattern at a chosen size (presets, pixels, or centimetres at a resolution) or as a seamless
-// repeat, with a preview painted again in the background after every change.
+// repeat of a chosen kind (mirrored, a true tile of the pattern's own periods, a
+// kaleidoscope), with a preview painted again in the background after every change: a
+// repeat tiled three times or more each way, its seams marked on request.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +12,7 @@
 
 #include "platform/services.h"
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -34,6 +37,10 @@ class PictureDialog : public QDialog {
   PictureChoice Choice() const;
 
   QRadioButton* kindButton(PictureKind kind) const;
+  // The kinds of "Раппорт", in the order of RepeatKind.
+  QComboBox* repeatKinds() const;
+  // "Показать швы".
+  QCheckBox* seams() const;
   // The first entry is "Свой размер", then the request's presets in their order.
   QComboBox* presets() const;
   // 0: pixels, 1: centimetres.

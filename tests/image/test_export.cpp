@@ -11,6 +11,7 @@
 #include "formulas/arith.h"
 #include "image/export.h"
 #include "image/recipe.h"
+#include "repeat/tile.h"
 #include "tests/image/decoded_png.h"
 #include "tests/image/temp_dir.h"
 #include "tests/support/problem_text.h"
@@ -161,6 +162,43 @@ TEST(ExportPicture, TheMirroredRepeatTilesWithoutASeam) {
   for (int x = 0; x < 2 * W; ++x) EXPECT_EQ(at(x, 2 * H - 1), at(x, 0)) << "column " << x;
   EXPECT_EQ(MirroredRepeat(frame, W, H), d.rgb);  // the preview's repeat is the file's
   EXPECT_EQ(ReadRecipeFromPng(dir / "r.png").recipe.repeat, Repeat::Mirror);
+}
+
+TEST(ExportPicture, AKaleidoscopeIsThePictureFoldedAndNamesItsTile) {
+  TempDir dir;
+  Scene scene;
+  for (const Repeat repeat : {Repeat::P4m, Repeat::P3m1, Repeat::P6m}) {
+    ExportRequest q = scene.Request(30, repeat == Repeat::P4m ? 30 : 20);
+    q.repeat = repeat;
+    q.rowsPerBand = 7;
+    ASSERT_TRUE(ExportPicture(dir / "k.png", q).ok());
+    const testing::DecodedPng d = DecodePng(dir / "k.png");
+    const Fold fold = repeat == Repeat::P4m    ? Fold::P4m
+                      : repeat == Repeat::P3m1 ? Fold::P3m1
+                                               : Fold::P6m;
+    const FoldSize f = FoldOfSource(fold, q.frame.width, q.frame.height);
+    ASSERT_EQ(d.width, f.tileWidth);
+    ASSERT_EQ(d.height, f.tileHeight);
+    std::vector<uint8_t> slots(static_cast<size_t>(f.sourceWidth) * f.sourceHeight);
+    SlotPainter painter(q.frame);
+    for (int band = 0; band < painter.bandCount(); ++band) {
+      painter.PaintBand(band, &slots[static_cast<size_t>(painter.FirstRow(band)) * f.sourceWidth]);
+    }
+    const std::vector<uint8_t> tile = FoldTile(fold, f, slots.data());
+    const auto& pal = scene.palettes.Pal[2];
+    for (size_t k = 0; k < tile.size(); ++k) {
+      ASSERT_EQ(RGB(d.rgb[3 * k], d.rgb[3 * k + 1], d.rgb[3 * k + 2]), pal[tile[k]]) << k;
+    }
+    const RecipeResult recipe = ReadRecipeFromPng(dir / "k.png");
+    ASSERT_TRUE(recipe.ok());
+    EXPECT_EQ(recipe.recipe.repeat, repeat);
+    EXPECT_EQ(recipe.recipe.tileWidth, f.tileWidth);
+    EXPECT_EQ(recipe.recipe.tileHeight, f.tileHeight);
+  }
+  // A square kaleidoscope of an oblong picture is refused.
+  ExportRequest q = scene.Request(30, 20);
+  q.repeat = Repeat::P4m;
+  EXPECT_FALSE(ExportPicture(dir / "no.png", q).ok());
 }
 
 TEST(ExportPicture, FourBitsAPixelUnlessSlot16Shows) {

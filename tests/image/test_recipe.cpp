@@ -59,6 +59,60 @@ TEST(Recipe, TheTextReadsBackToTheSameValues) {
   EXPECT_EQ(std::memcmp(&back.recipe.T2, &r.T2, sizeof r.T2), 0);  // -0 stays -0
 }
 
+TEST(Recipe, ARepeatNamesItsTypeAndTile) {
+  // None and the mirror write no tile, as recipes did before there were others.
+  EXPECT_EQ(FormatRecipe(Sample()).find("tile="), std::string::npos);
+  struct Case {
+    Repeat repeat;
+    int width, height;
+    const char* lines;
+  } cases[] = {
+      {Repeat::Straight, 120, 90, "repeat=straight\ntile=120x90\n"},
+      {Repeat::HalfDrop, 120, 90, "repeat=half-drop\ntile=120x90\n"},
+      {Repeat::HalfBrick, 120, 90, "repeat=half-brick\ntile=120x90\n"},
+      {Repeat::P4m, 50, 50, "repeat=p4m\ntile=100x100\n"},
+      {Repeat::P3m1, 50, 58, "repeat=p3m1\ntile=100x174\n"},
+      {Repeat::P6m, 50, 29, "repeat=p6m\ntile=100x174\n"},
+  };
+  for (const Case& c : cases) {
+    Recipe r = Sample();
+    r.repeat = c.repeat;
+    r.width = c.width;
+    r.height = c.height;
+    TileOf(r.repeat, r.width, r.height, r.tileWidth, r.tileHeight);
+    const std::string text = FormatRecipe(r);
+    EXPECT_NE(text.find(c.lines), std::string::npos) << text;
+    const RecipeResult back = ParseRecipe(text);
+    ASSERT_TRUE(back.ok()) << testing::TextOf(back.problem);
+    EXPECT_EQ(back.recipe, r);
+  }
+  Recipe r = Sample();
+  r.repeat = Repeat::HalfDrop;
+  r.width = 120;
+  r.height = 90;
+  const std::string good = FormatRecipe(r);
+  const auto without = [&](const std::string& line) {
+    std::string s = good;
+    return s.erase(s.find(line), line.size());
+  };
+  EXPECT_NE(testing::TextOf(ParseRecipe(without("tile=120x90\n")).problem)
+                .find("нет поля «tile» (раппорт) для повтора half-drop"),
+            std::string::npos);
+  std::string wrong = good;
+  wrong.replace(wrong.find("tile=120x90"), 11, "tile=120x91");
+  EXPECT_NE(testing::TextOf(ParseRecipe(wrong).problem)
+                .find("раппорт (поле «tile») должен быть 120x90 для картинки 120x90"),
+            std::string::npos);
+  std::string extra = FormatRecipe(Sample()) + "tile=2x2\n";
+  EXPECT_NE(testing::TextOf(ParseRecipe(extra).problem).find("поле «tile» (раппорт) лишнее"),
+            std::string::npos);
+  // p4m folds a square.
+  std::string oblong = good;
+  oblong.replace(oblong.find("repeat=half-drop"), 16, "repeat=p4m");
+  EXPECT_NE(testing::TextOf(ParseRecipe(oblong).problem).find("не получается из картинки 120x90"),
+            std::string::npos);
+}
+
 TEST(Recipe, AHandWrittenRecipePaintsThePictureItDescribes) {
   const std::string text = ReadFileBytes(kData + "/recipe.txt");
   const RecipeResult parsed = ParseRecipe(text);
@@ -161,7 +215,8 @@ TEST(Recipe, WrongTextsAreRefusedWithTheReason) {
       {"size beyond", replace("size=20000x1", "size=20001x1"), "каждая от 1 до 20000"},
       {"huge size", replace("size=20000x1", "size=99999999999999999999x1"), "(поле «size»)"},
       {"unknown repeat", replace("repeat=mirror", "repeat=tile"),
-       "повтор (поле «repeat») должен быть none или mirror, а не «tile»"},
+       "повтор (поле «repeat») должен быть none, mirror, straight, half-drop, half-brick, p4m, "
+       "p3m1 или p6m, а не «tile»"},
       {"name too long", replace("palette=Осень", "palette=" + std::string(1500, 'x')),
        "имя палитры (поле «palette») слишком длинное"},
       {"T2 not a number", replace("T2=-1e-45", "T2=x"),

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <atomic>
 #include <mutex>
@@ -50,6 +51,10 @@ struct Painter {
     out.width = w;
     out.height = h;
     out.pixels.assign(static_cast<size_t>(w) * h, ColourOf(c.kind));
+    if (c.kind == PictureKind::Repeat && c.repeat != RepeatKind::Mirror) {
+      out.note = "Раппорт вида " + std::to_string(static_cast<int>(c.repeat)) +
+                 (c.seams ? " со швами" : "");
+    }
     return true;
   }
 };
@@ -237,6 +242,34 @@ TEST(PictureDialog, PreviewsFollowTheChoiceAndAChangeCancelsThePaintingInProgres
   EXPECT_EQ(d.lastPreview().size(), qt::PreviewSize(2480, 3508));
   EXPECT_EQ(qt::PreviewSize(2480, 3508).height(), PictureDialog::kPreviewHeight);
   EXPECT_LT(qt::PreviewSize(2480, 3508).width(), PictureDialog::kPreviewWidth);
+}
+
+TEST(PictureDialog, TheRepeatIsAChoiceOfKindsAndItsPreviewSaysWhatTileItFound) {
+  Painter painter;
+  PictureDialog d(Request(painter));
+  ASSERT_EQ(d.repeatKinds()->count(), 8);
+  EXPECT_EQ(d.repeatKinds()->currentIndex(), static_cast<int>(RepeatKind::Mirror));
+  EXPECT_FALSE(d.repeatKinds()->isEnabled());  // until a repeat is chosen
+  EXPECT_NE(d.repeatKinds()
+                ->itemText(static_cast<int>(RepeatKind::HalfDrop))
+                .toStdString()
+                .find("со сдвигом по вертикали на половину"),
+            std::string::npos);
+  // Choosing a kind chooses a repeat.
+  d.repeatKinds()->setCurrentIndex(static_cast<int>(RepeatKind::HalfDrop));
+  EXPECT_TRUE(d.kindButton(PictureKind::Repeat)->isChecked());
+  EXPECT_TRUE(d.repeatKinds()->isEnabled());
+  EXPECT_NE(d.summary()->text().toStdString().find("подбирается"), std::string::npos);
+  d.seams()->setChecked(true);
+  const PictureChoice c = d.Choice();
+  EXPECT_EQ(c.kind, PictureKind::Repeat);
+  EXPECT_EQ(c.repeat, RepeatKind::HalfDrop);
+  EXPECT_TRUE(c.seams);
+  EXPECT_EQ(c.width, 800);  // the tile asked for, not doubled
+  // The summary takes the note of the newest preview.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return d.summary()->text() == QString::fromUtf8("Раппорт вида 3 со швами"); }, 5000))
+      << d.summary()->text().toStdString();
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ expect_message "не дан размер картинки: --size ШxВ"
 expect_status 2 "no output" "$render" --ini "$ini" --size 10x10
 expect_message "не дан файл картинки: --output ИМЯ.png"
 expect_status 2 "unknown repeat" "$render" --ini "$ini" --size 10x10 --repeat tile --output "$work/x.png"
-expect_message "--repeat: нужно none или mirror, а не «tile»"
+expect_message "--repeat: нужно none, true, straight, half-drop, half-brick, mirror, p4m, p3m1 или p6m, а не «tile»"
 expect_status 2 "bad resolution" "$render" --ini "$ini" --size 10x10 --dpi 0 --output "$work/x.png"
 expect_status 2 "a scale not a number" "$render" --ini "$ini" --size 10x10 --Mz 1,5 --output "$work/x.png"
 expect_message "--Mz: нужно число, а не «1,5»"
@@ -80,7 +80,7 @@ expect_message "неизвестная редакция «TESS9999» (бываю
 expect_status 1 "unwritable output" "$render" --ini "$ini" --size 10x10 --output "$work/no/such/dir/x.png"
 expect_status 0 "help" "$render" --help
 for option in --edition --ini --pattern --palette --M --Mz --Up --range --T2 --formula --size \
-              --repeat --dpi --recipe --threads --output --help; do
+              --repeat --tile-cm --dpi --recipe --threads --output --help; do
   grep -q -- "^  $option " "$work/out" || fail "help does not document $option"
 done
 
@@ -132,6 +132,31 @@ cmp -s "$work/direct.png" "$work/over.png" || fail "options do not override the 
 "$render" --ini "$ini" --pattern 5 --size 31x20 --output "$work/plain.ppm"
 "$render" --ini "$ini" --pattern 5 --size 31x20 --repeat mirror --output "$work/mirror.ppm"
 [ "$(head -n 2 "$work/mirror.ppm")" = "$(printf 'P6\n62 40')" ] || fail "a mirrored repeat is not twice the size"
+
+# Repeats: a true tile of the pattern's own periods as near the size asked for as whole
+# periods allow, and its recipe paints the same bytes again; a pattern without periods
+# exits with 3; the kaleidoscopes fold any pattern.
+"$render" --ini "$ini" --pattern 54 --repeat half-drop --tile-cm 4x4 --dpi 40 \
+  --output "$work/drop.png" 2>"$work/err" || fail "a half-drop of pattern 54: $(cat "$work/err")"
+grep -q "Раппорт «со сдвигом по вертикали на половину»" "$work/err" || fail "the half-drop is not told"
+"$render" --recipe "$work/drop.png" --output "$work/drop-again.png" || fail "the half-drop's recipe"
+cmp -s "$work/drop.png" "$work/drop-again.png" || fail "the half-drop's recipe paints other bytes"
+"$render" --ini "$ini" --pattern 54 --repeat true --tile-cm 4x4 --dpi 40 --output "$work/true.png" \
+  2>/dev/null || fail "the smallest true tile of pattern 54"
+cmp -s "$work/drop.png" "$work/true.png" || fail "the smallest tile of a centred lattice is no half-drop"
+expect_status 3 "a true tile without periods" "$render" --ini "$ini" --pattern 6 --repeat straight \
+  --tile-cm 4x4 --dpi 40 --output "$work/x.png"
+expect_message "истинного раппорта нет"
+expect_status 2 "a true tile without its size" "$render" --ini "$ini" --pattern 54 --repeat true \
+  --size 10x10 --output "$work/x.png"
+expect_status 2 "a tile's size without a resolution" "$render" --ini "$ini" --pattern 54 \
+  --repeat p6m --tile-cm 4x4 --output "$work/x.png"
+for fold in p4m p3m1 p6m; do
+  "$render" --ini "$ini" --pattern 6 --repeat $fold --tile-cm 4x4 --dpi 40 --output "$work/$fold.png" ||
+    fail "$fold"
+  "$render" --recipe "$work/$fold.png" --output "$work/$fold-again.png" || fail "the recipe of $fold"
+  cmp -s "$work/$fold.png" "$work/$fold-again.png" || fail "the recipe of $fold paints other bytes"
+done
 
 # Composed patterns paint the formula of the formulas file beside the settings file;
 # --formula paints a text in place of any pattern's own formula; a formula with an error

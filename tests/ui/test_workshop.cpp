@@ -12,6 +12,8 @@
 #include "image/recipe.h"
 #include "palette/exchange.h"
 #include "render/frame.h"
+#include "repeat/lattice.h"
+#include "repeat/tile.h"
 #include "tests/image/decoded_png.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/problem_text.h"
@@ -649,6 +651,78 @@ TEST(Pictures, TheRepeatPreviewTilesMirrorImages) {
   }
   EXPECT_EQ(differing, 0);
   EXPECT_NE(at(0, 0), at(9, 4));  // a pattern, not one colour
+}
+
+TEST(Pictures, ATrueRepeatIsATileOfThePatternsOwnPeriods) {
+  // Pattern 1 repeats every π across and down: |sin X| + |cos Y|.
+  Window win;
+  Folder files;
+  win.sys.pictureAnswers = {
+      PictureChoice{PictureKind::Repeat, 120, 120, 100, platform::RepeatKind::HalfDrop}};
+  win.sys.saveAnswers = {Chose(files / "drop.png")};
+  win->commands.Run(Command::SavePicture);
+  ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  const RecipeResult read = ReadRecipeFromPng(files / "drop.png");
+  ASSERT_TRUE(read.ok()) << testing::TextOf(read.problem);
+  const Recipe& r = read.recipe;
+  EXPECT_EQ(r.repeat, Repeat::HalfDrop);
+  EXPECT_EQ(r.tileWidth, r.width);
+  EXPECT_EQ(r.tileHeight, r.height);
+  EXPECT_EQ(r.height % 2, 0);
+  // Whole periods each way, a half-drop's height an even number of them, at a scale near
+  // the pattern's own.
+  const double W = PlaneStep(r.M, r.width) * r.width, H = PlaneStep(r.M, r.width) * r.height;
+  const double pi = 3.14159265358979;
+  EXPECT_NEAR(W / pi, std::round(W / pi), 1e-4) << W;
+  EXPECT_NEAR(H / (2 * pi), std::round(H / (2 * pi)), 1e-4) << H;
+  EXPECT_NEAR(r.M, win->db.patterns.M[1], 0.3 * win->db.patterns.M[1]);
+
+  // The preview: tiles three and more each way, seams marked, the tile said.
+  const platform::PictureDialogRequest request = win->workshop().PictureRequest();
+  std::atomic<bool> cancelled{false};
+  platform::Image out;
+  PictureChoice choice{PictureKind::Repeat, 120, 120, 100, platform::RepeatKind::HalfDrop, true};
+  ASSERT_TRUE(request.preview(choice, 90, 90, cancelled, out, {}));
+  EXPECT_NE(out.note.find("Раппорт «со сдвигом по вертикали на половину»"), std::string::npos)
+      << out.note;
+  EXPECT_EQ(out.pixels[0], 0xFF000000u);  // a seam at the first tile's corner
+  choice.seams = false;
+  ASSERT_TRUE(request.preview(choice, 90, 90, cancelled, out, {}));
+  EXPECT_NE(out.pixels[0], 0xFF000000u);
+}
+
+TEST(Pictures, WithoutPeriodsTheDialogSaysSoAndTheFoldsStillSave) {
+  Window win(SmallDatabase(51));
+  Folder files;
+  win->SelectPattern(50);  // sin(X * Y) and a bump at the middle: no period at all
+  const platform::PictureDialogRequest request = win->workshop().PictureRequest();
+  std::atomic<bool> cancelled{false};
+  platform::Image out;
+  ASSERT_TRUE(request.preview(
+      PictureChoice{PictureKind::Repeat, 100, 100, 100, platform::RepeatKind::Straight}, 60, 60,
+      cancelled, out, {}));
+  EXPECT_NE(out.note.find("истинного раппорта нет"), std::string::npos) << out.note;
+  EXPECT_NE(out.note.find("калейдоскопы p4m, p3m1 и p6m"), std::string::npos) << out.note;
+  win.sys.pictureAnswers = {
+      PictureChoice{PictureKind::Repeat, 100, 100, 100, platform::RepeatKind::Straight}};
+  win.sys.saveAnswers = {Chose(files / "none.png")};
+  win->commands.Run(Command::SavePicture);
+  ASSERT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_NE(win.sys.boxes[0].text.find("истинного раппорта нет"), std::string::npos);
+  EXPECT_FALSE(fs::exists(files / "none.png"));
+
+  win.sys.boxes.clear();
+  win.sys.pictureAnswers = {
+      PictureChoice{PictureKind::Repeat, 100, 100, 100, platform::RepeatKind::P6m}};
+  win.sys.saveAnswers = {Chose(files / "hex.png")};
+  win->commands.Run(Command::SavePicture);
+  ASSERT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  const testing::DecodedPng png = testing::DecodePng(files / "hex.png");
+  ASSERT_TRUE(png.ok);
+  const FoldSize f = FoldForTile(Fold::P6m, 100, 100);
+  EXPECT_EQ(png.width, f.tileWidth);
+  EXPECT_EQ(png.height, f.tileHeight);
+  EXPECT_EQ(ReadRecipeFromPng(files / "hex.png").recipe.repeat, Repeat::P6m);
 }
 
 TEST(Pictures, PresetsAndFileNames) {

@@ -21,6 +21,7 @@
 #include "render/oklab.h"
 #include "render/scheduler.h"
 #include "store/location.h"
+#include "ui/colourways.h"
 #include "ui/error_report.h"
 #include "ui/main_window.h"
 #include "ui/pattern_values.h"
@@ -433,6 +434,8 @@ void Workshop::SavePicture() {
 void Workshop::EditValues() {
   EditPatternValues(w_, sys_);
 }
+
+void Workshop::Colourways() { RunColourways(w_, sys_, pictureFolder_); }
 
 // Files for print shops and looms ------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "image/png_encoder.h"
 #include "image/recipe.h"
+#include "palette/colourways.h"
 #include "palette/exchange.h"
 #include "render/frame.h"
 #include "tests/image/decoded_png.h"
@@ -718,6 +719,58 @@ TEST(PrintFiles, TheDialogsChoiceIsPaintedIntoASetMatchedToTheLibrary) {
   // The dialog offers the last choice again.
   win->commands.Run(Command::PrintFiles);
   EXPECT_EQ(win.sys.printRequests.back().initial.colours, 3);
+}
+
+TEST(Colourways, TheSetIsKeptBesideTheSettingsFileAndExportedAPictureAColourway) {
+  Window win;
+  const std::string companion = ColourwaysPath(win.path);
+  std::remove(companion.c_str());
+  win->commands.Run(Command::Colourways);  // cancelled: nothing kept
+  ASSERT_EQ(win.sys.colourwaysRequests.size(), 1u);
+  const platform::ColourwaysRequest& r = win.sys.colourwaysRequests[0];
+  // Without a kept set: the current palette first, then balanced colourways made from it.
+  ASSERT_EQ(r.initial.palettes.size(), 4u);
+  EXPECT_TRUE(std::equal(r.initial.palettes[0].colours.begin(), r.initial.palettes[0].colours.end(),
+                         win->db.palettes.Pal[1].begin()));
+  EXPECT_EQ(r.table.size(), static_cast<size_t>(win->db.palettes.InxSpectrs + 1));
+  EXPECT_FALSE(fs::exists(companion));
+  platform::Image preview;
+  std::atomic<bool> cancelled{false};
+  ASSERT_TRUE(r.preview(r.initial.palettes[1].colours, 30, 20, cancelled, preview,
+                        [](const platform::Image&) {}));
+  EXPECT_EQ(preview.pixels.size(), 600u);
+
+  Folder files;
+  platform::ColourwaysChoice c = r.initial;
+  c.name = "Осень";
+  c.palettes.resize(3);
+  c.palettes[2].name = "Третий";
+  c.exportSet = true;
+  c.folder = files / "";
+  c.folder.pop_back();
+  c.width = 40;
+  c.height = 24;
+  win.sys.colourwaysAnswers = {c};
+  const int beeps = win.sys.beeps;
+  win->commands.Run(Command::Colourways);
+  EXPECT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  EXPECT_EQ(win.sys.beeps, beeps + 1);
+  const ColourwaysRead kept = ReadColourways(companion);
+  EXPECT_EQ(kept.set.name, "Осень");
+  ASSERT_EQ(kept.set.ways.size(), 3u);
+  EXPECT_EQ(kept.set.ways[2].name, "Третий");
+  EXPECT_TRUE(fs::exists(files / "Осень — 03 Третий.png"));
+  EXPECT_TRUE(fs::exists(files / "Осень — колориты.pdf"));
+  ASSERT_EQ(win.sys.sheets.size(), 1u);
+  ASSERT_EQ(win.sys.sheets[0].ways.size(), 3u);
+  EXPECT_EQ(win.sys.sheets[0].ways[0].swatches.size(), 16u);
+  EXPECT_TRUE(win.sys.sheets[0].ways[0].swatches[0].library.empty());
+
+  // The next time the kept set is offered.
+  win->commands.Run(Command::Colourways);
+  EXPECT_EQ(win.sys.colourwaysRequests.back().initial.name, "Осень");
+  EXPECT_EQ(win.sys.colourwaysRequests.back().initial.palettes.size(), 3u);
+  std::remove(companion.c_str());
 }
 
 }  // namespace

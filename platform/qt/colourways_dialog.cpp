@@ -47,6 +47,13 @@ QPixmap Swatches(const Colours& c) {
   return pixmap;
 }
 
+// A form's label whose mnemonic leads to `buddy`, for rows whose field is a layout.
+QLabel* Label(const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text);
+  label->setBuddy(buddy);
+  return label;
+}
+
 }  // namespace
 
 struct ColourwaysDialog::Parts {
@@ -186,7 +193,7 @@ ColourwaysDialog::ColourwaysDialog(const ColourwaysRequest& request, QWidget* pa
   auto* takeTable = new QPushButton(QStringLiteral("&Взять"));
   fromTable->addWidget(p.table, 1);
   fromTable->addWidget(takeTable);
-  cf->addRow(QStringLiteral("Из &таблицы:"), fromTable);
+  cf->addRow(Label(QStringLiteral("Из &таблицы:"), p.table), fromTable);
   auto* fromFile = new QPushButton(QStringLiteral("Из &файла палитры…"));
   cf->addRow(QString(), fromFile);
   layout->addWidget(choose);
@@ -213,7 +220,7 @@ ColourwaysDialog::ColourwaysDialog(const ColourwaysRequest& request, QWidget* pa
   auto* chooseSource = new QPushButton(QStringLiteral("В&ыбрать…"));
   sourceRow->addWidget(p.source, 1);
   sourceRow->addWidget(chooseSource);
-  gf->addRow(QStringLiteral("&Фото или библиотека:"), sourceRow);
+  gf->addRow(Label(QStringLiteral("Фото или библ&иотека:"), p.source), sourceRow);
   p.generate = new QPushButton(QStringLiteral("Со&здать"));
   gf->addRow(QString(), p.generate);
   layout->addWidget(gen);
@@ -235,7 +242,7 @@ ColourwaysDialog::ColourwaysDialog(const ColourwaysRequest& request, QWidget* pa
   chooseFolder->setAccessibleName(QStringLiteral("Выбрать папку"));
   folderRow->addWidget(p.folder, 1);
   folderRow->addWidget(chooseFolder);
-  of->addRow(QStringLiteral("&Папка:"), folderRow);
+  of->addRow(Label(QStringLiteral("&Папка:"), p.folder), folderRow);
   auto* size = new QHBoxLayout;
   p.width = new QSpinBox;
   p.height = new QSpinBox;
@@ -250,7 +257,7 @@ ColourwaysDialog::ColourwaysDialog(const ColourwaysRequest& request, QWidget* pa
   size->addWidget(new QLabel(QStringLiteral("×")));
   size->addWidget(p.height);
   size->addWidget(p.dpi);
-  of->addRow(QStringLiteral("&Размер, точек:"), size);
+  of->addRow(Label(QStringLiteral("&Размер, точек:"), p.width), size);
   p.paper = new QComboBox;
   p.paper->addItems({QStringLiteral("A4"), QStringLiteral("A3")});
   p.paper->setCurrentIndex(request.initial.paper == SheetPaper::A3 ? 1 : 0);
@@ -261,7 +268,7 @@ ColourwaysDialog::ColourwaysDialog(const ColourwaysRequest& request, QWidget* pa
   chooseLibrary->setAccessibleName(QStringLiteral("Выбрать библиотеку цветов"));
   libraryRow->addWidget(p.library, 1);
   libraryRow->addWidget(chooseLibrary);
-  of->addRow(QStringLiteral("&Библиотека цветов:"), libraryRow);
+  of->addRow(Label(QStringLiteral("&Библиотека цветов:"), p.library), libraryRow);
   layout->addWidget(out);
 
   p.message = new QLabel;

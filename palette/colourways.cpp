@@ -128,8 +128,8 @@ Sixteen TowardsColours(const Sixteen& colours, const Sixteen& photograph, double
   for (int r = 0; r < kStoredColours; ++r) {
     const Lab lab = ToLab(colours[mine[r]]);
     const Lab to = ToLab(photograph[theirs[r]]);
-    out[mine[r]] = InGamut(lab.L, lab.a + (to.a - lab.a) * strength,
-                           lab.b + (to.b - lab.b) * strength);
+    out[mine[r]] =
+        InGamut(lab.L, lab.a + (to.a - lab.a) * strength, lab.b + (to.b - lab.b) * strength);
   }
   return out;
 }

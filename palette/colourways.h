@@ -74,7 +74,7 @@ std::vector<double> HueSteps(const Sixteen& colours, int n, double offsetDegrees
 inline constexpr int kColourwaysFormat = 1;
 
 struct ColourwayLineProblem {
-  int line = 0;  // from 1
+  int line = 0;      // from 1
   std::string text;  // Russian
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -22,9 +23,13 @@ namespace {
 constexpr const char* kTitle = "Колориты";
 constexpr int kSheetPictureSide = 480;
 
-std::string Stem(const ColourwaySet& set) { return FileNameOf(set.name, "Колориты"); }
+std::string Stem(const ColourwaySet& set) {
+  return FileNameOf(set.name, "Колориты");
+}
 
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string TwoDigits(int n) {
+  return (n < 10 ? "0" : "") + std::to_string(n);
+}
 
 // The snapshot painting colourway `k`: the current palette's 16 colours replaced by it.
 Snapshot InColourway(const Snapshot& scene, const Colourway& way) {
@@ -49,7 +54,9 @@ platform::ColourwayPalette PaletteOf(std::string name, const Sixteen& colours) {
   return p;
 }
 
-std::string Degrees(double h) { return std::to_string(static_cast<int>(std::lround(h)) % 360) + "°"; }
+std::string Degrees(double h) {
+  return std::to_string(static_cast<int>(std::lround(h)) % 360) + "°";
+}
 
 }  // namespace
 
@@ -59,7 +66,9 @@ std::string ColourwayFileName(const ColourwaySet& set, int index) {
          FileNameOf(name, "Колорит " + std::to_string(index + 1)) + ".png";
 }
 
-std::string SheetFileName(const ColourwaySet& set) { return Stem(set) + " — колориты.pdf"; }
+std::string SheetFileName(const ColourwaySet& set) {
+  return Stem(set) + " — колориты.pdf";
+}
 
 platform::ColourwaySheet SheetOf(const Snapshot& scene, const ColourwaySet& set,
                                  const ColourwaysExport& how, int pictureSide,
@@ -69,15 +78,16 @@ platform::ColourwaySheet SheetOf(const Snapshot& scene, const ColourwaySet& set,
   sheet.subtitle = "Узор «" + scene.patterns.StrNameFn[scene.InxFn] + "»";
   if (how.library) sheet.subtitle += ", библиотека цветов «" + how.library->name + "»";
   sheet.paper = how.paper;
-  const double scale = std::min(1.0, static_cast<double>(pictureSide) /
-                                         std::max({how.width, how.height, 1}));
+  const double scale =
+      std::min(1.0, static_cast<double>(pictureSide) / std::max({how.width, how.height, 1}));
   const int w = std::max(1, static_cast<int>(std::lround(how.width * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(how.height * scale)));
   for (const Colourway& way : set.ways) {
     platform::SheetColourway out;
     out.name = way.name;
     const Snapshot s = InColourway(scene, way);
-    if (!PaintCoarseToFine(s, w, h, cancelled, [](const platform::Image&) {}, out.picture)) {
+    if (!PaintCoarseToFine(
+            s, w, h, cancelled, [](const platform::Image&) {}, out.picture)) {
       return sheet;
     }
     const std::vector<Colour> colours(way.colours.begin(), way.colours.end());
@@ -139,7 +149,8 @@ ColourwaysExportResult ExportColourways(const Snapshot& scene, const ColourwaySe
   const std::string path = how.folder + "/" + SheetFileName(set);
   const std::string why = sys.WriteColourwaySheet(path, sheet);
   if (!why.empty()) {
-    r.problem = Problem{Problem::Kind::WriteFailed, 0, "Не удалось записать лист " + path + ": " + why};
+    r.problem =
+        Problem{Problem::Kind::WriteFailed, 0, "Не удалось записать лист " + path + ": " + why};
     return r;
   }
   r.files.push_back(path);
@@ -155,7 +166,8 @@ platform::ColourwayPalettes GenerateColourways(const Sixteen& from,
   switch (how.move) {
     case platform::ColourwayMove::Hue:
       for (double h : hues) {
-        out.palettes.push_back(PaletteOf("Оттенок " + Degrees(h), TowardsHue(from, h, how.strength)));
+        out.palettes.push_back(
+            PaletteOf("Оттенок " + Degrees(h), TowardsHue(from, h, how.strength)));
       }
       break;
     case platform::ColourwayMove::Picture: {
@@ -180,8 +192,18 @@ platform::ColourwayPalettes GenerateColourways(const Sixteen& from,
       for (int k = 0; k < n; ++k) {
         const LibraryColourway w =
             IntoLibrary(TowardsHue(from, hues[k], how.strength), read.library);
-        out.palettes.push_back(
-            PaletteOf(read.library.name + " " + std::to_string(k + 1), w.colours));
+        const std::string name = read.library.name + " " + std::to_string(k + 1);
+        out.palettes.push_back(PaletteOf(name, w.colours));
+        // How far the library let each slot go from the colour it was to take.
+        double least = 1e300, most = 0;
+        for (const LibraryMatch& m : w.matches) {
+          least = std::min(least, m.deltaE);
+          most = std::max(most, m.deltaE);
+        }
+        char range[64];
+        std::snprintf(range, sizeof range, "%.2f–%.2f", least, most);
+        out.message +=
+            (out.message.empty() ? "ΔE2000 до цветов библиотеки: " : "; ") + name + " " + range;
       }
       break;
     }
@@ -250,7 +272,8 @@ void RunColourways(MainWindow& w, platform::Services& sys, std::string& folder) 
     r.initial.name = scene->patterns.StrNameFn[scene->InxFn];
     r.initial.palettes.push_back(PaletteOf(scene->palettes.StrNameSps[scene->InxSpectr], current));
     const platform::ColourwayPalettes made = GenerateColourways(current, {});
-    for (size_t k = 1; k < made.palettes.size(); ++k) r.initial.palettes.push_back(made.palettes[k]);
+    for (size_t k = 1; k < made.palettes.size(); ++k)
+      r.initial.palettes.push_back(made.palettes[k]);
   }
   r.initial.width = std::max(1, w.picture().pixelWidth());
   r.initial.height = std::max(1, w.picture().pixelHeight());
@@ -284,8 +307,10 @@ void RunColourways(MainWindow& w, platform::Services& sys, std::string& folder) 
   r.readSet = [](const std::string& path) {
     const ColourwaysRead read = ReadColourways(path);
     platform::ColourwayPalettes out = PalettesOf(read.set);
-    if (read.missing) out.message = "Файла " + path + " нет.";
-    else out.message = ProblemsText(path, read);
+    if (read.missing)
+      out.message = "Файла " + path + " нет.";
+    else
+      out.message = ProblemsText(path, read);
     return out;
   };
   r.writeSet = [](const std::string& path, const platform::ColourwaysChoice& c) {
@@ -337,8 +362,7 @@ void RunColourways(MainWindow& w, platform::Services& sys, std::string& folder) 
   task.text = "Колориты рисуются и записываются в папку " + how.folder + "…";
   platform::Services* services = &sys;
   task.work = [scene, set, how, library, withLibrary, failure, services](
-                  const std::atomic<bool>& cancelled,
-                  const std::function<void(double)>& progress) {
+                  const std::atomic<bool>& cancelled, const std::function<void(double)>& progress) {
     ColourwaysExport h = how;
     if (withLibrary) h.library = library.get();
     const ColourwaysExportResult written =

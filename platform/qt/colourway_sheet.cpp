@@ -20,14 +20,18 @@ namespace tess::platform::qt {
 namespace {
 
 constexpr int kDpi = 300;
-constexpr double kMargin = 12;      // mm
+constexpr double kMargin = 12;       // mm
 constexpr double kPictureSide = 52;  // mm, the larger side of a colourway's picture
-constexpr double kRow = 3.9;        // mm, a swatch's line
-constexpr double kGap = 7;          // mm between blocks
+constexpr double kRow = 3.9;         // mm, a swatch's line
+constexpr double kGap = 7;           // mm between blocks
 
-double Px(double mm) { return mm * kDpi / 25.4; }
+double Px(double mm) {
+  return mm * kDpi / 25.4;
+}
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Q(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QString Hex(Colour c) {
   return QString::asprintf("#%02X%02X%02X", Red(c), Green(c), Blue(c));
@@ -90,7 +94,10 @@ std::string WriteColourwaySheetPdf(const std::string& path, const ColourwaySheet
       double pw = kPictureSide, ph = kPictureSide;
       if (!picture.isNull()) {
         const double aspect = static_cast<double>(picture.height()) / picture.width();
-        if (aspect > 1) pw = kPictureSide / aspect; else ph = kPictureSide * aspect;
+        if (aspect > 1)
+          pw = kPictureSide / aspect;
+        else
+          ph = kPictureSide * aspect;
       }
       const double rows = 6 + kRow * static_cast<double>(way.swatches.size() + 1);
       const double block = std::max(ph + 6, rows);
@@ -135,11 +142,14 @@ std::string WriteColourwaySheetPdf(const std::string& path, const ColourwaySheet
         cell(1, row, 5, QString::number(k + 1), false);
         cell(2, row, 17, Hex(s.rgb), false);
         cell(3, row, 36,
-             QStringLiteral("%1  %2  %3").arg(s.L, 0, 'f', 2).arg(s.a, 0, 'f', 2).arg(s.b, 0, 'f', 2),
+             QStringLiteral("%1  %2  %3")
+                 .arg(s.L, 0, 'f', 2)
+                 .arg(s.a, 0, 'f', 2)
+                 .arg(s.b, 0, 'f', 2),
              false);
         if (library && !s.library.empty()) {
-          const QString name = p.fontMetrics().elidedText(Q(s.library), Qt::ElideRight,
-                                                          static_cast<int>(Px(49)));
+          const QString name =
+              p.fontMetrics().elidedText(Q(s.library), Qt::ElideRight, static_cast<int>(Px(49)));
           cell(4, row, 50, name, false);
           cell(5, row, 18, QString::number(s.deltaE, 'f', 2), false);
         }

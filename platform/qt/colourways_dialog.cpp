@@ -135,7 +135,8 @@ ColourwaysDialog::ColourwaysDialog(const ColourwaysRequest& request, QWidget* pa
   top->addRow(QStringLiteral("&Название набора:"), p.name);
   p.count = new QSpinBox;
   p.count->setRange(kMinWays, kMaxWays);
-  p.count->setValue(std::clamp(static_cast<int>(request.initial.palettes.size()), kMinWays, kMaxWays));
+  p.count->setValue(
+      std::clamp(static_cast<int>(request.initial.palettes.size()), kMinWays, kMaxWays));
   top->addRow(QStringLiteral("&Колоритов:"), p.count);
   layout->addLayout(top);
 
@@ -303,7 +304,8 @@ ColourwaysDialog::ColourwaysDialog(const ColourwaysRequest& request, QWidget* pa
     // A file of several palettes fills the colourways from the chosen one on.
     const int from = q.target->currentIndex();
     q.Put(read.palettes, from);
-    q.count->setValue(std::max(q.Count(), std::min<int>(kMaxWays, from + static_cast<int>(read.palettes.size()))));
+    q.count->setValue(std::max(
+        q.Count(), std::min<int>(kMaxWays, from + static_cast<int>(read.palettes.size()))));
   });
   connect(chooseSource, &QPushButton::clicked, this, [this] {
     Parts& q = *p_;
@@ -332,15 +334,15 @@ ColourwaysDialog::ColourwaysDialog(const ColourwaysRequest& request, QWidget* pa
     q.Tell(made.message);
     if (made.palettes.empty()) return;
     // The first colourway stays what they are made from; the others take the new ones.
-    std::vector<ColourwayPalette> rest(made.palettes.begin() + (how.move == ColourwayMove::Hue ? 1 : 0),
-                                       made.palettes.end());
+    std::vector<ColourwayPalette> rest(
+        made.palettes.begin() + (how.move == ColourwayMove::Hue ? 1 : 0), made.palettes.end());
     rest.resize(std::min<size_t>(rest.size(), q.Count() - 1));
     q.Put(rest, 1);
   });
   connect(openSet, &QPushButton::clicked, this, [this] {
     Parts& q = *p_;
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Набор колоритов"), ToQPath(q.request.fileFolder), kSetFilter);
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Набор колоритов"),
+                                                      ToQPath(q.request.fileFolder), kSetFilter);
     if (file.isEmpty() || !q.request.readSet) return;
     const ColourwayPalettes read = q.request.readSet(FromQPath(file));
     q.Tell(read.message);
@@ -357,7 +359,8 @@ ColourwaysDialog::ColourwaysDialog(const ColourwaysRequest& request, QWidget* pa
     QString file = QFileDialog::getSaveFileName(
         this, QStringLiteral("Набор колоритов"),
         ToQPath(q.request.fileFolder) + QStringLiteral("/") +
-            (q.name->text().trimmed().isEmpty() ? QStringLiteral("Колориты") : q.name->text().trimmed()) +
+            (q.name->text().trimmed().isEmpty() ? QStringLiteral("Колориты")
+                                                : q.name->text().trimmed()) +
             QStringLiteral(".colourways"),
         kSetFilter);
     if (file.isEmpty() || !q.request.writeSet) return;
@@ -410,23 +413,57 @@ ColourwaysChoice ColourwaysDialog::Choice() const {
   return c;
 }
 
-QLineEdit* ColourwaysDialog::nameEdit() const { return p_->name; }
-QSpinBox* ColourwaysDialog::countBox() const { return p_->count; }
-QLabel* ColourwaysDialog::picture(int i) const { return p_->pictures.at(i); }
-QLineEdit* ColourwaysDialog::wayName(int i) const { return p_->names.at(i); }
-QComboBox* ColourwaysDialog::targetBox() const { return p_->target; }
-QComboBox* ColourwaysDialog::tableBox() const { return p_->table; }
-QComboBox* ColourwaysDialog::moveBox() const { return p_->move; }
-QDoubleSpinBox* ColourwaysDialog::hueBox() const { return p_->hue; }
-QSpinBox* ColourwaysDialog::strengthBox() const { return p_->strength; }
-QLineEdit* ColourwaysDialog::sourceEdit() const { return p_->source; }
-QPushButton* ColourwaysDialog::generateButton() const { return p_->generate; }
-QLineEdit* ColourwaysDialog::folderEdit() const { return p_->folder; }
-QComboBox* ColourwaysDialog::paperBox() const { return p_->paper; }
-QLineEdit* ColourwaysDialog::libraryEdit() const { return p_->library; }
-QPushButton* ColourwaysDialog::exportButton() const { return p_->exportButton; }
-QLabel* ColourwaysDialog::message() const { return p_->message; }
-int ColourwaysDialog::previewsShown() const { return p_->previewsShown; }
+QLineEdit* ColourwaysDialog::nameEdit() const {
+  return p_->name;
+}
+QSpinBox* ColourwaysDialog::countBox() const {
+  return p_->count;
+}
+QLabel* ColourwaysDialog::picture(int i) const {
+  return p_->pictures.at(i);
+}
+QLineEdit* ColourwaysDialog::wayName(int i) const {
+  return p_->names.at(i);
+}
+QComboBox* ColourwaysDialog::targetBox() const {
+  return p_->target;
+}
+QComboBox* ColourwaysDialog::tableBox() const {
+  return p_->table;
+}
+QComboBox* ColourwaysDialog::moveBox() const {
+  return p_->move;
+}
+QDoubleSpinBox* ColourwaysDialog::hueBox() const {
+  return p_->hue;
+}
+QSpinBox* ColourwaysDialog::strengthBox() const {
+  return p_->strength;
+}
+QLineEdit* ColourwaysDialog::sourceEdit() const {
+  return p_->source;
+}
+QPushButton* ColourwaysDialog::generateButton() const {
+  return p_->generate;
+}
+QLineEdit* ColourwaysDialog::folderEdit() const {
+  return p_->folder;
+}
+QComboBox* ColourwaysDialog::paperBox() const {
+  return p_->paper;
+}
+QLineEdit* ColourwaysDialog::libraryEdit() const {
+  return p_->library;
+}
+QPushButton* ColourwaysDialog::exportButton() const {
+  return p_->exportButton;
+}
+QLabel* ColourwaysDialog::message() const {
+  return p_->message;
+}
+int ColourwaysDialog::previewsShown() const {
+  return p_->previewsShown;
+}
 
 std::optional<ColourwaysChoice> RunColourwaysDialog(const ColourwaysRequest& request) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||

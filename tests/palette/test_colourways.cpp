@@ -19,10 +19,10 @@ using testing::TempDir;
 // Dark to light with strong colours, a grey and the extremes, so that turning hues pushes
 // several slots out of sRGB.
 Sixteen Design() {
-  return {RGB(0, 0, 0),       RGB(40, 10, 80),   RGB(120, 0, 20),   RGB(0, 90, 200),
-          RGB(200, 30, 30),   RGB(128, 128, 128), RGB(0, 180, 60),   RGB(250, 120, 0),
-          RGB(90, 200, 250),  RGB(255, 0, 255),  RGB(180, 220, 40), RGB(255, 220, 0),
-          RGB(0, 255, 255),   RGB(240, 200, 210), RGB(250, 250, 230), RGB(255, 255, 255)};
+  return {RGB(0, 0, 0),      RGB(40, 10, 80),    RGB(120, 0, 20),    RGB(0, 90, 200),
+          RGB(200, 30, 30),  RGB(128, 128, 128), RGB(0, 180, 60),    RGB(250, 120, 0),
+          RGB(90, 200, 250), RGB(255, 0, 255),   RGB(180, 220, 40),  RGB(255, 220, 0),
+          RGB(0, 255, 255),  RGB(240, 200, 210), RGB(250, 250, 230), RGB(255, 255, 255)};
 }
 
 // Rounding each channel to 8 bits moves OKLab L by less than this.
@@ -90,16 +90,16 @@ TEST(Colourways, TheSameInputGivesTheSameColours) {
 TEST(Colourways, IntoALibraryTakesItsColoursNearestAtTheSameLightness) {
   ColourLibrary library{"Пряжа", {}};
   // A dark red, a middle blue, a light green and a near twin of the blue at another lightness.
-  for (const auto& [name, rgb] : {std::pair{"Тёмно-красный", RGB(100, 10, 10)},
-                                  std::pair{"Синий", RGB(40, 80, 200)},
-                                  std::pair{"Светло-зелёный", RGB(190, 240, 190)},
-                                  std::pair{"Синий светлее", RGB(90, 130, 250)}}) {
+  for (const auto& [name, rgb] :
+       {std::pair{"Тёмно-красный", RGB(100, 10, 10)}, std::pair{"Синий", RGB(40, 80, 200)},
+        std::pair{"Светло-зелёный", RGB(190, 240, 190)},
+        std::pair{"Синий светлее", RGB(90, 130, 250)}}) {
     library.colours.push_back({name, rgb, CieLabOf(rgb)});
   }
   Sixteen slots{};
   slots.fill(RGB(60, 100, 220));  // nearest by ΔE is "Синий", and so by lightness
-  slots[1] = RGB(20, 20, 20);      // dark: only the dark red is near its lightness
-  slots[2] = RGB(230, 230, 230);   // light grey: the light green, though it is green
+  slots[1] = RGB(20, 20, 20);     // dark: only the dark red is near its lightness
+  slots[2] = RGB(230, 230, 230);  // light grey: the light green, though it is green
   const LibraryColourway w = IntoLibrary(slots, library);
   EXPECT_EQ(w.matches[0].index, 1);
   EXPECT_EQ(w.matches[1].index, 0);
@@ -131,16 +131,25 @@ TEST(Colourways, CompanionFileRoundTripAndDamagedLines) {
   const ColourwaysRead damaged = ParseColourways(
       "format=1\r\n"
       "name=Набор\n"
-      "way=Первая|" + sixteen + "\n"
-      "way=Без цветов\n"                       // 4: no bar
-      "way=Пятнадцать|" + sixteen.substr(8) + "\n"  // 5: a colour short
-      "way=Лишний|" + sixteen + ",#000000\n"   // 6: one too many
-      "way=Плохой цвет|#GG0000" + sixteen.substr(7) + "\n"  // 7
-      "colour=red\n"                           // 8: unknown key
-      "просто текст\n"                         // 9
-      "format=x\n"                             // 10
+      "way=Первая|" +
+      sixteen +
+      "\n"
+      "way=Без цветов\n"  // 4: no bar
+      "way=Пятнадцать|" +
+      sixteen.substr(8) +
+      "\n"  // 5: a colour short
+      "way=Лишний|" +
+      sixteen +
+      ",#000000\n"  // 6: one too many
+      "way=Плохой цвет|#GG0000" +
+      sixteen.substr(7) +
+      "\n"              // 7
+      "colour=red\n"    // 8: unknown key
+      "просто текст\n"  // 9
+      "format=x\n"      // 10
       "\n# comment\n"
-      "way=Вторая|" + sixteen + "\n");
+      "way=Вторая|" +
+      sixteen + "\n");
   EXPECT_EQ(damaged.set.name, "Набор");
   ASSERT_EQ(damaged.set.ways.size(), 2u);
   EXPECT_EQ(damaged.set.ways[1].name, "Вторая");

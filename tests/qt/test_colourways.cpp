@@ -40,7 +40,9 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
+std::string Quote(const std::string& path) {
+  return "'" + path + "'";
+}
 
 Snapshot Scene() {
   Snapshot s;
@@ -60,13 +62,14 @@ TEST(Colourways, ExportWritesAPictureAColourwayAndASheetAPdfReaderReads) {
   const Snapshot scene = Scene();
   Sixteen base{};
   std::copy_n(scene.palettes.Pal[0].begin(), kStoredColours, base.begin());
-  ColourwaySet set{"Весна", {{"Исходная", base},
-                              {"Закат", TowardsHue(base, 30, 0.7)},
-                              {"Лес", TowardsHue(base, 140, 0.7)}}};
+  ColourwaySet set{"Весна",
+                   {{"Исходная", base},
+                    {"Закат", TowardsHue(base, 30, 0.7)},
+                    {"Лес", TowardsHue(base, 140, 0.7)}}};
   ColourLibrary library{"Пряжа", {}};
-  for (const auto& [name, rgb] : {std::pair{"Алый шёлк", RGB(200, 20, 30)},
-                                  std::pair{"Морская волна", RGB(20, 120, 140)},
-                                  std::pair{"Сливочный", RGB(250, 240, 210)}}) {
+  for (const auto& [name, rgb] :
+       {std::pair{"Алый шёлк", RGB(200, 20, 30)}, std::pair{"Морская волна", RGB(20, 120, 140)},
+        std::pair{"Сливочный", RGB(250, 240, 210)}}) {
     library.colours.push_back({name, rgb, CieLabOf(rgb)});
   }
   TempDir dir;

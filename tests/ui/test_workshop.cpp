@@ -17,6 +17,7 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/problem_text.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/colourways.h"
 #include "ui/main_window.h"
 #include "ui/workshop.h"
 
@@ -727,7 +728,7 @@ TEST(Colourways, TheSetIsKeptBesideTheSettingsFileAndExportedAPictureAColourway)
   std::remove(companion.c_str());
   win->commands.Run(Command::Colourways);  // cancelled: nothing kept
   ASSERT_EQ(win.sys.colourwaysRequests.size(), 1u);
-  const platform::ColourwaysRequest& r = win.sys.colourwaysRequests[0];
+  const platform::ColourwaysRequest r = win.sys.colourwaysRequests[0];
   // Without a kept set: the current palette first, then balanced colourways made from it.
   ASSERT_EQ(r.initial.palettes.size(), 4u);
   EXPECT_TRUE(std::equal(r.initial.palettes[0].colours.begin(), r.initial.palettes[0].colours.end(),
@@ -765,6 +766,27 @@ TEST(Colourways, TheSetIsKeptBesideTheSettingsFileAndExportedAPictureAColourway)
   ASSERT_EQ(win.sys.sheets[0].ways.size(), 3u);
   EXPECT_EQ(win.sys.sheets[0].ways[0].swatches.size(), 16u);
   EXPECT_TRUE(win.sys.sheets[0].ways[0].swatches[0].library.empty());
+
+  // Generated into a library: library colours only, their ΔE told; a photograph that is not
+  // there is told and makes none.
+  std::ofstream(files / "yarn.csv")
+      << "Уголь,#151515\nКирпич,#A04030\nНебо,#5080D0\nСнег,#F5F5F5\n";
+  Sixteen from{};
+  std::copy(r.initial.palettes[0].colours.begin(), r.initial.palettes[0].colours.end(),
+            from.begin());
+  const platform::ColourwayPalettes yarn =
+      GenerateColourways(from, {platform::ColourwayMove::Library, 3, 0, 0.5, files / "yarn.csv"});
+  ASSERT_EQ(yarn.palettes.size(), 3u);
+  const std::set<Colour> library{RGB(0x15, 0x15, 0x15), RGB(0xA0, 0x40, 0x30),
+                                 RGB(0x50, 0x80, 0xD0), RGB(0xF5, 0xF5, 0xF5)};
+  for (const auto& p : yarn.palettes) {
+    for (Colour k : p.colours) EXPECT_TRUE(library.count(k)) << HexOf(k);
+  }
+  EXPECT_NE(yarn.message.find("ΔE2000"), std::string::npos);
+  const platform::ColourwayPalettes none = GenerateColourways(
+      from, {platform::ColourwayMove::Picture, 3, 0, 0.5, files / "missing.png"});
+  EXPECT_TRUE(none.palettes.empty());
+  EXPECT_NE(none.message.find("missing.png"), std::string::npos) << none.message;
 
   // The next time the kept set is offered.
   win->commands.Run(Command::Colourways);

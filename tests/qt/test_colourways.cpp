@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "formulas/pattern.h"
 #include "palette/colourways.h"
@@ -83,7 +84,9 @@ TEST(Colourways, ExportWritesAPictureAColourwayAndASheetAPdfReaderReads) {
   how.edition = "TESS0707";
   platform::QtServices services;
   std::atomic<bool> cancelled{false};
-  const ColourwaysExportResult r = ExportColourways(scene, set, how, services, cancelled, {});
+  // On a worker thread, as the program exports.
+  ColourwaysExportResult r;
+  std::thread([&] { r = ExportColourways(scene, set, how, services, cancelled, {}); }).join();
   ASSERT_FALSE(r.problem) << r.problem->text;
   ASSERT_EQ(r.files.size(), 4u);
   EXPECT_EQ(r.files[1], dir / "Весна — 02 Закат.png");

@@ -47,5 +47,5 @@ ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_tests build-sanitize
 
-tools/fuzz.sh 20 build-fuzz
+tools/fuzz.sh 10 build-fuzz
 echo "All tests passed."

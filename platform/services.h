@@ -241,6 +241,82 @@ struct PrintFilesRequest {
   std::string libraryFolder;
 };
 
+// "Колориты…": one design in 2 to 8 palettes side by side, chosen from the table, from
+// palette files or generated; the dialog edits the set, the workshop generates, reads, keeps
+// and exports.
+struct ColourwayPalette {
+  std::string name;
+  std::array<Colour, 16> colours{};
+};
+enum class ColourwayMove { Hue, Picture, Library };  // how generated colourways are made
+struct ColourwayGeneration {
+  ColourwayMove move = ColourwayMove::Hue;
+  int count = 4;          // 2 to 8
+  double hue = 0;         // degrees added to the palette's own main hue for the first one
+  double strength = 0.5;  // 0 to 1: how far each slot is drawn to its target
+  std::string file;       // the photograph or the colour library
+};
+// Palettes the workshop made or read, or why it could not (then `message` is set).
+struct ColourwayPalettes {
+  std::string name;  // a set's name, where a set was read
+  std::vector<ColourwayPalette> palettes;
+  std::string message;
+};
+enum class SheetPaper { A4, A3 };
+struct ColourwaysChoice {
+  std::string name;
+  std::vector<ColourwayPalette> palettes;
+  bool exportSet = false;   // "Экспорт…" was pressed: write the files as below
+  std::string folder;       // where the pictures and the sheet go
+  int width = 0, height = 0;  // the pictures' pixels
+  int dpi = 300;
+  SheetPaper paper = SheetPaper::A4;
+  std::string library;      // the colour library's file for the sheet; empty: none
+};
+struct ColourwaysRequest {
+  std::string title;
+  std::string current;  // which pattern is painted, said in the dialog
+  ColourwaysChoice initial;
+  std::vector<ColourwayPalette> table;  // the palette table's palettes by number
+  std::string fileFolder;               // where the file choosers start
+  int maxSide = 0;
+  // Paints the current pattern in `colours` into `out` at width x height; false when
+  // `cancelled` turned true. Runs on a worker thread, on a snapshot of its own.
+  std::function<bool(const std::array<Colour, 16>& colours, int width, int height,
+                     const std::atomic<bool>& cancelled, Image& out,
+                     const std::function<void(const Image&)>& sketch)>
+      preview;
+  // On the user-interface thread: colourways generated from `from`, palettes read from a
+  // palette file, and a set read from or written to a set file (the write's answer is why it
+  // failed, or empty).
+  std::function<ColourwayPalettes(const std::array<Colour, 16>& from,
+                                  const ColourwayGeneration& how)>
+      generate;
+  std::function<ColourwayPalettes(const std::string& path)> readPalettes;
+  std::function<ColourwayPalettes(const std::string& path)> readSet;
+  std::function<std::string(const std::string& path, const ColourwaysChoice& set)> writeSet;
+};
+
+// The presentation sheet of a colourway set: a block a colourway with its picture and its
+// swatches.
+struct SheetSwatch {
+  Colour rgb = 0;
+  double L = 0, a = 0, b = 0;  // CIELAB (D65)
+  std::string library;         // the nearest library colour's name; empty without a library
+  double deltaE = 0;           // CIEDE2000 to it
+};
+struct SheetColourway {
+  std::string name;
+  Image picture;
+  std::vector<SheetSwatch> swatches;
+};
+struct ColourwaySheet {
+  std::string title;     // the set's name
+  std::string subtitle;  // the pattern, the library
+  SheetPaper paper = SheetPaper::A4;
+  std::vector<SheetColourway> ways;
+};
+
 class Services {
  public:
   virtual ~Services() = default;
@@ -283,6 +359,18 @@ class Services {
   // nothing where the platform has no such dialog.
   virtual std::optional<PrintFilesChoice> PrintFilesDialog(const PrintFilesRequest&) {
     return std::nullopt;
+  }
+  // The dialog of "Колориты…"; waits until it is closed. Nothing on cancel, and nothing where
+  // the platform has no such dialog.
+  virtual std::optional<ColourwaysChoice> ColourwaysDialog(const ColourwaysRequest&) {
+    return std::nullopt;
+  }
+  // Writes the sheet to path as a PDF, whole or not at all; safe from any thread. Empty, or
+  // why it was not written, in words that go on after a colon.
+  virtual std::string WriteColourwaySheet(const std::string& path, const ColourwaySheet& sheet) {
+    (void)path;
+    (void)sheet;
+    return "листы PDF здесь не пишутся";
   }
   // Ends the program once every handler in progress has returned.
   virtual void Quit() = 0;

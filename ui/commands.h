@@ -58,6 +58,7 @@ enum class Command {
   ImportPalette,
   PaletteFromPicture,
   PrintFiles,  // files for print shops and looms
+  Colourways,  // one design in several palettes
   ComposePattern,
   PatternValues,
   Variants,      // the grid of variants around the current pattern

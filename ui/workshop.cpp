@@ -24,6 +24,7 @@
 #include "repeat/lattice.h"
 #include "repeat/tile.h"
 #include "store/location.h"
+#include "ui/colourways.h"
 #include "ui/error_report.h"
 #include "ui/main_window.h"
 #include "ui/pattern_values.h"
@@ -686,6 +687,8 @@ void Workshop::SaveScene(const SceneTaker& takeScene, const ShownTaker& takeShow
 void Workshop::EditValues() {
   EditPatternValues(w_, sys_);
 }
+
+void Workshop::Colourways() { RunColourways(w_, sys_, pictureFolder_); }
 
 // Files for print shops and looms ------------------------------------------------------
 

@@ -59,6 +59,8 @@ class Workshop {
   // "Файлы для печати…": the dialog, then the set (picture, separations, colour report)
   // painted and written in the background with a progress dialog.
   void PrintFiles();
+  // "Колориты…": the set of colourways, kept beside the settings file, and its export.
+  void Colourways();
 
   // The picture area's pixels, as the screen shows them.
   platform::Image ShownPicture() const;

@@ -35,6 +35,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/qt/colourway_sheet.h"
+#include "platform/qt/colourways_dialog.h"
 #include "platform/qt/compose_dialog.h"
 #include "platform/qt/picture_dialog.h"
 #include "platform/qt/show_setup_dialog.h"
@@ -422,6 +424,14 @@ std::optional<PatternValuesTexts> QtServices::PatternValuesDialog(
 
 std::optional<PrintFilesChoice> QtServices::PrintFilesDialog(const PrintFilesRequest& request) {
   return qt::RunPrintFilesDialog(request);
+}
+
+std::optional<ColourwaysChoice> QtServices::ColourwaysDialog(const ColourwaysRequest& request) {
+  return qt::RunColourwaysDialog(request);
+}
+
+std::string QtServices::WriteColourwaySheet(const std::string& path, const ColourwaySheet& sheet) {
+  return qt::WriteColourwaySheetPdf(path, sheet);
 }
 
 namespace {

@@ -63,6 +63,10 @@ class QtServices : public Services {
   std::optional<PatternValuesTexts> PatternValuesDialog(
       const PatternValuesRequest& request) override;
   std::optional<PrintFilesChoice> PrintFilesDialog(const PrintFilesRequest& request) override;
+  // The dialog of colourways_dialog.h, modal over the active window.
+  std::optional<ColourwaysChoice> ColourwaysDialog(const ColourwaysRequest& request) override;
+  // Through QPdfWriter (colourway_sheet.h).
+  std::string WriteColourwaySheet(const std::string& path, const ColourwaySheet& sheet) override;
   // The event loop ends once every handler in progress has returned.
   void Quit() override;
   // Made at their first use: a program that never shows needs neither.

@@ -4,6 +4,7 @@
 // middle of painting, or at the n-th call of StayResponsive, in the middle of a graph.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -130,6 +131,24 @@ class FakeServices : public platform::Services {
     printAnswers.pop_front();
     return a;
   }
+  std::optional<platform::ColourwaysChoice> ColourwaysDialog(
+      const platform::ColourwaysRequest& r) override {
+    colourwaysRequests.push_back(r);
+    if (colourwaysAnswers.empty()) return std::nullopt;  // cancelled
+    const auto a = colourwaysAnswers.front();
+    colourwaysAnswers.pop_front();
+    return a;
+  }
+  // Keeps the sheet and writes a stand-in file.
+  std::string WriteColourwaySheet(const std::string& path,
+                                  const platform::ColourwaySheet& sheet) override {
+    sheets.push_back(sheet);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return "не открыт";
+    std::fputs("%PDF-1.4\n", f);
+    std::fclose(f);
+    return {};
+  }
   void Quit() override { quit = true; }
   platform::ShowSurfaces* showSurfaces() override { return surfaces; }
   platform::AwakeKeeper* awakeKeeper() override { return keeper; }
@@ -200,6 +219,9 @@ class FakeServices : public platform::Services {
   std::deque<std::optional<platform::PatternValuesTexts>> valuesAnswers;
   std::vector<platform::PrintFilesRequest> printRequests;
   std::deque<std::optional<platform::PrintFilesChoice>> printAnswers;
+  std::vector<platform::ColourwaysRequest> colourwaysRequests;
+  std::deque<std::optional<platform::ColourwaysChoice>> colourwaysAnswers;
+  std::vector<platform::ColourwaySheet> sheets;
   int beeps = 0;
   int reseeds = 0;
   bool quit = false;

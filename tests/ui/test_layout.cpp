@@ -433,7 +433,7 @@ TEST_F(Tess0707Window, MenuBar) {
        {"Сохранить картинку…\tCtrl+S", "Открыть рецепт картинки…\tCtrl+O",
         "Копировать картинку\tCtrl+C", "-", "Экспорт палитры…\tCtrl+Shift+I",
         "Импорт палитры…\tCtrl+I", "Палитра из картинки…\tCtrl+P",
-        "Файлы для печати…\tCtrl+Shift+P", "-",
+        "Файлы для печати…\tCtrl+Shift+P", "Колориты…\tCtrl+Shift+K", "-",
         "Сочинить узор…\tCtrl+N", "Значения узора…\tCtrl+E", "Варианты…\tCtrl+M",
         "Показ на весь экран\tF11", "Настройка показа…", "-",
         "Рисовать каждую точку экрана", "-", "Справка"}},
@@ -530,6 +530,14 @@ TEST_P(EditionWindow, ControlsCountsAndTexts) {
   EXPECT_EQ(c.mnuSlideFns[6]->caption(), e.slideFns6);
   EXPECT_EQ(c.mnuSlideSps[7]->caption(), e.slideSps7);
   EXPECT_EQ(c.mnuSlideFns[4]->caption(), "Один Узор на весь экран");
+  // The workshop's commands are every edition's.
+  const auto work = std::find_if(window->menus.begin(), window->menus.end(),
+                                 [](const auto& m) { return m->name == "mnuWork"; });
+  ASSERT_NE(work, window->menus.end());
+  const std::vector<std::string> workItems = Items(**work);
+  for (const char* item : {"Файлы для печати…\tCtrl+Shift+P", "Колориты…\tCtrl+Shift+K"}) {
+    EXPECT_NE(std::find(workItems.begin(), workItems.end(), item), workItems.end()) << item;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,7 @@
 
 #include "image/png_encoder.h"
 #include "image/recipe.h"
+#include "palette/colourways.h"
 #include "palette/exchange.h"
 #include "render/frame.h"
 #include "repeat/lattice.h"
@@ -18,6 +19,7 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/problem_text.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/colourways.h"
 #include "ui/main_window.h"
 #include "ui/workshop.h"
 
@@ -792,6 +794,79 @@ TEST(PrintFiles, TheDialogsChoiceIsPaintedIntoASetMatchedToTheLibrary) {
   // The dialog offers the last choice again.
   win->commands.Run(Command::PrintFiles);
   EXPECT_EQ(win.sys.printRequests.back().initial.colours, 3);
+}
+
+TEST(Colourways, TheSetIsKeptBesideTheSettingsFileAndExportedAPictureAColourway) {
+  Window win;
+  const std::string companion = ColourwaysPath(win.path);
+  std::remove(companion.c_str());
+  win->commands.Run(Command::Colourways);  // cancelled: nothing kept
+  ASSERT_EQ(win.sys.colourwaysRequests.size(), 1u);
+  const platform::ColourwaysRequest r = win.sys.colourwaysRequests[0];
+  // Without a kept set: the current palette first, then balanced colourways made from it.
+  ASSERT_EQ(r.initial.palettes.size(), 4u);
+  EXPECT_TRUE(std::equal(r.initial.palettes[0].colours.begin(), r.initial.palettes[0].colours.end(),
+                         win->db.palettes.Pal[1].begin()));
+  EXPECT_EQ(r.table.size(), static_cast<size_t>(win->db.palettes.InxSpectrs + 1));
+  EXPECT_FALSE(fs::exists(companion));
+  platform::Image preview;
+  std::atomic<bool> cancelled{false};
+  ASSERT_TRUE(r.preview(r.initial.palettes[1].colours, 30, 20, cancelled, preview,
+                        [](const platform::Image&) {}));
+  EXPECT_EQ(preview.pixels.size(), 600u);
+
+  Folder files;
+  platform::ColourwaysChoice c = r.initial;
+  c.name = "Осень";
+  c.palettes.resize(3);
+  c.palettes[2].name = "Третий";
+  c.exportSet = true;
+  c.folder = files / "";
+  c.folder.pop_back();
+  c.width = 40;
+  c.height = 24;
+  win.sys.colourwaysAnswers = {c};
+  const int beeps = win.sys.beeps;
+  win->commands.Run(Command::Colourways);
+  EXPECT_TRUE(win.sys.boxes.empty()) << win.sys.boxes[0].text;
+  EXPECT_EQ(win.sys.beeps, beeps + 1);
+  const ColourwaysRead kept = ReadColourways(companion);
+  EXPECT_EQ(kept.set.name, "Осень");
+  ASSERT_EQ(kept.set.ways.size(), 3u);
+  EXPECT_EQ(kept.set.ways[2].name, "Третий");
+  EXPECT_TRUE(fs::exists(files / "Осень — 03 Третий.png"));
+  EXPECT_TRUE(fs::exists(files / "Осень — колориты.pdf"));
+  ASSERT_EQ(win.sys.sheets.size(), 1u);
+  ASSERT_EQ(win.sys.sheets[0].ways.size(), 3u);
+  EXPECT_EQ(win.sys.sheets[0].ways[0].swatches.size(), 16u);
+  EXPECT_TRUE(win.sys.sheets[0].ways[0].swatches[0].library.empty());
+
+  // Generated into a library: library colours only, their ΔE told; a photograph that is not
+  // there is told and makes none.
+  std::ofstream(files / "yarn.csv")
+      << "Уголь,#151515\nКирпич,#A04030\nНебо,#5080D0\nСнег,#F5F5F5\n";
+  Sixteen from{};
+  std::copy(r.initial.palettes[0].colours.begin(), r.initial.palettes[0].colours.end(),
+            from.begin());
+  const platform::ColourwayPalettes yarn =
+      GenerateColourways(from, {platform::ColourwayMove::Library, 3, 0, 0.5, files / "yarn.csv"});
+  ASSERT_EQ(yarn.palettes.size(), 3u);
+  const std::set<Colour> library{RGB(0x15, 0x15, 0x15), RGB(0xA0, 0x40, 0x30),
+                                 RGB(0x50, 0x80, 0xD0), RGB(0xF5, 0xF5, 0xF5)};
+  for (const auto& p : yarn.palettes) {
+    for (Colour k : p.colours) EXPECT_TRUE(library.count(k)) << HexOf(k);
+  }
+  EXPECT_NE(yarn.message.find("ΔE2000"), std::string::npos);
+  const platform::ColourwayPalettes none = GenerateColourways(
+      from, {platform::ColourwayMove::Picture, 3, 0, 0.5, files / "missing.png"});
+  EXPECT_TRUE(none.palettes.empty());
+  EXPECT_NE(none.message.find("missing.png"), std::string::npos) << none.message;
+
+  // The next time the kept set is offered.
+  win->commands.Run(Command::Colourways);
+  EXPECT_EQ(win.sys.colourwaysRequests.back().initial.name, "Осень");
+  EXPECT_EQ(win.sys.colourwaysRequests.back().initial.palettes.size(), 3u);
+  std::remove(companion.c_str());
 }
 
 }  // namespace

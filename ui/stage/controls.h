@@ -119,6 +119,7 @@ struct WindowControls {
   Mi* mnuWorkPaletteImport = nullptr;
   Mi* mnuWorkPaletteFromPicture = nullptr;
   Mi* mnuWorkPrintFiles = nullptr;
+  Mi* mnuWorkColourways = nullptr;
   Mi* mnuWorkCompose = nullptr;
   Mi* mnuWorkValues = nullptr;
   Mi* mnuWorkShow = nullptr;

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "store/location.h"
 #include "render/oklab.h"
 #include "store/atomic_file.h"
 #include "store/whole_file.h"
@@ -277,14 +278,7 @@ ColourwaysRead ParseColourways(std::string_view text) {
 }
 
 std::string ColourwaysPath(const std::string& settingsPath) {
-  const size_t n = settingsPath.size();
-  const size_t slash = settingsPath.rfind('/');
-  if (n >= 4 && (slash == std::string::npos || slash + 1 < n - 4)) {
-    std::string tail = settingsPath.substr(n - 4);
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (tail == ".ini") return settingsPath.substr(0, n - 4) + ".colourways";
-  }
-  return settingsPath + ".colourways";
+  return CompanionPath(settingsPath, ".colourways");
 }
 
 ColourwaysRead ReadColourways(const std::string& path) {
@@ -301,20 +295,7 @@ ColourwaysRead ReadColourways(const std::string& path) {
 }
 
 int WriteColourways(const std::string& path, const ColourwaySet& set, std::string* reason) {
-  AtomicFile file;
-  int e = file.Open(path, kDatabaseFileRules);
-  if (e == 0) {
-    const std::string text = FormatColourways(set);
-    if (std::fwrite(text.data(), 1, text.size(), file.file()) != text.size()) {
-      e = errno ? errno : EIO;
-    }
-    if (e == 0) e = file.Commit();
-  }
-  if (e != 0) {
-    if (reason) *reason = file.Reason(e);
-    file.Abandon();
-  }
-  return e;
+  return WriteFileAtomically(path, FormatColourways(set), kDatabaseFileRules, reason);
 }
 
 }  // namespace tess

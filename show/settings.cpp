@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "store/location.h"
 #include "store/atomic_file.h"
 #include "store/whole_file.h"
 
@@ -203,14 +204,7 @@ ShowSettingsRead ParseShowSettings(std::string_view text) {
 
 // As the formulas file is named: NAME.ini gives NAME.show, any other name gets ".show" added.
 std::string ShowSettingsPath(const std::string& settingsPath) {
-  const size_t n = settingsPath.size();
-  const size_t slash = settingsPath.rfind('/');
-  if (n >= 4 && (slash == std::string::npos || slash + 1 < n - 4)) {
-    std::string tail = settingsPath.substr(n - 4);
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (tail == ".ini") return settingsPath.substr(0, n - 4) + ".show";
-  }
-  return settingsPath + ".show";
+  return CompanionPath(settingsPath, ".show");
 }
 
 ShowSettingsRead ReadShowSettings(const std::string& path) {
@@ -227,18 +221,7 @@ ShowSettingsRead ReadShowSettings(const std::string& path) {
 }
 
 int WriteShowSettings(const std::string& path, const ShowSettings& s, std::string* reason) {
-  AtomicFile file;
-  int e = file.Open(path, kDatabaseFileRules);
-  if (e == 0) {
-    const std::string text = FormatShowSettings(s);
-    if (std::fwrite(text.data(), 1, text.size(), file.file()) != text.size()) e = errno ? errno : EIO;
-    if (e == 0) e = file.Commit();
-  }
-  if (e != 0) {
-    if (reason) *reason = file.Reason(e);
-    file.Abandon();
-  }
-  return e;
+  return WriteFileAtomically(path, FormatShowSettings(s), kDatabaseFileRules, reason);
 }
 
 int64_t LongerHold(int64_t hold) {

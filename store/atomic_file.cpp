@@ -305,4 +305,19 @@ bool TakeLeftover(const std::string& path, size_t maxBytes,
   return taken;
 }
 
+int WriteFileAtomically(const std::string& path, std::string_view bytes, AtomicFileRules rules,
+                        std::string* reason) {
+  AtomicFile file;
+  int e = file.Open(path, rules);
+  if (e == 0 && std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
+    e = errno ? errno : EIO;
+  }
+  if (e == 0) e = file.Commit();
+  if (e != 0) {
+    if (reason) *reason = file.Reason(e);
+    file.Abandon();
+  }
+  return e;
+}
+
 }  // namespace tess

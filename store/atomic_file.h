@@ -86,6 +86,11 @@ class AtomicFile {
   std::string lastReason_;
 };
 
+// The whole of `bytes` written to path through an AtomicFile: 0, or an errno (or an answer of
+// AtomicFile::Open) with its reason in `reason`; nothing left behind on failure.
+int WriteFileAtomically(const std::string& path, std::string_view bytes, AtomicFileRules rules,
+                        std::string* reason = nullptr);
+
 // Finishes a write that was killed after its file was complete but before the rename. Such a
 // write leaves its temporary file, which the next write would remove; a caller that can tell
 // from the content that it should have gone into place (because another file, already

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "store/location.h"
 #include "notation/notation.h"
 #include "store/system_error.h"
 #include "store/whole_file.h"
@@ -326,15 +327,7 @@ Prints ReadPrints(std::string_view bytes) {
 }  // namespace
 
 std::string FormulasPath(const std::string& settingsPath) {
-  const size_t n = settingsPath.size();
-  const size_t slash = settingsPath.rfind('/');
-  const bool named = n >= 4 && (slash == std::string::npos || slash + 1 < n - 4);
-  if (named) {
-    std::string tail = settingsPath.substr(n - 4);
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (tail == ".ini") return settingsPath.substr(0, n - 4) + ".formulas";
-  }
-  return settingsPath + ".formulas";
+  return CompanionPath(settingsPath, ".formulas");
 }
 
 bool UserFormulas::Empty() const {

@@ -40,6 +40,17 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string CompanionPath(const std::string& settingsPath, const std::string& ending) {
+  const size_t n = settingsPath.size();
+  const size_t slash = settingsPath.rfind('/');
+  if (n >= 4 && (slash == std::string::npos || slash + 1 < n - 4)) {
+    std::string tail = settingsPath.substr(n - 4);
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (tail == ".ini") return settingsPath.substr(0, n - 4) + ending;
+  }
+  return settingsPath + ending;
+}
+
 ProgramLocation LocateProgramFile(const std::string& programFile) {
   std::string real = programFile;
   if (char* resolved = ::realpath(programFile.c_str(), nullptr)) {

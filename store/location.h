@@ -25,6 +25,11 @@ ProgramLocation LocateProgramFile(const std::string& programFile);
 // there. Every place that needs a path's folder asks this, so that they all agree.
 std::string FolderOf(const std::string& path);
 
+// A companion file beside the settings file, named as it is: NAME.ini (the ending in any
+// case) gives NAME + ending, a file of any other name gets the ending added. Every file kept
+// beside the settings file is named by this.
+std::string CompanionPath(const std::string& settingsPath, const std::string& ending);
+
 // folder + "/" (not doubled at the root) + base name + ".ini".
 std::string SettingsPath(const ProgramLocation& where);
 

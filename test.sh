@@ -31,9 +31,12 @@ run_tests() {
     { grep -Ev "$test_progress" || true; }
 }
 
-# Optimised as the programs are, without debug information, which lengthens the build a
-# good deal on a small machine; the sanitizer tree below keeps it for its reports.
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+# Optimised, but less than the programs (-O1 compiles in half the time of -O2, and the
+# results are the same: floating point is never contracted), and without debug information,
+# which lengthens the build a good deal on a small machine; the sanitizer tree below keeps it
+# for its reports. The benchmarks are built here so that they keep compiling, but are
+# measured in a Release tree (README, "Speed").
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
       -DTESS_WERROR=ON >/dev/null
 build build-test
 run_tests build-test

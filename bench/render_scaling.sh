@@ -7,7 +7,7 @@
 #    falls on both alike.
 # 2. A 20000 x 20000 export: its time and its peak resident memory (GNU time).
 # With --beside, a busy loop runs on one core all the while, as another heavy program would.
-# Build BUILD_DIR (default build-test) as Release or RelWithDebInfo for real figures; the
+# Build BUILD_DIR (default build-bench) as Release or RelWithDebInfo for real figures; the
 # machine should be otherwise idle.
 set -euo pipefail
 beside=0
@@ -16,7 +16,7 @@ if [[ ${1:-} == --beside ]]; then
   shift
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${1:-$root/build-test}
+build=${1:-$root/build-bench}
 runs=${2:-15}
 render=$build/bin/tessora-render
 work=$(mktemp -d)

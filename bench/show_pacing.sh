@@ -4,11 +4,11 @@
 # Starts Xvfb at 1920 x 1080 and at 3840 x 2160 in turn and runs show_pacing on it for
 # SECONDS (default 60); the server and the show both run on cores 0 and 1 only, so that the
 # frames are coloured on two threads. Xvfb has no vertical sync: the show's clock keeps to
-# the 60 Hz the server reports. Build BUILD_DIR (default build-test) as Release or
+# the 60 Hz the server reports. Build BUILD_DIR (default build-bench) as Release or
 # RelWithDebInfo for real figures.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${1:-$root/build-test}
+build=${1:-$root/build-bench}
 seconds=${2:-60}
 pacing=$build/bench/show_pacing
 work=$(mktemp -d)

@@ -43,7 +43,8 @@ run_tests build-test
 
 # Unoptimised: with both sanitizers GCC takes about three times as long for -O1 as for -O0,
 # and the suite runs fast enough either way. No benchmarks: their timings mean nothing here.
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON -DTESS_WITH_QT=ON \
+# Line tables are all the reports need of the debug information.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DTESS_SANITIZE=ON -DTESS_WITH_QT=ON \
       -DTESS_BENCH=OFF >/dev/null
 build build-sanitize
 ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \

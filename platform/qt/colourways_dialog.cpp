@@ -484,6 +484,15 @@ QLineEdit* ColourwaysDialog::folderEdit() const {
 QComboBox* ColourwaysDialog::paperBox() const {
   return p_->paper;
 }
+QSpinBox* ColourwaysDialog::widthBox() const {
+  return p_->width;
+}
+QSpinBox* ColourwaysDialog::heightBox() const {
+  return p_->height;
+}
+QSpinBox* ColourwaysDialog::dpiBox() const {
+  return p_->dpi;
+}
 QComboBox* ColourwaysDialog::repeatBox() const {
   return p_->repeat;
 }

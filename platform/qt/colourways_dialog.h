@@ -45,6 +45,10 @@ class ColourwaysDialog : public QDialog {
   QLineEdit* folderEdit() const;
   QComboBox* paperBox() const;  // A4, A3
   QLineEdit* libraryEdit() const;
+  // The pictures' size in points (the tile's asked for, with a repeat) and resolution.
+  QSpinBox* widthBox() const;
+  QSpinBox* heightBox() const;
+  QSpinBox* dpiBox() const;
   QComboBox* repeatBox() const;  // 0: none, then in the order of RepeatKind
   QCheckBox* printSetsBox() const;
   QSpinBox* coloursBox() const;  // the print sets' colour cap

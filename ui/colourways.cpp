@@ -94,8 +94,8 @@ platform::ColourwaySheet SheetOf(const Snapshot& scene, const ColourwaySet& set,
     const Snapshot s = InColourway(scene, way);
     if (tile && tile->width > 0 && tile->height > 0) {
       // The tile laid 2 x 2, each pixel of the sheet's picture the nearest of the fabric's.
-      const double fit = std::min(1.0, static_cast<double>(pictureSide) /
-                                           (2.0 * std::max(tile->width, tile->height)));
+      const double fit = std::min(
+          1.0, static_cast<double>(pictureSide) / (2.0 * std::max(tile->width, tile->height)));
       const int tw = std::max(1, static_cast<int>(std::lround(tile->width * fit)));
       const int th = std::max(1, static_cast<int>(std::lround(tile->height * fit)));
       out.picture.width = 2 * tw;

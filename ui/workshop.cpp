@@ -272,9 +272,9 @@ std::string Centimetres(int pixels, int dpi) {
 std::string FoldNote(Fold fold, const FoldSize& real, int dpi) {
   return std::string("Раппорт «") + FoldName(fold) + "»: " + std::to_string(real.tileWidth) +
          " × " + std::to_string(real.tileHeight) + " точек, " + Centimetres(real.tileWidth, dpi) +
-         " × " + Centimetres(real.tileHeight, dpi) +
-         " см; складывается прямо, без шва, из узора " + std::to_string(real.sourceWidth) +
-         " × " + std::to_string(real.sourceHeight) + " точек и его отражений.";
+         " × " + Centimetres(real.tileHeight, dpi) + " см; складывается прямо, без шва, из узора " +
+         std::to_string(real.sourceWidth) + " × " + std::to_string(real.sourceHeight) +
+         " точек и его отражений.";
 }
 
 // A true tile or a kaleidoscope, tiled over width x height at the preview's size: the same
@@ -509,7 +509,6 @@ bool PaintRepeatTile(const Snapshot& scene, const RepeatPlan& plan,
   slots = FoldTile(fold, FoldOfSource(fold, plan.sourceWidth, plan.sourceHeight), source.data());
   return true;
 }
-
 
 std::vector<platform::PicturePreset> PicturePresets(int shownWidth, int shownHeight) {
   std::vector<platform::PicturePreset> presets;
@@ -858,8 +857,7 @@ void Workshop::PrintFiles() {
                           ? static_cast<int>(std::lround(q.knotsPerCm * 2.54))
                           : static_cast<int>(std::lround(q.dpi));
   task.work = [scene, q, library, width, height, tiled, kind, tileDpi, failure](
-                  const std::atomic<bool>& cancelled,
-                  const std::function<void(double)>& progress) {
+                  const std::atomic<bool>& cancelled, const std::function<void(double)>& progress) {
     PrintSetRequest request = q;
     request.frame = scene->Frame(width, height, &cancelled);
     // A repeat's tile is painted as the picture export paints it, then written as any

@@ -40,10 +40,10 @@ std::string FileNameOf(std::string_view name, std::string_view fallback);
 struct RepeatPlan {
   bool ok = false;
   std::string text;  // what the tile is, as the picture dialog says it, or why there is none
-  Repeat repeat = Repeat::None;         // as the recipe names it
-  TileType laying = TileType::Straight;  // how the tiles lie side by side
-  int width = 0, height = 0;            // the tile's pixels
-  TilePlan tile;                        // a true tile's plan
+  Repeat repeat = Repeat::None;           // as the recipe names it
+  TileType laying = TileType::Straight;   // how the tiles lie side by side
+  int width = 0, height = 0;              // the tile's pixels
+  TilePlan tile;                          // a true tile's plan
   int sourceWidth = 0, sourceHeight = 0;  // the picture painted: the tile, or the one folded
 };
 

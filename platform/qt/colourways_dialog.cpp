@@ -277,6 +277,8 @@ ColourwaysDialog::ColourwaysDialog(const ColourwaysRequest& request, QWidget* pa
                       QStringLiteral("калейдоскоп p6m")});
   p.repeat->setCurrentIndex(request.initial.tiled ? static_cast<int>(request.initial.repeat) + 1
                                                   : 0);
+  p.repeat->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  p.repeat->setMinimumContentsLength(16);
   p.repeat->setToolTip(QStringLiteral(
       "С раппортом размер — это размер плитки; лист показывает плитку, уложенную 2 × 2."));
   of->addRow(Label(QStringLiteral("Р&аппорт:"), p.repeat), p.repeat);

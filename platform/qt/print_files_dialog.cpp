@@ -205,6 +205,9 @@ PrintFilesDialog::PrintFilesDialog(const PrintFilesRequest& request, QWidget* pa
                       QStringLiteral("калейдоскоп шестиугольный (p6m)")});
   p.repeat->setCurrentIndex(in.tiled ? static_cast<int>(in.repeat) + 1 : 0);
   p.repeat->setAccessibleName(QStringLiteral("Раппорт"));
+  // Long names need not widen the dialog: the list shows them whole when opened.
+  p.repeat->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  p.repeat->setMinimumContentsLength(16);
   sizeForm->addRow(QStringLiteral("Раппорт:"), p.repeat);
   p.repeatNote = new QLabel(size);
   p.repeatNote->setWordWrap(true);
@@ -413,8 +416,12 @@ QLineEdit* PrintFilesDialog::folderEdit() const { return p_->folder; }
 QLineEdit* PrintFilesDialog::stemEdit() const { return p_->stem; }
 QLabel* PrintFilesDialog::summary() const { return p_->summary; }
 QPushButton* PrintFilesDialog::okButton() const { return p_->ok; }
-QComboBox* PrintFilesDialog::repeatBox() const { return p_->repeat; }
-QLabel* PrintFilesDialog::repeatNote() const { return p_->repeatNote; }
+QComboBox* PrintFilesDialog::repeatBox() const {
+  return p_->repeat;
+}
+QLabel* PrintFilesDialog::repeatNote() const {
+  return p_->repeatNote;
+}
 
 std::optional<PrintFilesChoice> RunPrintFilesDialog(const PrintFilesRequest& request) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||

@@ -10,7 +10,9 @@
 #include <tiffio.h>
 
 // Before Qt, whose "slots" would stand for nothing in it.
+// clang-format off
 #include "palette/print_set.h"
+// clang-format on
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,16 +35,16 @@
 #include <set>
 #include <sstream>
 
+#include "image/recipe.h"
 #include "platform/qt/colourways_dialog.h"
 #include "platform/qt/print_files_dialog.h"
-#include "image/recipe.h"
 #include "render/frame.h"
 #include "repeat/tile.h"
-#include "ui/snapshot.h"
-#include "ui/workshop.h"
 #include "tests/e2e/program.h"
 #include "tests/image/decoded_png.h"
 #include "ui/main_window.h"
+#include "ui/snapshot.h"
+#include "ui/workshop.h"
 
 namespace tess {
 namespace {
@@ -277,7 +279,8 @@ TEST(StudioEndToEnd, APatternToAHalfDropRepeatInFourColourwaysWithTheirPrintFile
   const int side = PixelsOf(32, kDpi);
   const Snapshot scene = w.TakeSnapshot();
   const std::atomic<bool> never{false};
-  const RepeatPlan plan = PlanRepeat(scene, platform::RepeatKind::HalfDrop, side, side, kDpi, never);
+  const RepeatPlan plan =
+      PlanRepeat(scene, platform::RepeatKind::HalfDrop, side, side, kDpi, never);
   ASSERT_TRUE(plan.ok) << plan.text;
 
   // "Файлы для печати…": the half-drop tile of 32 × 32 cm, TIFF separations, the library.
@@ -303,7 +306,8 @@ TEST(StudioEndToEnd, APatternToAHalfDropRepeatInFourColourwaysWithTheirPrintFile
       [](QWidget* d) { return dynamic_cast<platform::qt::PrintFilesDialog*>(d) != nullptr; });
   printFiles->trigger();
   // The dialog says the tile found, as the picture dialog does.
-  EXPECT_TRUE(note.contains(QString::fromUtf8("со сдвигом по вертикали на половину"))) << note.toStdString();
+  EXPECT_TRUE(note.contains(QString::fromUtf8("со сдвигом по вертикали на половину")))
+      << note.toStdString();
   const fs::path report = print / "Узор — цвета.csv";
   ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(report); }, 20000));
   std::set<std::string> names;
@@ -411,7 +415,8 @@ TEST(StudioEndToEnd, APatternToAHalfDropRepeatInFourColourwaysWithTheirPrintFile
   EXPECT_GE(found, 1);
   // The sheet matches all 16 colours of a colourway, the reports the merged ones: a colour
   // of the report is one of the palette's, so its library colour is on the sheet.
-  for (const std::string& name : libraryNames) EXPECT_NE(text.find(name), std::string::npos) << name;
+  for (const std::string& name : libraryNames)
+    EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
 }  // namespace

@@ -825,7 +825,8 @@ TEST(PrintFiles, ARepeatsTileIsWrittenOrWhyThePatternHasNoneIsSaid) {
   win.sys.printAnswers = {c};
   win->commands.Run(Command::PrintFiles);
   EXPECT_EQ(win.sys.boxes.size(), 1u);
-  EXPECT_NE(win.sys.printRequests[1].repeatNote(c).find("Раппорт «калейдоскоп квадратный (p4m)»"), std::string::npos);
+  EXPECT_NE(win.sys.printRequests[1].repeatNote(c).find("Раппорт «калейдоскоп квадратный (p4m)»"),
+            std::string::npos);
   const std::string report = testing::ReadFileBytes(files / "Плитка — цвета.csv");
   const FoldSize f = FoldForTile(Fold::P4m, 60, 60);
   int64_t points = 0;

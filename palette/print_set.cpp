@@ -287,7 +287,15 @@ PrintSetResult WritePrintSet(const PrintSetRequest& q) {
   FrameRequest frame = f;
   frame.progress = nullptr;
   std::vector<uint8_t> pixels(static_cast<size_t>(points));
-  {
+  if (q.painted) {
+    if (q.painted->size() != pixels.size()) {
+      return Failed(Problem::Kind::Invalid, 0, "Нарисованная картинка не того размера.");
+    }
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      pixels[i] = merge.slotTo[std::min<int>((*q.painted)[i], kPaletteSlots - 1)];
+    }
+    if (f.progress) f.progress(points, total);
+  } else {
     SlotPainter painter(frame);
     int64_t done = 0;
     for (int band = 0; band < painter.bandCount(); ++band) {

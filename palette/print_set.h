@@ -72,6 +72,9 @@ struct PrintSetRequest {
   const ColourLibrary* library = nullptr;                 // for names and the report
   std::string folder;  // where the files go
   std::string stem;    // what their names start with; "Узор" when empty
+  // The picture's slots painted already (a repeat's tile), frame.width x frame.height, rows
+  // top to bottom; painted from the frame without.
+  const std::vector<uint8_t>* painted = nullptr;
 };
 
 struct PrintColour {

@@ -226,6 +226,10 @@ struct PrintFilesChoice {
   std::string library;          // the colour library's file; empty: none
   std::string folder;           // where the files go
   std::string stem;             // what their names start with
+  // A repeat's tile instead of a picture of the size: the size is then the tile asked for,
+  // and the picture, the separations and the report are of the tile.
+  bool tiled = false;
+  RepeatKind repeat = RepeatKind::HalfDrop;
 };
 struct PrintFilesRequest {
   std::string title;
@@ -239,6 +243,9 @@ struct PrintFilesRequest {
   std::function<std::string(const std::string& library)> match;
   // Where the library and folder choosers start.
   std::string libraryFolder;
+  // What the tile of a tiled choice is, as the picture dialog says it, or why the pattern
+  // has none (with the folded repeats offered). On the user-interface thread.
+  std::function<std::string(const PrintFilesChoice& choice)> repeatNote;
 };
 
 // "Колориты…": one design in 2 to 8 palettes side by side, chosen from the table, from
@@ -272,6 +279,14 @@ struct ColourwaysChoice {
   int dpi = 300;
   SheetPaper paper = SheetPaper::A4;
   std::string library;      // the colour library's file for the sheet; empty: none
+  // Besides the pictures, each colourway's files for print (as "Файлы для печати…" writes
+  // them: indexed TIFF, one-bit TIFF separations, the colour report) with the colour cap.
+  bool printSets = false;
+  int colours = 16;
+  // A repeat's tile instead of a picture of the size (the size is then the tile asked for):
+  // the pictures, the print sets and the sheet's pictures are of the tile.
+  bool tiled = false;
+  RepeatKind repeat = RepeatKind::HalfDrop;
 };
 struct ColourwaysRequest {
   std::string title;

@@ -9,6 +9,7 @@
 #include "image/export.h"
 #include "palette/exchange.h"
 #include "palette/from_picture.h"
+#include "palette/print_set.h"
 #include "render/frame.h"
 #include "render/oklab.h"
 #include "store/location.h"
@@ -66,13 +67,18 @@ std::string ColourwayFileName(const ColourwaySet& set, int index) {
          FileNameOf(name, "Колорит " + std::to_string(index + 1)) + ".png";
 }
 
+std::string ColourwayStem(const ColourwaySet& set, int index) {
+  std::string name = ColourwayFileName(set, index);
+  return name.substr(0, name.size() - 4);  // without ".png"
+}
+
 std::string SheetFileName(const ColourwaySet& set) {
   return Stem(set) + " — колориты.pdf";
 }
 
 platform::ColourwaySheet SheetOf(const Snapshot& scene, const ColourwaySet& set,
                                  const ColourwaysExport& how, int pictureSide,
-                                 const std::atomic<bool>& cancelled) {
+                                 const std::atomic<bool>& cancelled, const ColourwayTile* tile) {
   platform::ColourwaySheet sheet;
   sheet.title = set.name.empty() ? "Колориты" : set.name;
   sheet.subtitle = "Узор «" + scene.patterns.StrNameFn[scene.InxFn] + "»";
@@ -86,8 +92,29 @@ platform::ColourwaySheet SheetOf(const Snapshot& scene, const ColourwaySet& set,
     platform::SheetColourway out;
     out.name = way.name;
     const Snapshot s = InColourway(scene, way);
-    if (!PaintCoarseToFine(
-            s, w, h, cancelled, [](const platform::Image&) {}, out.picture)) {
+    if (tile && tile->width > 0 && tile->height > 0) {
+      // The tile laid 2 x 2, each pixel of the sheet's picture the nearest of the fabric's.
+      const double fit = std::min(
+          1.0, static_cast<double>(pictureSide) / (2.0 * std::max(tile->width, tile->height)));
+      const int tw = std::max(1, static_cast<int>(std::lround(tile->width * fit)));
+      const int th = std::max(1, static_cast<int>(std::lround(tile->height * fit)));
+      out.picture.width = 2 * tw;
+      out.picture.height = 2 * th;
+      out.picture.pixels.resize(static_cast<size_t>(4) * tw * th);
+      const auto& pal = s.palettes.Pal[s.InxSpectr];
+      for (int y = 0; y < 2 * th; ++y) {
+        const int fy = static_cast<int>(static_cast<int64_t>(y) * tile->height / th);
+        for (int x = 0; x < 2 * tw; ++x) {
+          const int fx = static_cast<int>(static_cast<int64_t>(x) * tile->width / tw);
+          int tx, ty;
+          InTile(tile->laying, tile->width, tile->height, fx, fy, tx, ty);
+          const uint8_t slot = tile->pixels[static_cast<size_t>(ty) * tile->width + tx];
+          out.picture.pixels[static_cast<size_t>(y) * 2 * tw + x] =
+              platform::Picture::ToDisplay(pal[std::min<int>(slot, kPaletteSlots - 1)]);
+        }
+      }
+    } else if (!PaintCoarseToFine(
+                   s, w, h, cancelled, [](const platform::Image&) {}, out.picture)) {
       return sheet;
     }
     const std::vector<Colour> colours(way.colours.begin(), way.colours.end());
@@ -120,12 +147,38 @@ ColourwaysExportResult ExportColourways(const Snapshot& scene, const ColourwaySe
     r.problem = Problem{Problem::Kind::Invalid, 0, "Рисовать нечего: нет узора или колоритов."};
     return r;
   }
+  // A repeat's tile is planned and painted once: every colourway has the same slots.
+  RepeatPlan plan;
+  ColourwayTile tile;
+  if (how.tiled) {
+    plan = PlanRepeat(scene, how.repeat, how.width, how.height, how.dpi, cancelled);
+    if (cancelled) {
+      r.problem = Problem{Problem::Kind::Cancelled, 0, {}};
+      return r;
+    }
+    if (!plan.ok) {
+      r.problem = Problem{Problem::Kind::Invalid, 0, plan.text};
+      return r;
+    }
+    if (!PaintRepeatTile(scene, plan, cancelled, tile.pixels)) {
+      r.problem = Problem{Problem::Kind::Cancelled, 0, {}};
+      return r;
+    }
+    tile.width = plan.width;
+    tile.height = plan.height;
+    tile.laying = plan.laying;
+  }
   // The sheet counts as one more picture.
   const double parts = static_cast<double>(set.ways.size()) + 1;
   for (size_t i = 0; i < set.ways.size(); ++i) {
     const Snapshot s = InColourway(scene, set.ways[i]);
     ExportRequest q;
-    q.frame = s.Frame(how.width, how.height, &cancelled);
+    PatternTable tilePatterns;
+    if (how.tiled) {
+      q = RepeatExport(s, plan, tilePatterns, &cancelled);
+    } else {
+      q.frame = s.Frame(how.width, how.height, &cancelled);
+    }
     q.frame.progress = [&](int64_t done, int64_t total) {
       if (progress && total > 0) {
         progress((static_cast<double>(i) + static_cast<double>(done) / total) / parts);
@@ -140,8 +193,38 @@ ColourwaysExportResult ExportColourways(const Snapshot& scene, const ColourwaySe
       return r;
     }
     r.files.push_back(path);
+    if (how.printSets) {
+      // The colourway's files for print, from the same slots as its picture.
+      std::vector<uint8_t> painted;
+      const std::vector<uint8_t>* slots = &tile.pixels;
+      if (!how.tiled) {
+        if (!PaintSlots(q.frame, painted)) {
+          r.problem = Problem{Problem::Kind::Cancelled, 0, {}};
+          return r;
+        }
+        slots = &painted;
+      }
+      PrintSetRequest print;
+      print.frame = s.Frame(how.tiled ? tile.width : how.width,
+                            how.tiled ? tile.height : how.height, &cancelled);
+      print.painted = slots;
+      print.picture = PrintPicture::Tiff;
+      print.separations = SeparationFormat::Tiff;
+      print.dpi = how.dpi;
+      print.colours = how.colours;
+      print.library = how.library && !how.library->colours.empty() ? how.library : nullptr;
+      print.folder = how.folder;
+      print.stem = ColourwayStem(set, static_cast<int>(i));
+      const PrintSetResult printed = WritePrintSet(print);
+      if (printed.problem) {
+        r.problem = printed.problem;
+        return r;
+      }
+      r.files.insert(r.files.end(), printed.files.begin(), printed.files.end());
+    }
   }
-  const platform::ColourwaySheet sheet = SheetOf(scene, set, how, kSheetPictureSide, cancelled);
+  const platform::ColourwaySheet sheet =
+      SheetOf(scene, set, how, kSheetPictureSide, cancelled, how.tiled ? &tile : nullptr);
   if (cancelled) {
     r.problem = Problem{Problem::Kind::Cancelled, 0, {}};
     return r;
@@ -354,6 +437,10 @@ void RunColourways(MainWindow& w, platform::Services& sys, std::string& folder) 
   how.dpi = answer->dpi;
   how.paper = answer->paper;
   how.edition = w.edition().name;
+  how.printSets = answer->printSets;
+  how.colours = std::clamp(answer->colours, kMinColourCap, kMaxColourCap);
+  how.tiled = answer->tiled;
+  how.repeat = answer->repeat;
   const bool withLibrary = !answer->library.empty();
 
   auto failure = std::make_shared<std::optional<Problem>>();

@@ -12,6 +12,7 @@
 #include "palette/colour_library.h"
 #include "palette/colourways.h"
 #include "platform/services.h"
+#include "repeat/tile.h"
 #include "ui/snapshot.h"
 
 namespace tess {
@@ -25,21 +26,41 @@ struct ColourwaysExport {
   platform::SheetPaper paper = platform::SheetPaper::A4;
   const ColourLibrary* library = nullptr;  // the sheet's matches; none without
   std::string edition;                     // for the pictures' recipes
+  // Each colourway's print set besides its picture: indexed TIFF, one-bit TIFF separations
+  // and the colour report, its colours capped at `colours` and matched to the library.
+  bool printSets = false;
+  int colours = 16;
+  // A repeat's tile, width x height asked for: the pictures and print sets are of the
+  // tile and the sheet lays each colourway's tile 2 x 2.
+  bool tiled = false;
+  platform::RepeatKind repeat = platform::RepeatKind::HalfDrop;
 };
 
 // The files of a set, in the folder: "<set> — NN <palette>.png", NN the colourway's number
 // from 01, and the sheet "<set> — колориты.pdf"; "Колориты" for a set without a name.
 std::string ColourwayFileName(const ColourwaySet& set, int index);
 std::string SheetFileName(const ColourwaySet& set);
+// What a colourway's print set's file names start with: "<set> — NN <palette>".
+std::string ColourwayStem(const ColourwaySet& set, int index);
+
+// A repeat's tile painted once for every colourway (its slots do not depend on the palette).
+struct ColourwayTile {
+  int width = 0, height = 0;
+  TileType laying = TileType::Straight;
+  std::vector<uint8_t> pixels;  // slots, rows top to bottom
+};
 
 // The sheet of a set painted from the snapshot: each colourway's picture (at most
-// `pictureSide` pixels each way, in the proportions of the export) and its swatches.
+// `pictureSide` pixels each way, in the proportions of the export), or its tile laid 2 x 2,
+// and its swatches.
 platform::ColourwaySheet SheetOf(const Snapshot& scene, const ColourwaySet& set,
                                  const ColourwaysExport& how, int pictureSide,
-                                 const std::atomic<bool>& cancelled);
+                                 const std::atomic<bool>& cancelled,
+                                 const ColourwayTile* tile = nullptr);
 
 struct ColourwaysExportResult : Outcome {
-  std::vector<std::string> files;  // written: the pictures, then the sheet
+  // written: each picture with its print set, then the sheet
+  std::vector<std::string> files;
 };
 // Paints and writes every colourway's picture, then the sheet through `sys`. Runs on a worker
 // thread; `progress` takes the share done. Problems: Invalid (nothing to paint), Cancelled,

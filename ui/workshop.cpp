@@ -209,15 +209,18 @@ TilePlan TrueTileOf(const Scene& scene, const platform::PictureChoice& choice,
   return plan;
 }
 
-// The tile pixel that pixel (x, y) of a fabric of tiles w x h shows, laid straight, or with
-// each column half a tile lower than the one before (half-drop), or each row half a tile to
-// the right (half-brick).
+}  // namespace
+
+// Laid straight, or with each column half a tile lower than the one before (half-drop), or
+// each row half a tile to the right (half-brick).
 void InTile(TileType type, int w, int h, int x, int y, int& tx, int& ty) {
   tx = x % w;
   ty = y % h;
   if (type == TileType::HalfDrop) ty = ((y - x / w * (h / 2)) % h + h) % h;
   if (type == TileType::HalfBrick) tx = ((x - y / h * (w / 2)) % w + w) % w;
 }
+
+namespace {
 
 // The tile laid over width x height, with its seams marked (a dashed line on the first
 // pixels of each tile) on request.
@@ -263,6 +266,15 @@ std::string Centimetres(int pixels, int dpi) {
     if (c == '.') c = ',';
   }
   return out;
+}
+
+// What a fold's tile is, in the picture dialog's words.
+std::string FoldNote(Fold fold, const FoldSize& real, int dpi) {
+  return std::string("Раппорт «") + FoldName(fold) + "»: " + std::to_string(real.tileWidth) +
+         " × " + std::to_string(real.tileHeight) + " точек, " + Centimetres(real.tileWidth, dpi) +
+         " × " + Centimetres(real.tileHeight, dpi) + " см; складывается прямо, без шва, из узора " +
+         std::to_string(real.sourceWidth) + " × " + std::to_string(real.sourceHeight) +
+         " точек и его отражений.";
 }
 
 // A true tile or a kaleidoscope, tiled over width x height at the preview's size: the same
@@ -316,12 +328,7 @@ bool PaintRepeatPreview(const Scene& scene, const platform::PictureChoice& choic
     }
   }
   out = Laid(tile, TileType::Straight, width, height, choice.seams);
-  const int dpi = choice.dpi > 0 ? choice.dpi : kPrintDpi;
-  out.note = std::string("Раппорт «") + FoldName(fold) + "»: " + std::to_string(real.tileWidth) +
-             " × " + std::to_string(real.tileHeight) + " точек, " +
-             Centimetres(real.tileWidth, dpi) + " × " + Centimetres(real.tileHeight, dpi) +
-             " см; складывается прямо, без шва, из узора " + std::to_string(real.sourceWidth) +
-             " × " + std::to_string(real.sourceHeight) + " точек и его отражений.";
+  out.note = FoldNote(fold, real, choice.dpi > 0 ? choice.dpi : kPrintDpi);
   return true;
 }
 
@@ -429,6 +436,79 @@ std::string MatchText(const std::string& path, const std::array<Colour, kStoredC
 }
 
 }  // namespace
+
+namespace {
+
+RepeatPlan PlanRepeatOf(const Scene& scene, platform::RepeatKind kind, int width, int height,
+                        int dpi, const std::atomic<bool>& cancelled) {
+  RepeatPlan out;
+  if (IsTrueTile(kind)) {
+    platform::PictureChoice choice;
+    choice.kind = platform::PictureKind::Repeat;
+    choice.width = width;
+    choice.height = height;
+    choice.dpi = dpi;
+    choice.repeat = kind;
+    out.tile = TrueTileOf(scene, choice, cancelled);
+    out.text = out.tile.text;
+    if (!out.tile.ok) return out;
+    out.ok = true;
+    out.repeat = RepeatOf(out.tile.type);
+    out.laying = out.tile.type;
+    out.width = out.sourceWidth = out.tile.width;
+    out.height = out.sourceHeight = out.tile.height;
+    return out;
+  }
+  const Fold fold = FoldOf(kind);
+  const FoldSize f = FoldForTile(fold, width, height);
+  if (f.tileWidth < 1 || f.tileHeight < 1) {
+    out.text = "Раппорт «" + std::string(FoldName(fold)) + "» из картинки " +
+               std::to_string(width) + " × " + std::to_string(height) + " не сложить.";
+    return out;
+  }
+  out.ok = true;
+  out.text = FoldNote(fold, f, dpi > 0 ? dpi : kPrintDpi);
+  out.repeat = fold == Fold::Mirror ? Repeat::Mirror : RepeatOf(fold);
+  out.width = f.tileWidth;
+  out.height = f.tileHeight;
+  out.sourceWidth = f.sourceWidth;
+  out.sourceHeight = f.sourceHeight;
+  return out;
+}
+
+}  // namespace
+
+RepeatPlan PlanRepeat(const Snapshot& scene, platform::RepeatKind kind, int width, int height,
+                      int dpi, const std::atomic<bool>& cancelled) {
+  Scene s;
+  static_cast<Snapshot&>(s) = scene;
+  s.valid = Valid(s);
+  return PlanRepeatOf(s, kind, width, height, dpi, cancelled);
+}
+
+ExportRequest RepeatExport(const Snapshot& scene, const RepeatPlan& plan, PatternTable& patterns,
+                           const std::atomic<bool>* cancelled) {
+  ExportRequest q;
+  q.frame = scene.Frame(plan.sourceWidth, plan.sourceHeight, cancelled);
+  q.repeat = plan.repeat;
+  if (IsTrueTile(plan.repeat)) q.frame = TileFrame(q.frame, plan.tile, patterns);
+  return q;
+}
+
+bool PaintRepeatTile(const Snapshot& scene, const RepeatPlan& plan,
+                     const std::atomic<bool>& cancelled, std::vector<uint8_t>& slots) {
+  PatternTable patterns;
+  const ExportRequest q = RepeatExport(scene, plan, patterns, &cancelled);
+  if (IsTrueTile(plan.repeat)) return PaintSlots(q.frame, slots);
+  std::vector<uint8_t> source;
+  if (!PaintSlots(q.frame, source)) return false;
+  const Fold fold = plan.repeat == Repeat::Mirror ? Fold::Mirror
+                    : plan.repeat == Repeat::P4m  ? Fold::P4m
+                    : plan.repeat == Repeat::P3m1 ? Fold::P3m1
+                                                  : Fold::P6m;
+  slots = FoldTile(fold, FoldOfSource(fold, plan.sourceWidth, plan.sourceHeight), source.data());
+  return true;
+}
 
 std::vector<platform::PicturePreset> PicturePresets(int shownWidth, int shownHeight) {
   std::vector<platform::PicturePreset> presets;
@@ -645,21 +725,15 @@ void Workshop::SaveScene(const SceneTaker& takeScene, const ShownTaker& takeShow
     q.frame = scene->Frame(choice.width, choice.height, &cancelled);
     q.repeat = choice.kind == platform::PictureKind::Repeat ? Repeat::Mirror : Repeat::None;
     PatternTable tilePatterns;
-    if (q.repeat == Repeat::Mirror && IsTrueTile(choice.repeat)) {
-      const TilePlan plan = TrueTileOf(*scene, choice, cancelled);
+    if (q.repeat == Repeat::Mirror && choice.repeat != RepeatKind::Mirror) {
+      const RepeatPlan plan =
+          PlanRepeatOf(*scene, choice.repeat, choice.width, choice.height, choice.dpi, cancelled);
       if (cancelled) return;
       if (!plan.ok) {
         *failure = Problem{Problem::Kind::Invalid, 0, plan.text};
         return;
       }
-      q.frame = TileFrame(q.frame, plan, tilePatterns);
-      q.repeat = RepeatOf(plan.type);
-    } else if (q.repeat == Repeat::Mirror && choice.repeat != RepeatKind::Mirror) {
-      const Fold fold = FoldOf(choice.repeat);
-      const FoldSize f = FoldForTile(fold, choice.width, choice.height);
-      q.frame.width = f.sourceWidth;
-      q.frame.height = f.sourceHeight;
-      q.repeat = RepeatOf(fold);
+      q = RepeatExport(*scene, plan, tilePatterns, &cancelled);
     }
     q.frame.progress = [&progress](int64_t done, int64_t total) {
       if (total > 0) progress(static_cast<double>(done) / static_cast<double>(total));
@@ -720,6 +794,13 @@ void Workshop::PrintFiles() {
   r.initial.stem = FileNameOf(patternName, "Узор " + std::to_string(scene->InxFn));
   r.libraryFolder = libraryFolder_.empty() ? r.initial.folder : libraryFolder_;
   r.match = [slots](const std::string& path) { return MatchText(path, slots); };
+  r.repeatNote = [scene](const platform::PrintFilesChoice& c) {
+    const std::atomic<bool> never{false};
+    const int dpi = c.picture == platform::PrintFileKind::Bmp
+                        ? static_cast<int>(std::lround(c.knotsPerCm * 2.54))
+                        : c.dpi;
+    return PlanRepeatOf(*scene, c.repeat, c.width, c.height, dpi, never).text;
+  };
   const std::optional<platform::PrintFilesChoice> answer = sys_.PrintFilesDialog(r);
   if (!answer) return;
   const platform::PrintFilesChoice choice = *answer;
@@ -770,11 +851,29 @@ void Workshop::PrintFiles() {
   task.title = title;
   task.text = "Файлы для печати рисуются и записываются в папку " + q.folder + "…";
   const int width = choice.width, height = choice.height;
-  task.work = [scene, q, library, width, height, failure](
-                  const std::atomic<bool>& cancelled,
-                  const std::function<void(double)>& progress) {
+  const bool tiled = choice.tiled;
+  const platform::RepeatKind kind = choice.repeat;
+  const int tileDpi = q.picture == PrintPicture::Bmp
+                          ? static_cast<int>(std::lround(q.knotsPerCm * 2.54))
+                          : static_cast<int>(std::lround(q.dpi));
+  task.work = [scene, q, library, width, height, tiled, kind, tileDpi, failure](
+                  const std::atomic<bool>& cancelled, const std::function<void(double)>& progress) {
     PrintSetRequest request = q;
     request.frame = scene->Frame(width, height, &cancelled);
+    // A repeat's tile is painted as the picture export paints it, then written as any
+    // picture of its size.
+    std::vector<uint8_t> tile;
+    if (tiled) {
+      const RepeatPlan plan = PlanRepeatOf(*scene, kind, width, height, tileDpi, cancelled);
+      if (cancelled) return;
+      if (!plan.ok) {
+        *failure = Problem{Problem::Kind::Invalid, 0, plan.text};
+        return;
+      }
+      if (!PaintRepeatTile(*scene, plan, cancelled, tile)) return;
+      request.frame = scene->Frame(plan.width, plan.height, &cancelled);
+      request.painted = &tile;
+    }
     request.frame.progress = [&progress](int64_t done, int64_t total) {
       if (total > 0) progress(static_cast<double>(done) / static_cast<double>(total));
     };

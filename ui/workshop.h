@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "image/export.h"
 #include "image/recipe.h"
 #include "palette/exchange.h"
 #include "platform/services.h"
+#include "repeat/tile.h"
 
 namespace tess {
 
@@ -32,6 +34,32 @@ std::vector<platform::PicturePreset> PicturePresets(int shownWidth, int shownHei
 // usual file systems refuse become "_", blanks and dots at the ends go; `fallback` when
 // nothing is left.
 std::string FileNameOf(std::string_view name, std::string_view fallback);
+
+// A repeat's tile as "Сохранить картинку…" paints it, for the print files and the colourways
+// too: a true tile from the pattern's own periods, or a fold of a picture painted for it.
+struct RepeatPlan {
+  bool ok = false;
+  std::string text;  // what the tile is, as the picture dialog says it, or why there is none
+  Repeat repeat = Repeat::None;           // as the recipe names it
+  TileType laying = TileType::Straight;   // how the tiles lie side by side
+  int width = 0, height = 0;              // the tile's pixels
+  TilePlan tile;                          // a true tile's plan
+  int sourceWidth = 0, sourceHeight = 0;  // the picture painted: the tile, or the one folded
+};
+
+// The tile of `kind` as near as can be to width x height pixels at dpi; not ok when the
+// pattern has no such period (or the search was cancelled).
+RepeatPlan PlanRepeat(const Snapshot& scene, platform::RepeatKind kind, int width, int height,
+                      int dpi, const std::atomic<bool>& cancelled);
+// The export request that writes the plan's tile from the scene, whose palettes it takes;
+// `patterns` holds a true tile's tables and must outlive the request.
+ExportRequest RepeatExport(const Snapshot& scene, const RepeatPlan& plan, PatternTable& patterns,
+                           const std::atomic<bool>* cancelled);
+// The tile's slots, rows top to bottom, as that export paints them; false when cancelled.
+bool PaintRepeatTile(const Snapshot& scene, const RepeatPlan& plan,
+                     const std::atomic<bool>& cancelled, std::vector<uint8_t>& out);
+// The tile pixel that pixel (x, y) of a fabric of w x h tiles laid as `type` shows.
+void InTile(TileType type, int w, int h, int x, int y, int& tx, int& ty);
 
 class Workshop {
  public:

@@ -1,6 +1,7 @@
 #include "platform/qt/colourways_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -79,6 +80,9 @@ struct ColourwaysDialog::Parts {
   QSpinBox* height = nullptr;
   QSpinBox* dpi = nullptr;
   QComboBox* paper = nullptr;
+  QComboBox* repeat = nullptr;  // 0: none, then the kinds of RepeatKind
+  QCheckBox* printSets = nullptr;
+  QSpinBox* colours = nullptr;
   QLineEdit* library = nullptr;
   QPushButton* exportButton = nullptr;
   QLabel* message = nullptr;
@@ -263,6 +267,32 @@ ColourwaysDialog::ColourwaysDialog(const ColourwaysRequest& request, QWidget* pa
   p.paper->addItems({QStringLiteral("A4"), QStringLiteral("A3")});
   p.paper->setCurrentIndex(request.initial.paper == SheetPaper::A3 ? 1 : 0);
   of->addRow(QStringLiteral("Фор&мат листа:"), p.paper);
+  p.repeat = new QComboBox;
+  // Short names, in the order of RepeatKind after "нет".
+  p.repeat->addItems({QStringLiteral("нет"), QStringLiteral("зеркальный (pmm)"),
+                      QStringLiteral("истинный, наименьший"), QStringLiteral("истинный прямой"),
+                      QStringLiteral("истинный, сдвиг по вертикали на ½"),
+                      QStringLiteral("истинный, сдвиг по горизонтали на ½"),
+                      QStringLiteral("калейдоскоп p4m"), QStringLiteral("калейдоскоп p3m1"),
+                      QStringLiteral("калейдоскоп p6m")});
+  p.repeat->setCurrentIndex(request.initial.tiled ? static_cast<int>(request.initial.repeat) + 1
+                                                  : 0);
+  p.repeat->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  p.repeat->setMinimumContentsLength(16);
+  p.repeat->setToolTip(QStringLiteral(
+      "С раппортом размер — это размер плитки; лист показывает плитку, уложенную 2 × 2."));
+  of->addRow(Label(QStringLiteral("Р&аппорт:"), p.repeat), p.repeat);
+  auto* printRow = new QHBoxLayout;
+  p.printSets = new QCheckBox(QStringLiteral("&файлы для печати: TIFF, цветоделение, отчёт"));
+  p.printSets->setChecked(request.initial.printSets);
+  p.colours = new QSpinBox;
+  p.colours->setRange(2, 16);
+  p.colours->setValue(std::clamp(request.initial.colours, 2, 16));
+  p.colours->setPrefix(QStringLiteral("цветов: "));
+  p.colours->setAccessibleName(QStringLiteral("Не больше цветов"));
+  printRow->addWidget(p.printSets, 1);
+  printRow->addWidget(p.colours);
+  of->addRow(QString(), printRow);
   auto* libraryRow = new QHBoxLayout;
   p.library = new QLineEdit(ToQPath(request.initial.library));
   auto* chooseLibrary = new QPushButton(QStringLiteral("Выбрать…"));
@@ -410,6 +440,10 @@ ColourwaysChoice ColourwaysDialog::Choice() const {
   c.dpi = p.dpi->value();
   c.paper = p.paper->currentIndex() == 1 ? SheetPaper::A3 : SheetPaper::A4;
   c.library = FromQPath(p.library->text().trimmed());
+  c.tiled = p.repeat->currentIndex() > 0;
+  if (c.tiled) c.repeat = static_cast<RepeatKind>(p.repeat->currentIndex() - 1);
+  c.printSets = p.printSets->isChecked();
+  c.colours = p.colours->value();
   return c;
 }
 
@@ -451,6 +485,24 @@ QLineEdit* ColourwaysDialog::folderEdit() const {
 }
 QComboBox* ColourwaysDialog::paperBox() const {
   return p_->paper;
+}
+QSpinBox* ColourwaysDialog::widthBox() const {
+  return p_->width;
+}
+QSpinBox* ColourwaysDialog::heightBox() const {
+  return p_->height;
+}
+QSpinBox* ColourwaysDialog::dpiBox() const {
+  return p_->dpi;
+}
+QComboBox* ColourwaysDialog::repeatBox() const {
+  return p_->repeat;
+}
+QCheckBox* ColourwaysDialog::printSetsBox() const {
+  return p_->printSets;
+}
+QSpinBox* ColourwaysDialog::coloursBox() const {
+  return p_->colours;
 }
 QLineEdit* ColourwaysDialog::libraryEdit() const {
   return p_->library;

@@ -10,6 +10,7 @@
 
 #include "platform/services.h"
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -44,6 +45,13 @@ class ColourwaysDialog : public QDialog {
   QLineEdit* folderEdit() const;
   QComboBox* paperBox() const;  // A4, A3
   QLineEdit* libraryEdit() const;
+  // The pictures' size in points (the tile's asked for, with a repeat) and resolution.
+  QSpinBox* widthBox() const;
+  QSpinBox* heightBox() const;
+  QSpinBox* dpiBox() const;
+  QComboBox* repeatBox() const;  // 0: none, then in the order of RepeatKind
+  QCheckBox* printSetsBox() const;
+  QSpinBox* coloursBox() const;  // the print sets' colour cap
   QPushButton* exportButton() const;
   QLabel* message() const;
   // Previews finished since the dialog opened.

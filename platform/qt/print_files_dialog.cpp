@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -58,6 +59,9 @@ struct PrintFilesDialog::Parts {
   QLineEdit* stem = nullptr;
   QLabel* summary = nullptr;
   QPushButton* ok = nullptr;
+  QComboBox* repeat = nullptr;  // 0: none, then the kinds of RepeatKind
+  QLabel* repeatNote = nullptr;
+  QTimer* noteLater = nullptr;
 
   bool bmp() const { return picture->currentIndex() == static_cast<int>(PrintFileKind::Bmp); }
   bool centimetres() const { return units->currentIndex() == 1; }
@@ -188,6 +192,27 @@ PrintFilesDialog::PrintFilesDialog(const PrintFilesRequest& request, QWidget* pa
   resolutionRow->addWidget(p.knots);
   p.resolutionLabel = new QLabel(size);
   sizeForm->addRow(p.resolutionLabel, resolution);
+  p.repeat = new QComboBox(size);
+  // None, then in the order of RepeatKind, as the picture dialog names them.
+  p.repeat->addItems({QStringLiteral("нет: картинка этого размера"),
+                      QStringLiteral("зеркальный (pmm): узор и его отражения"),
+                      QStringLiteral("истинный, наименьший, какой позволяет узор"),
+                      QStringLiteral("истинный прямой"),
+                      QStringLiteral("истинный со сдвигом по вертикали на половину"),
+                      QStringLiteral("истинный со сдвигом по горизонтали на половину"),
+                      QStringLiteral("калейдоскоп квадратный (p4m)"),
+                      QStringLiteral("калейдоскоп шестиугольный (p3m1)"),
+                      QStringLiteral("калейдоскоп шестиугольный (p6m)")});
+  p.repeat->setCurrentIndex(in.tiled ? static_cast<int>(in.repeat) + 1 : 0);
+  p.repeat->setAccessibleName(QStringLiteral("Раппорт"));
+  // Long names need not widen the dialog: the list shows them whole when opened.
+  p.repeat->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  p.repeat->setMinimumContentsLength(16);
+  sizeForm->addRow(QStringLiteral("Раппорт:"), p.repeat);
+  p.repeatNote = new QLabel(size);
+  p.repeatNote->setWordWrap(true);
+  p.repeatNote->setVisible(false);
+  sizeForm->addRow(p.repeatNote);
   layout->addWidget(size);
 
   auto* cap = new QGroupBox(QStringLiteral("Цвета"), this);
@@ -268,6 +293,17 @@ PrintFilesDialog::PrintFilesDialog(const PrintFilesRequest& request, QWidget* pa
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   p.ok = buttons->button(QDialogButtonBox::Ok);
   p.ok->setText(QStringLiteral("Записать"));
+  // The tile is looked for once the size has stopped changing.
+  p.noteLater = new QTimer(this);
+  p.noteLater->setSingleShot(true);
+  p.noteLater->setInterval(250);
+  connect(p.noteLater, &QTimer::timeout, this, [this] {
+    const bool tiled = p_->repeat->currentIndex() > 0;
+    p_->repeatNote->setVisible(tiled);
+    if (tiled && p_->request.repeatNote) {
+      p_->repeatNote->setText(ToQString(p_->request.repeatNote(Choice())));
+    }
+  });
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
   LayOutFitting(*this, layout, buttons);
 
@@ -300,6 +336,15 @@ PrintFilesDialog::PrintFilesDialog(const PrintFilesRequest& request, QWidget* pa
     p_->Check();
   });
   for (QSpinBox* y : p.yarns) connect(y, &QSpinBox::valueChanged, this, check);
+  const auto noteLater = [this] { p_->noteLater->start(); };
+  connect(p.repeat, &QComboBox::currentIndexChanged, this, noteLater);
+  for (QDoubleSpinBox* box : {p.width, p.height}) {
+    connect(box, &QDoubleSpinBox::valueChanged, this, noteLater);
+  }
+  connect(p.dpi, &QSpinBox::valueChanged, this, noteLater);
+  connect(p.knots, &QDoubleSpinBox::valueChanged, this, noteLater);
+  connect(p.units, &QComboBox::currentIndexChanged, this, noteLater);
+  if (in.tiled) p.noteLater->start();
   connect(p.folder, &QLineEdit::textChanged, this, check);
   connect(chooseLibrary, &QPushButton::clicked, this, [this] {
     const QString start = p_->library->text().isEmpty() ? ToQPath(p_->request.libraryFolder)
@@ -349,6 +394,8 @@ PrintFilesChoice PrintFilesDialog::Choice() const {
   c.library = FromQPath(p.library->text().trimmed());
   c.folder = FromQPath(p.folder->text().trimmed());
   c.stem = p.stem->text().trimmed().toStdString();
+  c.tiled = p.repeat->currentIndex() > 0;
+  if (c.tiled) c.repeat = static_cast<RepeatKind>(p.repeat->currentIndex() - 1);
   return c;
 }
 
@@ -369,6 +416,12 @@ QLineEdit* PrintFilesDialog::folderEdit() const { return p_->folder; }
 QLineEdit* PrintFilesDialog::stemEdit() const { return p_->stem; }
 QLabel* PrintFilesDialog::summary() const { return p_->summary; }
 QPushButton* PrintFilesDialog::okButton() const { return p_->ok; }
+QComboBox* PrintFilesDialog::repeatBox() const {
+  return p_->repeat;
+}
+QLabel* PrintFilesDialog::repeatNote() const {
+  return p_->repeatNote;
+}
 
 std::optional<PrintFilesChoice> RunPrintFilesDialog(const PrintFilesRequest& request) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||

@@ -52,6 +52,10 @@ class PrintFilesDialog : public QDialog {
   // What the files will hold, or why the choice is refused.
   QLabel* summary() const;
   QPushButton* okButton() const;
+  // 0: no repeat, then the kinds in the order of RepeatKind; the size is then the tile's.
+  QComboBox* repeatBox() const;
+  // What the tile found is, or why the pattern has none.
+  QLabel* repeatNote() const;
 
  protected:
   // No larger than the screen it opens on: the content scrolls.

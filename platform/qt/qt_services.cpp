@@ -431,7 +431,12 @@ std::optional<ColourwaysChoice> QtServices::ColourwaysDialog(const ColourwaysReq
 }
 
 std::string QtServices::WriteColourwaySheet(const std::string& path, const ColourwaySheet& sheet) {
-  return qt::WriteColourwaySheetPdf(path, sheet);
+  // On a thread of its own that ends with the sheet: the fonts Qt takes up to draw its text
+  // are kept for the thread that drew, and would stay with a worker of the pool until the
+  // program ends.
+  std::string why;
+  std::thread([&] { why = qt::WriteColourwaySheetPdf(path, sheet); }).join();
+  return why;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "platform/qt/print_files_dialog.h"
 
@@ -96,6 +97,36 @@ TEST(PrintFilesDialog, TheYarnTableNeedsEveryYarnAndTheLibraryIsMatched) {
   EXPECT_TRUE(d.okButton()->isEnabled());
   d.folderEdit()->clear();
   EXPECT_FALSE(d.okButton()->isEnabled());
+}
+
+TEST(PrintFilesDialog, ARepeatsKindIsChosenAndItsTileSaid) {
+  PrintFilesRequest r = Request();
+  std::vector<PrintFilesChoice> asked;
+  r.repeatNote = [&](const PrintFilesChoice& c) {
+    asked.push_back(c);
+    return std::string("Раппорт «со сдвигом по вертикали на половину»: 1890 × 1890 точек");
+  };
+  PrintFilesDialog d(r);
+  EXPECT_FALSE(d.Choice().tiled);
+  EXPECT_FALSE(d.repeatNote()->isVisibleTo(&d));
+  d.units()->setCurrentIndex(1);
+  d.widthBox()->setValue(32);
+  d.heightBox()->setValue(32);
+  d.repeatBox()->setCurrentIndex(static_cast<int>(RepeatKind::HalfDrop) + 1);
+  const PrintFilesChoice c = d.Choice();
+  EXPECT_TRUE(c.tiled);
+  EXPECT_EQ(c.repeat, RepeatKind::HalfDrop);
+  // Asked once the size has stopped changing, with the tile asked for.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 2000));
+  QTest::qWait(300);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].width, 1890);
+  EXPECT_TRUE(d.repeatNote()->isVisibleTo(&d));
+  EXPECT_TRUE(d.repeatNote()->text().contains(QStringLiteral("1890 × 1890")));
+  // Every kind of the picture dialog, after "нет".
+  EXPECT_EQ(d.repeatBox()->count(), static_cast<int>(RepeatKind::P6m) + 2);
+  d.repeatBox()->setCurrentIndex(0);
+  EXPECT_FALSE(d.Choice().tiled);
 }
 
 }  // namespace

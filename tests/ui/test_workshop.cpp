@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "image/png_encoder.h"
 #include "image/recipe.h"
@@ -794,6 +795,49 @@ TEST(PrintFiles, TheDialogsChoiceIsPaintedIntoASetMatchedToTheLibrary) {
   // The dialog offers the last choice again.
   win->commands.Run(Command::PrintFiles);
   EXPECT_EQ(win.sys.printRequests.back().initial.colours, 3);
+}
+
+TEST(PrintFiles, ARepeatsTileIsWrittenOrWhyThePatternHasNoneIsSaid) {
+  Window win(SmallDatabase(51));
+  Folder files;
+  win->SelectPattern(50);  // no period at all
+  platform::PrintFilesChoice c;
+  c.separations = platform::SeparationKind::Tiff;
+  c.width = c.height = 60;
+  c.dpi = 100;
+  c.folder = files / "";
+  c.stem = "Плитка";
+  c.tiled = true;
+  c.repeat = platform::RepeatKind::HalfDrop;
+  win.sys.printAnswers = {c};
+  win->commands.Run(Command::PrintFiles);
+  ASSERT_EQ(win.sys.printRequests.size(), 1u);
+  // The dialog's note and the message both say so and offer the folds.
+  const std::string note = win.sys.printRequests[0].repeatNote(c);
+  EXPECT_NE(note.find("истинного раппорта нет"), std::string::npos) << note;
+  EXPECT_NE(note.find("калейдоскопы p4m, p3m1 и p6m"), std::string::npos) << note;
+  ASSERT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_NE(win.sys.boxes[0].text.find("истинного раппорта нет"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(files.dir));
+
+  // A fold: the files are of its tile, and the separations cover it.
+  c.repeat = platform::RepeatKind::P4m;
+  win.sys.printAnswers = {c};
+  win->commands.Run(Command::PrintFiles);
+  EXPECT_EQ(win.sys.boxes.size(), 1u);
+  EXPECT_NE(win.sys.printRequests[1].repeatNote(c).find("Раппорт «калейдоскоп квадратный (p4m)»"),
+            std::string::npos);
+  const std::string report = testing::ReadFileBytes(files / "Плитка — цвета.csv");
+  const FoldSize f = FoldForTile(Fold::P4m, 60, 60);
+  int64_t points = 0;
+  std::istringstream lines(report);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    const size_t end = line.rfind(','), start = line.rfind(',', end - 1);
+    points += std::stoll(line.substr(start + 1, end - start - 1));
+  }
+  EXPECT_EQ(points, int64_t{f.tileWidth} * f.tileHeight);
 }
 
 TEST(Colourways, TheSetIsKeptBesideTheSettingsFileAndExportedAPictureAColourway) {

@@ -282,16 +282,7 @@ std::string ColourwaysPath(const std::string& settingsPath) {
 }
 
 ColourwaysRead ReadColourways(const std::string& path) {
-  const WholeFile f = ReadWholeFile(path, kMaxFileBytes);
-  if (f.outcome == WholeFile::Outcome::Read) return ParseColourways(f.bytes);
-  ColourwaysRead r;
-  if (f.outcome == WholeFile::Outcome::NotOpened && f.error == ENOENT) {
-    r.missing = true;
-    return r;
-  }
-  r.unreadable = true;
-  r.reason = ReadProblem(f.outcome, f.error, f.mode, kMaxFileBytes);
-  return r;
+  return ReadSmallFile<ColourwaysRead>(path, kMaxFileBytes, ParseColourways);
 }
 
 int WriteColourways(const std::string& path, const ColourwaySet& set, std::string* reason) {

@@ -208,16 +208,7 @@ std::string ShowSettingsPath(const std::string& settingsPath) {
 }
 
 ShowSettingsRead ReadShowSettings(const std::string& path) {
-  const WholeFile f = ReadWholeFile(path, kMaxFileBytes);
-  if (f.outcome == WholeFile::Outcome::Read) return ParseShowSettings(f.bytes);
-  ShowSettingsRead r;
-  if (f.outcome == WholeFile::Outcome::NotOpened && f.error == ENOENT) {
-    r.missing = true;
-    return r;
-  }
-  r.unreadable = true;
-  r.reason = ReadProblem(f.outcome, f.error, f.mode, kMaxFileBytes);
-  return r;
+  return ReadSmallFile<ShowSettingsRead>(path, kMaxFileBytes, ParseShowSettings);
 }
 
 int WriteShowSettings(const std::string& path, const ShowSettings& s, std::string* reason) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -59,5 +60,22 @@ Problem::Kind ReadProblemKind(WholeFile::Outcome outcome, int error);
 // папки", "на этом месте находится именованный канал, а не файл", "файл больше 64 КБ");
 // empty for Outcome::Read.
 std::string ReadProblem(WholeFile::Outcome outcome, int error, mode_t mode, uint64_t maxBytes);
+
+// A small file kept beside the settings file, read whole and parsed: `Read` is what `parse`
+// makes of its bytes, and has `missing` (no file: the defaults), `unreadable` (there, but not
+// read) and `reason` (why) for the rest.
+template <typename Read, typename Parse>
+Read ReadSmallFile(const std::string& path, size_t maxBytes, Parse parse) {
+  const WholeFile f = ReadWholeFile(path, maxBytes);
+  if (f.outcome == WholeFile::Outcome::Read) return parse(f.bytes);
+  Read r;
+  if (f.outcome == WholeFile::Outcome::NotOpened && f.error == ENOENT) {
+    r.missing = true;
+    return r;
+  }
+  r.unreadable = true;
+  r.reason = ReadProblem(f.outcome, f.error, f.mode, maxBytes);
+  return r;
+}
 
 }  // namespace tess

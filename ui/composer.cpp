@@ -88,6 +88,22 @@ std::string Composer::TemplateText(int number) {
   return {};
 }
 
+bool Composer::AskToFillTheTable(const std::string& title) {
+  const PatternTable& t = w_.tables().patterns;
+  if (t.InxFns >= kFirstUserPattern - 1) return true;
+  platform::MessageBoxRequest ask;
+  ask.text =
+      "Сочинённые узоры получают номера с 101 по 150, а в таблице узоров сейчас только "
+      "номера 0–" +
+      std::to_string(t.InxFns) + ".\nНомера с " + std::to_string(t.InxFns + 1) +
+      " по 100 займут узоры программы с их встроенными формулами.\n\nПродолжить?";
+  ask.title = title;
+  ask.icon = platform::Icon::Question;
+  ask.buttons = platform::Buttons::YesNo;
+  ask.defaultButton = platform::Answer::Yes;
+  return sys_.MessageBox(ask) == platform::Answer::Yes;
+}
+
 void Composer::Run() {
   const PatternTable& t = w_.tables().patterns;
   const int16_t current = w_.tables().settings.InxFn;
@@ -100,19 +116,7 @@ void Composer::Run() {
           "узор…».");
       return;
     }
-    if (t.InxFns < kFirstUserPattern - 1) {
-      platform::MessageBoxRequest ask;
-      ask.text =
-          "Сочинённые узоры получают номера с 101 по 150, а в таблице узоров сейчас только "
-          "номера 0–" +
-          std::to_string(t.InxFns) + ".\nНомера с " + std::to_string(t.InxFns + 1) +
-          " по 100 займут узоры программы с их встроенными формулами.\n\nПродолжить?";
-      ask.title = kTitle;
-      ask.icon = platform::Icon::Question;
-      ask.buttons = platform::Buttons::YesNo;
-      ask.defaultButton = platform::Answer::Yes;
-      if (sys_.MessageBox(ask) != platform::Answer::Yes) return;
-    }
+    if (!AskToFillTheTable(kTitle)) return;
   }
   const std::optional<platform::ComposeResult> answer = sys_.ComposeDialog(Request(edited));
   if (answer) Apply(*answer, edited);

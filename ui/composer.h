@@ -38,6 +38,9 @@ class Composer {
   // The number a new pattern takes: the one after the last pattern, and 101 at the least,
   // since only those run a formula of their own; -1 when the table is full.
   int16_t NextSlot() const;
+  // Before a first composed pattern where the table ends below 100: the numbers up to 100
+  // will be taken by the program's own patterns; true when the user goes on.
+  bool AskToFillTheTable(const std::string& title);
 
 
  private:

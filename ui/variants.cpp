@@ -436,20 +436,7 @@ void VariantsController::NewPattern() {
     Status("Места для нового узора нет.");
     return;
   }
-  const PatternTable& t = w_.tables().patterns;
-  if (t.InxFns < kFirstUserPattern - 1) {
-    platform::MessageBoxRequest ask;
-    ask.text =
-        "Сочинённые узоры получают номера с 101 по 150, а в таблице узоров сейчас только "
-        "номера 0–" +
-        std::to_string(t.InxFns) + ".\nНомера с " + std::to_string(t.InxFns + 1) +
-        " по 100 займут узоры программы с их встроенными формулами.\n\nПродолжить?";
-    ask.title = kNewPatternTitle;
-    ask.icon = platform::Icon::Question;
-    ask.buttons = platform::Buttons::YesNo;
-    ask.defaultButton = platform::Answer::Yes;
-    if (sys_.MessageBox(ask) != platform::Answer::Yes) return;
-  }
+  if (!composer.AskToFillTheTable(kNewPatternTitle)) return;
   // A built-in formula goes in as its text in the notation, which paints the same.
   std::string text = v.text;
   if (text.empty()) {

@@ -18,6 +18,8 @@ ShowAction ShowActionOfKey(int keyCode) {
     case kR: return ShowAction::ReverseCycling;
     case kI: return ShowAction::ShowNames;
     case kS: return ShowAction::SavePicture;
+    case kF1:
+    case kH: return ShowAction::ShowHelp;
     case kEscape:
     case kF11: return ShowAction::Leave;
     default: return ShowAction::None;
@@ -35,6 +37,7 @@ std::string ShowKeysHelp() {
          "R — вращать цвета в другую сторону\n"
          "I — названия узора и палитры на несколько секунд\n"
          "S — сохранить картинку, как она на экране\n"
+         "F1 или H — эта справка\n"
          "Esc или F11 — выйти из показа";
 }
 

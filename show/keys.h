@@ -1,6 +1,6 @@
 // The show's keys. Codes are the platform's (the Windows key codes every control of the
 // window gets in onKeyDown), by the key's place on the keyboard, so that C, R, I, S and the
-// brackets work in the Russian layout too (С, К, Ш, Ы, Х, Ъ lie on them).
+// brackets work in the Russian layout too (С, К, Ш, Ы, Х, Ъ lie on them, and Р on H).
 #pragma once
 
 #include <string>
@@ -20,12 +20,14 @@ enum class ShowAction {
   ReverseCycling, // R
   ShowNames,      // I
   SavePicture,    // S
+  ShowHelp,       // F1, H: the keys, over the picture
   Leave,          // Esc, F11
 };
 
 namespace keys {
 inline constexpr int kEscape = 27, kSpace = 32, kLeft = 37, kRight = 39;
-inline constexpr int kC = 67, kI = 73, kR = 82, kS = 83;
+inline constexpr int kC = 67, kH = 72, kI = 73, kR = 82, kS = 83;
+inline constexpr int kF1 = 112;
 inline constexpr int kNumpadAdd = 107, kNumpadSubtract = 109, kF11 = 122;
 inline constexpr int kPlus = 187, kMinus = 189;  // the keys of = + and - _
 inline constexpr int kOpenBracket = 219, kCloseBracket = 221;

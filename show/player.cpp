@@ -107,6 +107,7 @@ ShowAction ShowPlayer::Key(int keyCode) {
       namesUntil_ = clock_.now() + kNamesShown;
       break;
     case ShowAction::SavePicture:
+    case ShowAction::ShowHelp:
     case ShowAction::Leave:
     case ShowAction::None:
       break;

@@ -43,6 +43,9 @@ struct ShowController::Work {
 
 namespace {
 
+// How long F1 shows the keys, in seconds.
+constexpr double kHelpShown = 10;
+
 // A surface whose monitor has gone has no size, and no monitor is beyond the painter.
 bool Paintable(int width, int height) {
   return width > 0 && height > 0 && width <= kMaxPicturePixels && height <= kMaxPicturePixels;
@@ -517,6 +520,9 @@ void ShowController::Key(int code, size_t surface) {
     return;
   }
   if (a == show::ShowAction::SavePicture) SavePicture(surface);
+  if (a == show::ShowAction::ShowHelp && surface < surfaces_.size()) {
+    surfaces_[surface].surface->ShowText(show::ShowKeysHelp(), kHelpShown);
+  }
   if (a == show::ShowAction::ShowNames) {
     // The names of the picture each monitor shows.
     const show::ShowStep& step = player_->shown();

@@ -17,6 +17,7 @@ TEST(ShowKeys, EveryKeyAndItsAction) {
       {219, ShowAction::SlowerCycling}, {221, ShowAction::FasterCycling},
       {82, ShowAction::ReverseCycling}, {73, ShowAction::ShowNames},
       {83, ShowAction::SavePicture},   {27, ShowAction::Leave},
+      {112, ShowAction::ShowHelp},     {72, ShowAction::ShowHelp},
       {122, ShowAction::Leave},        {13, ShowAction::None},
       {38, ShowAction::None},          {65, ShowAction::None},
   };
@@ -26,7 +27,7 @@ TEST(ShowKeys, EveryKeyAndItsAction) {
 TEST(ShowKeys, TheHelpNamesEveryKey) {
   const std::string help = ShowKeysHelp();
   for (const char* key : {"Пробел", "→", "←", "+", "−", "C —", "[ и ]", "R —", "I —", "S —",
-                          "Esc", "F11"}) {
+                          "F1", "Esc", "F11"}) {
     EXPECT_NE(help.find(key), std::string::npos) << key;
   }
 }

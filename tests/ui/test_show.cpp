@@ -96,6 +96,18 @@ TEST(Show, KeysMoveOnAndShowTheNames) {
   }
 }
 
+// F1 puts the keys over the picture of the monitor it was pressed on.
+TEST(Show, F1ShowsTheKeys) {
+  ShowWindow win;
+  win.show().Enter();
+  win.Run(50000);
+  win.screens.surfaces()[1]->Key(keys::kF1);
+  ASSERT_EQ(win.screens.surfaces()[1]->texts.size(), 1u);
+  EXPECT_EQ(win.screens.surfaces()[1]->texts[0].text, show::ShowKeysHelp());
+  EXPECT_TRUE(win.screens.surfaces()[0]->texts.empty());
+  EXPECT_TRUE(win.show().running());
+}
+
 TEST(Show, LeavingRestoresTheWindowAndKeepsOnlyChangedSettings) {
   struct Case {
     int leaveKey;

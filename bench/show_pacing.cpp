@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/soak_database.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/show_window.h"
 #include "render/scheduler.h"
@@ -80,21 +81,7 @@ int main(int argc, char** argv) {
 
   const fs::path ini =
       fs::temp_directory_path() / ("tess-pacing-" + std::to_string(getpid()) + ".ini");
-  tess::Database db;
-  db.patterns.InxFns = 100;
-  for (int n = 0; n <= 100; ++n) {
-    db.patterns.StrNameFn[n] = "Узор " + std::to_string(n);
-    db.patterns.Spectr[n] = static_cast<int16_t>(n % 8);
-    db.patterns.M[n] = 3;
-    db.patterns.Mz[n] = 4;
-    db.patterns.Up[n] = 2;
-  }
-  db.palettes.InxSpectrs = 7;
-  for (int p = 0; p <= 7; ++p) {
-    db.palettes.StrNameSps[p] = "Палитра " + std::to_string(p);
-    for (int k = 0; k < 16; ++k) db.palettes.Pal[p][k] = tess::RGB(16 * k, 30 * p, 255 - 16 * k);
-  }
-  db.settings.InxFn = 1;
+  tess::Database db = tess::bench::SoakDatabase();
   tess::WriteINIFile(ini.string(), db, {2026, 1, 1, 0, 0});
   const std::string showFile = tess::show::ShowSettingsPath(ini.string());
   tess::show::ShowSettings settings;

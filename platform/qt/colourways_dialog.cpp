@@ -518,10 +518,7 @@ int ColourwaysDialog::previewsShown() const {
 }
 
 std::optional<ColourwaysChoice> RunColourwaysDialog(const ColourwaysRequest& request) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
-      QThread::currentThread() != QCoreApplication::instance()->thread()) {
-    return std::nullopt;
-  }
+  if (!DialogsCanShow()) return std::nullopt;
   ColourwaysDialog dialog(request, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Choice();

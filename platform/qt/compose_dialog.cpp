@@ -439,10 +439,7 @@ double ComposeDialog::lastPreviewMilliseconds() const {
 }
 
 std::optional<ComposeResult> RunComposeDialog(const ComposeRequest& request) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
-      QThread::currentThread() != QCoreApplication::instance()->thread()) {
-    return std::nullopt;
-  }
+  if (!DialogsCanShow()) return std::nullopt;
   ComposeDialog dialog(request, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Result();

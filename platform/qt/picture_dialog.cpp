@@ -486,10 +486,7 @@ QImage PictureDialog::lastPreview() const {
 }
 
 std::optional<PictureChoice> RunPictureDialog(const PictureDialogRequest& request) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
-      QThread::currentThread() != QCoreApplication::instance()->thread()) {
-    return std::nullopt;
-  }
+  if (!DialogsCanShow()) return std::nullopt;
   PictureDialog dialog(request, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Choice();

@@ -424,10 +424,7 @@ QLabel* PrintFilesDialog::repeatNote() const {
 }
 
 std::optional<PrintFilesChoice> RunPrintFilesDialog(const PrintFilesRequest& request) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
-      QThread::currentThread() != QCoreApplication::instance()->thread()) {
-    return std::nullopt;
-  }
+  if (!DialogsCanShow()) return std::nullopt;
   PrintFilesDialog dialog(request, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Choice();

@@ -1,5 +1,6 @@
 #include "platform/qt/screen_fit.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLayout>
@@ -7,10 +8,16 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace tess::platform::qt {
+
+bool DialogsCanShow() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+         QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 namespace {
 

@@ -8,6 +8,10 @@ class QWidget;
 
 namespace tess::platform::qt {
 
+// Whether a modal dialog can be shown now: there is a window system (a QApplication) and
+// this is the windows' thread. Every dialog of the program asks this first.
+bool DialogsCanShow();
+
 // Lays out `content` over `buttons` in `dialog`: the content in a scroll area that asks for
 // all the room the content wants, and scrolls only where the screen has less.
 void LayOutFitting(QDialog& dialog, QLayout* content, QWidget* buttons);

@@ -264,10 +264,7 @@ QPushButton* ShowSetupDialog::okButton() const {
 }
 
 std::optional<ShowSetupValues> RunShowSetupDialog(const ShowSetupRequest& request) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
-      QThread::currentThread() != QCoreApplication::instance()->thread()) {
-    return std::nullopt;
-  }
+  if (!DialogsCanShow()) return std::nullopt;
   ShowSetupDialog dialog(request, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Values();

@@ -143,10 +143,7 @@ void ValuesDialog::accept() {
 }
 
 std::optional<PatternValuesTexts> RunValuesDialog(const PatternValuesRequest& request) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
-      QThread::currentThread() != QCoreApplication::instance()->thread()) {
-    return std::nullopt;
-  }
+  if (!DialogsCanShow()) return std::nullopt;
   ValuesDialog dialog(request, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Texts();
